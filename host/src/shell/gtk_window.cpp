@@ -1,0 +1,1 @@
+// The GTK + WebKitGTK shell: filled in with the main window.
