@@ -1,1 +1,56 @@
-int main() { return 0; }
+// MerkaloBilder: start-up, command registration and exit handling of the native host.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "core/app_identity.h"
+#include "core/exit_handler.h"
+#include "core/host_commands.h"
+#include "shell/glib_worker_pool.h"
+#include "shell/gtk_shell.h"
+#include "shell/gtk_toolkit.h"
+
+namespace {
+
+// Stands in for the native save dialog until the save commands are registered.
+class NoSaveDialog final : public merkalo::SaveDialog {
+public:
+    merkalo::SaveDialogAnswer ask(const merkalo::SaveDialogRequest&) override { return {}; }
+};
+
+}  // namespace
+
+int main() {
+    using namespace merkalo;
+
+    // The application and what it registers before it is built.
+    ExitHandler exit_handler;
+    GlibWorkerPool pool;
+    NoSaveDialog save_dialog;
+    CommandTable commands;
+    register_host_commands(commands, save_dialog, pool, exit_handler);
+
+    // Building it: the toolkit and the display.
+    if (auto failure = start_toolkit()) {
+        std::cerr << identity::start_failure << ": " << *failure << std::endl;
+        return identity::start_failure_status;
+    }
+    Shell shell(commands, default_shell_options());
+    shell.on_main_window_gone([] { gtk_main_quit(); });
+    quit_on_termination_signals();
+
+    // Once the loop runs, the main window opens.
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            static_cast<Shell*>(data)->open_window(identity::main_window_label);
+            return G_SOURCE_REMOVE;
+        },
+        &shell);
+    gtk_main();
+
+    exit_handler.run();
+    // Work still queued on the pool may wait for the main loop that has just ended; the process
+    // ends here instead of tearing objects down under it.
+    std::fflush(nullptr);
+    std::_Exit(EXIT_SUCCESS);
+}

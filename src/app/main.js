@@ -1,1 +1,38 @@
-export {};
+// The interface's start, and the operations that other scripts and tests reach through `app.js`.
+import { applyIcons } from './shell/icons.js';
+import { initTheme, bindTheme } from './shell/theme.js';
+import { bindNotification } from './shell/notify.js';
+import { bindBusy } from './shell/run.js';
+import { bindDialogs } from './shell/dialogs.js';
+import { bindNewProject } from './shell/new-project.js';
+import { registerCloseGuard } from './shell/close-guard.js';
+import { bindProject } from './project/index.js';
+
+function start() {
+  // 1. Icons into every control that names one.
+  applyIcons(document);
+  // 2. Theme: the stored choice, else the system's setting now.
+  initTheme();
+  // 3. Controls and the close guard.
+  bindNotification();
+  bindBusy();
+  bindDialogs();
+  bindTheme();
+  bindNewProject();
+  bindProject();
+  registerCloseGuard();
+}
+
+start();
+
+export { icon, setIcon, applyIcons } from './shell/icons.js';
+export { Notice, check } from './shell/notice.js';
+export { notify, dismiss } from './shell/notify.js';
+export { run, progress, running, isOpen, FAILED } from './shell/run.js';
+export { confirmDiscard, askToReplace, about } from './shell/dialogs.js';
+export { theme, applyTheme, THEME_KEY } from './shell/theme.js';
+export { getStored, setStored } from './shell/store.js';
+export { today } from './shell/today.js';
+export { newProject } from './shell/new-project.js';
+export { closeRequested } from './shell/close-guard.js';
+export * from './project/index.js';

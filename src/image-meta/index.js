@@ -1,1 +1,6 @@
-export {};
+// Image metadata: capture date and orientation from EXIF, and the upright decoding.
+export { readImageMetadata, metadata } from './metadata.js';
+export { inspect, MAX_EXIF } from './inspect.js';
+export { readExif, calendarDate } from './exif.js';
+export { byteWindow, WINDOW, MAX_READS } from './byte-window.js';
+export { displayBitmap, withoutExif, orientBitmap, orientationTransform } from './upright.js';

@@ -1,11 +1,11 @@
-// Report writer and mark drawing.
-
-/**
- * Draws the marks of a photo over its tile (placeholder until mark drawing lands).
- * @param {HTMLCanvasElement} canvas
- * @param {any} photo
- */
-export function drawPreview(canvas, photo) {
-  void canvas;
-  void photo;
-}
+// The `pdf` script: the report writer and the one mark drawing routine.
+export { MAX_MARKS, MARK_TYPES, MARK_COLORS, MARK_FIELDS, isFraction, makeMark, validMark } from './marks.js';
+export { drawMarks, drawPreview, strokeWidth } from './draw-marks.js';
+export { Pdf, FILE_HEADER } from './writer.js';
+export { extra, codes, clean, codeOf, textBytes, unicodeMap, fontDictionary } from './text.js';
+export { typography, shorten } from './typography.js';
+export {
+  A4, margin, bodyWidth, gap, bodyBottom, ink, blue, muted, amber, line, mat,
+  number, sheet, dateText, photoNumber, logoCell, header, photoGrid, footer,
+} from './layout.js';
+export { qualityLevels, logoLevel, imageObject, createPDF } from './report.js';

@@ -1,1 +1,92 @@
-// The GTK + WebKitGTK shell: filled in with the main window.
+// The windows that show the interface, and the close request.
+#include <algorithm>
+
+#include "core/app_identity.h"
+#include "core/bridge_protocol.h"
+#include "shell/gtk_shell.h"
+
+namespace merkalo {
+namespace {
+
+// The close request goes to the page when it has registered for it; the page completes it
+// with window_destroy. Without a registration the window closes at once.
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* window = static_cast<Shell::Window*>(data);
+    if (!window->events.contains(bridge::close_requested_event)) return FALSE;
+    window->shell->emit(window->view, bridge::close_requested_event, nullptr);
+    return TRUE;
+}
+
+}  // namespace
+
+Shell::Window* Shell::create_window(const std::string& label, bool interface_only) {
+    auto entry = std::make_unique<Window>();
+    entry->shell = this;
+    entry->label = label;
+    entry->interface_only = interface_only;
+    entry->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    entry->view = create_view(interface_only);
+
+    gtk_window_set_title(entry->window, identity::main_window_title);
+    gtk_window_set_default_size(entry->window, identity::main_window_width, identity::main_window_height);
+    gtk_window_set_position(entry->window, GTK_WIN_POS_CENTER);
+    // The minimum is the web view's, so it holds for the inner size whatever the frame.
+    gtk_widget_set_size_request(GTK_WIDGET(entry->view), identity::main_window_min_width,
+                                identity::main_window_min_height);
+    gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view));
+
+    g_signal_connect(entry->window, "delete-event", G_CALLBACK(on_delete_event), entry.get());
+    g_signal_connect(entry->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         auto* window = static_cast<Window*>(data);
+                         window->shell->forget(window);
+                     }),
+                     entry.get());
+    windows_.push_back(std::move(entry));
+    return windows_.back().get();
+}
+
+GtkWindow* Shell::open_window(const std::string& label) {
+    Window* window = create_window(label, true);
+    webkit_web_view_load_uri(window->view, std::string(bridge::entry_page).c_str());
+    gtk_widget_show_all(GTK_WIDGET(window->window));
+    gtk_window_present(window->window);
+    return window->window;
+}
+
+WebKitWebView* Shell::create_window_view(const std::string& label, bool interface_only) {
+    Window* window = create_window(label, interface_only);
+    gtk_widget_show_all(GTK_WIDGET(window->window));
+    return window->view;
+}
+
+void Shell::forget(Window* window) {
+    bool was_main = window->label == identity::main_window_label;
+    auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == window; });
+    if (it != windows_.end()) windows_.erase(it);
+    if (was_main && main_gone_) main_gone_();
+}
+
+Shell::Window* Shell::find(WebKitWebView* view) const {
+    for (const auto& window : windows_)
+        if (window->view == view) return window.get();
+    return nullptr;
+}
+
+GtkWindow* Shell::main_window() const {
+    for (const auto& window : windows_)
+        if (window->label == identity::main_window_label) return window->window;
+    return nullptr;
+}
+
+WebKitWebView* Shell::main_view() const {
+    for (const auto& window : windows_)
+        if (window->label == identity::main_window_label) return window->view;
+    return nullptr;
+}
+
+GtkWindow* Shell::window_of(WebKitWebView* view) const {
+    Window* window = find(view);
+    return window ? window->window : nullptr;
+}
+
+}  // namespace merkalo

@@ -1,0 +1,115 @@
+#include "core/save_commands.h"
+
+#include <memory>
+#include <span>
+#include <string_view>
+#include <utility>
+
+namespace merkalo {
+
+namespace {
+
+constexpr std::string_view kMainWindowOnly = "Speichern ist nur im Hauptfenster möglich.";
+constexpr std::string_view kBadRequest = "Ungültige Dateianfrage.";
+constexpr std::string_view kKindMissing = "Dateityp fehlt.";
+constexpr std::string_view kKindUnknown = "Bitte wählen Sie PDF oder Projektdatei.";
+constexpr std::string_view kNotBinary = "Die Dateidaten wurden nicht als Binärdaten übertragen.";
+constexpr std::string_view kInterrupted = "Speichern unterbrochen. Bitte versuchen Sie es erneut.";
+
+SaveSessions& process_sessions() {
+    static SaveSessions sessions;
+    return sessions;
+}
+
+CommandReply refuse(std::string_view text) { return CommandReply::error(std::string(text)); }
+
+// Replies exactly once: with the work's result, or with the fault text when the work threw
+// or never ran (the pool dropped it).
+class OnceReply {
+public:
+    explicit OnceReply(ReplyFn reply) : reply_(std::move(reply)) {}
+    ~OnceReply() {
+        if (reply_) reply_(refuse(kInterrupted));
+    }
+    void send(CommandReply r) {
+        if (reply_) std::exchange(reply_, nullptr)(std::move(r));
+    }
+
+private:
+    ReplyFn reply_;
+};
+
+template <class Work>
+void post_work(WorkerPool& pool, ReplyFn reply, Work work) {
+    auto once = std::make_shared<OnceReply>(std::move(reply));
+    pool.post([once, work = std::move(work)]() mutable {
+        try {
+            once->send(work());
+        } catch (...) {
+            once->send(refuse(kInterrupted));
+        }
+    });
+}
+
+std::optional<nlohmann::json> json_body(const CommandCall& call) {
+    if (call.body_kind != BodyKind::Json || call.body_over_limit) return std::nullopt;
+    auto parsed = nlohmann::json::parse(call.body.begin(), call.body.end(), nullptr, false);
+    if (parsed.is_discarded()) return std::nullopt;
+    return parsed;
+}
+
+bool empty_object(const CommandCall& call) {
+    auto body = json_body(call);
+    return body && body->is_object() && body->empty();
+}
+
+}  // namespace
+
+void register_save_commands(CommandTable& table, SaveDialog& dialog, WorkerPool& pool) {
+    register_save_commands(table, process_sessions(), dialog, pool);
+}
+
+void save_exit_cleanup() { process_sessions().exit_cleanup(); }
+
+void register_save_commands(CommandTable& table, SaveSessions& sessions, SaveDialog& dialog, WorkerPool& pool) {
+    SaveSessions* s = &sessions;
+    SaveDialog* d = &dialog;
+    WorkerPool* p = &pool;
+
+    table.add("save_begin", {1 << 20, [s, d, p](CommandCall call, ReplyFn reply) {
+                  if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
+                  auto body = json_body(call);
+                  if (!body || !body->is_object() || body->size() != 1) return reply(refuse(kBadRequest));
+                  auto member = body->find("kind");
+                  if (member == body->end() || !member->is_string()) return reply(refuse(kKindMissing));
+                  auto kind = parse_save_kind(member->get_ref<const std::string&>());
+                  if (!kind) return reply(refuse(kKindUnknown));
+                  post_work(*p, std::move(reply), [s, d, kind = *kind] { return s->begin(kind, *d); });
+              }});
+
+    table.add("save_chunk", {kMaxSaveBlock, [s, p](CommandCall call, ReplyFn reply) {
+                  if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
+                  if (call.body_kind != BodyKind::Raw) return reply(refuse(kNotBinary));
+                  if (call.body_over_limit) {
+                      // Taking the session lock may wait for a block being written: not here.
+                      return post_work(*p, std::move(reply), [s] { return s->refuse_oversized_block(); });
+                  }
+                  post_work(*p, std::move(reply), [s, block = std::move(call.body)] {
+                      return s->chunk(std::span<const std::uint8_t>(block));
+                  });
+              }});
+
+    table.add("save_finish", {1 << 20, [s, p](CommandCall call, ReplyFn reply) {
+                  if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
+                  if (!empty_object(call)) return reply(refuse(kBadRequest));
+                  post_work(*p, std::move(reply), [s] { return s->finish(); });
+              }});
+
+    table.add("save_abort", {1 << 20, [s, p](CommandCall call, ReplyFn reply) {
+                  if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
+                  if (!empty_object(call)) return reply(refuse(kBadRequest));
+                  post_work(*p, std::move(reply), [s] { return s->abort(); });
+              }});
+}
+
+}  // namespace merkalo

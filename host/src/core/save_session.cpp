@@ -1,0 +1,179 @@
+#include "core/save_session.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "core/save_target.h"
+
+namespace merkalo {
+
+namespace {
+
+constexpr std::string_view kNoSession = "Kein Speichervorgang aktiv. Bitte erneut speichern.";
+constexpr std::string_view kBadBlock = "Ungültiger Datenblock.";
+constexpr std::string_view kBadFile = "Datei unvollständig oder falscher Dateityp. Bitte erneut erstellen.";
+constexpr std::string_view kBusy = "Ein Speichervorgang läuft bereits.";
+constexpr std::string_view kAddress = "Bitte wählen Sie eine lokale Datei, keine Adresse.";
+constexpr std::string_view kSaveFailed = "Speichern fehlgeschlagen: ";
+constexpr std::string_view kInterrupted = "Speichern unterbrochen. Bitte versuchen Sie es erneut.";
+
+CommandReply fail(std::string_view text) { return CommandReply::error(std::string(text)); }
+
+// Text after the last "." of the final component; none when there is no "." or the only
+// one is the component's first character.
+std::optional<std::string_view> extension_of(std::string_view path) {
+    std::string_view name = path.substr(path.rfind('/') + 1);
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    return name.substr(dot + 1);
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
+SaveSession::SaveSession(SaveSession&& other) noexcept { *this = std::move(other); }
+
+SaveSession& SaveSession::operator=(SaveSession&& other) noexcept {
+    if (this != &other) {
+        discard(temp_path, file, folder);
+        target = std::move(other.target);
+        temp_path = std::exchange(other.temp_path, {});
+        tail = other.tail;
+        tail_size = other.tail_size;
+        written = other.written;
+        file = std::exchange(other.file, -1);
+        folder = std::exchange(other.folder, -1);
+        kind = other.kind;
+    }
+    return *this;
+}
+
+SaveSession::~SaveSession() { discard(temp_path, file, folder); }
+
+SaveSessions::SaveSessions() : SaveSessions(write_block) {}
+SaveSessions::SaveSessions(BlockWriter writer) : writer_(std::move(writer)) {}
+SaveSessions::~SaveSessions() { exit_cleanup(); }
+
+CommandReply SaveSessions::begin(SaveKind kind, SaveDialog& dialog) {
+    std::unique_lock begin(begin_lock_, std::try_to_lock);
+    if (!begin.owns_lock()) return fail(kBusy);
+    {
+        // An unfinished earlier save ends here, even if the user now cancels.
+        std::lock_guard lock(session_lock_);
+        slot_.reset();
+    }
+
+    const SaveKindInfo& info = save_kind_info(kind);
+    SaveDialogAnswer answer = dialog.ask({std::string(info.dialog_title), std::string(info.proposed_name),
+                                          std::string(info.label), std::string(info.extension)});
+    if (answer.kind == SaveDialogAnswer::Kind::Cancelled) return CommandReply::value(false);
+    if (answer.kind == SaveDialogAnswer::Kind::Address) return fail(kAddress);
+
+    auto extension = extension_of(answer.path);
+    if (!answer.path.starts_with('/') || !extension || !equal_ignoring_ascii_case(*extension, info.extension))
+        return fail("Bitte verwenden Sie die Dateiendung ." + std::string(info.extension) + ".");
+
+    TargetCheck checked = check_target(answer.path);
+    if (!checked.ok()) return fail(checked.message);
+
+    TempFile temp = open_temp_file(checked.target);
+    if (temp.file < 0) return fail(std::string(kSaveFailed) + os_error_text(temp.error));
+
+    SaveSession session;
+    session.target = std::move(checked.target);
+    session.temp_path = std::move(temp.temp_path);
+    session.file = temp.file;
+    session.folder = temp.folder;
+    session.kind = kind;
+
+    std::lock_guard lock(session_lock_);
+    // After the exit clean-up a stored session would outlive the process; it is dropped here.
+    if (exited_) return fail(kInterrupted);
+    slot_.reset();
+    slot_ = std::move(session);
+    return CommandReply::value(true);
+}
+
+CommandReply SaveSessions::chunk(std::span<const std::uint8_t> block) {
+    std::lock_guard lock(session_lock_);
+    if (!slot_) return fail(kNoSession);
+    SaveSession& s = *slot_;
+    const SaveKindInfo& info = save_kind_info(s.kind);
+    const std::size_t n = block.size();
+
+    if (n < 1 || n > kMaxSaveBlock) {
+        slot_.reset();
+        return fail(kBadBlock);
+    }
+    if (s.written == 0 && (n < info.head.size() || std::memcmp(block.data(), info.head.data(), info.head.size()) != 0)) {
+        slot_.reset();
+        return fail(kBadFile);
+    }
+    if (s.written + n > info.max_size) {
+        slot_.reset();
+        return fail(info.size_message);
+    }
+
+    std::optional<std::string> error;
+    try {
+        error = writer_(s.file, block);
+    } catch (...) {
+        // Part of the block may be in the file without being counted: never let it be finished.
+        slot_.reset();
+        throw;
+    }
+    if (error) {
+        slot_.reset();
+        return fail(*error);
+    }
+
+    s.written += n;
+    const std::size_t take = std::min(n, kSaveTailSize);
+    const std::size_t keep = std::min(s.tail_size, kSaveTailSize - take);
+    std::memmove(s.tail.data(), s.tail.data() + (s.tail_size - keep), keep);
+    std::memcpy(s.tail.data() + keep, block.data() + (n - take), take);
+    s.tail_size = keep + take;
+    return CommandReply::value(nullptr);
+}
+
+CommandReply SaveSessions::refuse_oversized_block() {
+    std::lock_guard lock(session_lock_);
+    slot_.reset();
+    return fail(kBadBlock);
+}
+
+CommandReply SaveSessions::finish() {
+    std::optional<SaveSession> taken;
+    {
+        std::lock_guard lock(session_lock_);
+        taken.swap(slot_);
+    }
+    if (!taken) return fail(kNoSession);
+    SaveSession& s = *taken;
+
+    std::string_view tail(reinterpret_cast<const char*>(s.tail.data()), s.tail_size);
+    if (!save_end_ok(s.kind, tail, s.written)) return fail(kBadFile);  // dropping `taken` deletes the file
+    if (auto message = commit(s.target, s.temp_path, s.file, s.folder)) return fail(*message);
+    return CommandReply::value(nullptr);
+}
+
+CommandReply SaveSessions::abort() {
+    std::lock_guard lock(session_lock_);
+    slot_.reset();
+    return CommandReply::value(nullptr);
+}
+
+void SaveSessions::exit_cleanup() {
+    std::lock_guard lock(session_lock_);
+    exited_ = true;
+    slot_.reset();
+}
+
+}  // namespace merkalo

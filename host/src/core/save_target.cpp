@@ -1,0 +1,218 @@
+#include "core/save_target.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace merkalo {
+
+namespace {
+
+constexpr std::string_view kNotAPath = "Bitte wählen Sie einen vollständigen lokalen Dateipfad.";
+constexpr std::string_view kFolderUnreachable = "Zielordner nicht zugänglich: ";
+constexpr std::string_view kFolderRedirected = "Bitte wählen Sie einen lokalen Ordner ohne Umleitung.";
+constexpr std::string_view kFileUnreachable = "Zieldatei nicht zugänglich: ";
+constexpr std::string_view kNotWritable = "Bitte wählen Sie eine beschreibbare Datei, keinen Ordner oder Link.";
+constexpr std::string_view kSaveFailed = "Speichern fehlgeschlagen: ";
+constexpr std::string_view kFolderChanged = "Der Zielordner hat sich während des Speicherns geändert.";
+
+// strerror_r comes in a GNU and an XSI flavour; take whichever this libc has.
+[[maybe_unused]] const char* picked(const char* gnu, const char*) { return gnu; }
+[[maybe_unused]] const char* picked(int xsi, const char* buf) { return xsi == 0 ? buf : nullptr; }
+
+TargetCheck refuse(std::string_view message, int error_number = 0) {
+    std::string text(message);
+    if (error_number != 0) text += os_error_text(error_number);
+    return {{}, std::move(text)};
+}
+
+bool clean_form(std::string_view path) {
+    if (path.size() < 2 || path.front() != '/' || path.find('\0') != std::string_view::npos) return false;
+    std::size_t start = 1;
+    while (true) {
+        std::size_t slash = path.find('/', start);
+        std::string_view piece = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (piece.empty() || piece == "." || piece == "..") return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
+std::optional<TargetCheck> folder_entry_refusal(const std::string& entry) {
+    struct stat st {};
+    if (::lstat(entry.c_str(), &st) != 0) return refuse(kFolderUnreachable, errno);
+    if (!S_ISDIR(st.st_mode)) return refuse(kFolderRedirected);
+    return std::nullopt;
+}
+
+std::string_view final_name(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+void close_quietly(int& fd) noexcept {
+    if (fd >= 0) {
+        ::close(fd);  // the descriptor is gone even when close reports an error
+        fd = -1;
+    }
+}
+
+std::string failed(int error_number) { return std::string(kSaveFailed) + os_error_text(error_number); }
+
+int full_sync(int fd) {
+    int r;
+    do {
+#ifdef F_FULLFSYNC
+        r = ::fcntl(fd, F_FULLFSYNC);
+#else
+        r = ::fsync(fd);  // the strongest request this system offers
+#endif
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string os_error_text(int error_number) {
+    char buf[256] = {};
+    const char* description = picked(strerror_r(error_number, buf, sizeof buf), buf);
+    std::string text = description ? description : "Unknown error";
+    return text + " (os error " + std::to_string(error_number) + ")";
+}
+
+TargetCheck check_target(std::string_view path) {
+    if (!clean_form(path)) return refuse(kNotAPath);
+
+    std::size_t last_slash = path.rfind('/');
+    std::string folder(last_slash == 0 ? std::string_view("/") : path.substr(0, last_slash));
+    std::string_view name = path.substr(last_slash + 1);
+
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.c_str(), nullptr), &std::free);
+    if (!resolved) return refuse(kFolderUnreachable, errno);
+    std::string canonical(resolved.get());
+
+    std::string target = canonical == "/" ? "/" : canonical + "/";
+    target += name;
+
+    // Every entry from the root down to the folder, not following a link at its end.
+    if (auto refused = folder_entry_refusal("/")) return *refused;
+    for (std::size_t from = 1; canonical.size() > 1;) {
+        std::size_t slash = canonical.find('/', from);
+        if (auto refused = folder_entry_refusal(canonical.substr(0, slash))) return *refused;
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+    }
+
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) return refuse(kFileUnreachable, errno);
+    } else if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) {
+        return refuse(kNotWritable);
+    }
+    return {std::move(target), {}};
+}
+
+TempFile open_temp_file(const std::string& target) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned __int128 nanos = 0;  // 0 when the clock reads earlier than 1970
+    if (now.tv_sec >= 0) nanos = static_cast<unsigned __int128>(now.tv_sec) * 1'000'000'000u + static_cast<unsigned>(now.tv_nsec);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(nanos % 10)));
+        nanos /= 10;
+    } while (nanos != 0);
+    std::string name = ".merkalobilder-" + std::to_string(::getpid()) + "-" + digits + ".tmp";
+
+    std::size_t last_slash = target.rfind('/');
+    std::string folder = last_slash == 0 ? "/" : target.substr(0, last_slash);
+    TempFile temp;
+    temp.folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (temp.folder < 0) {
+        temp.error = errno;
+        return temp;
+    }
+    int fd;
+    do {
+        fd = ::openat(temp.folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        temp.error = errno;
+        close_quietly(temp.folder);
+        return temp;
+    }
+    temp.file = fd;
+    temp.temp_path = target.substr(0, last_slash + 1) + name;
+    return temp;
+}
+
+void discard(std::string& temp_path, int& file, int& folder) noexcept {
+    close_quietly(file);
+    if (!temp_path.empty()) {
+        // By the folder it was made in: still found when that folder was renamed meanwhile.
+        std::string name(final_name(temp_path));
+        if (folder >= 0) {
+            ::unlinkat(folder, name.c_str(), 0);
+        } else {
+            ::unlink(temp_path.c_str());
+        }
+        temp_path.clear();
+    }
+    close_quietly(folder);
+}
+
+std::optional<std::string> commit(const std::string& target, std::string& temp_path, int& file, int& folder) {
+    if (int error_number = full_sync(file)) {
+        discard(temp_path, file, folder);
+        return failed(error_number);
+    }
+    int closed = ::close(file);
+    int close_error = closed == 0 ? 0 : errno;
+    file = -1;
+    // EINTR leaves the descriptor closed with the data already synced.
+    if (closed != 0 && close_error != EINTR) {
+        discard(temp_path, file, folder);
+        return failed(close_error);
+    }
+
+    TargetCheck again = check_target(target);
+    if (!again.ok()) {
+        discard(temp_path, file, folder);
+        return again.message;
+    }
+    if (again.target != target) {
+        discard(temp_path, file, folder);
+        return std::string(kFolderChanged);
+    }
+    if (::rename(temp_path.c_str(), target.c_str()) != 0) {
+        int error_number = errno;
+        discard(temp_path, file, folder);
+        return failed(error_number);
+    }
+    temp_path.clear();
+    close_quietly(folder);
+    return std::nullopt;
+}
+
+std::optional<std::string> write_block(int file, std::span<const std::uint8_t> block) {
+    const std::uint8_t* at = block.data();
+    std::size_t left = block.size();
+    while (left > 0) {
+        std::size_t step = left < static_cast<std::size_t>(INT_MAX) ? left : static_cast<std::size_t>(INT_MAX);
+        ssize_t n = ::write(file, at, step);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed(errno);
+        }
+        if (n == 0) return std::string(kSaveFailed) + "failed to write whole buffer";
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return std::nullopt;
+}
+
+}  // namespace merkalo

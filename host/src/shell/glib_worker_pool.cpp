@@ -1,0 +1,29 @@
+#include "shell/glib_worker_pool.h"
+
+namespace merkalo {
+namespace {
+
+void run_work(gpointer data, gpointer) {
+    auto* work = static_cast<std::function<void()>*>(data);
+    (*work)();
+    delete work;
+}
+
+}  // namespace
+
+GlibWorkerPool::GlibWorkerPool(int max_threads) {
+    GError* error = nullptr;
+    pool_ = g_thread_pool_new(run_work, nullptr, max_threads, FALSE, &error);
+    if (!pool_) g_error("thread pool: %s", error ? error->message : "?");
+}
+
+GlibWorkerPool::~GlibWorkerPool() { g_thread_pool_free(pool_, FALSE, TRUE); }
+
+void GlibWorkerPool::post(std::function<void()> work) {
+    // The work is queued even when no further thread could be started; a running one takes it.
+    GError* error = nullptr;
+    g_thread_pool_push(pool_, new std::function<void()>(std::move(work)), &error);
+    g_clear_error(&error);
+}
+
+}  // namespace merkalo

@@ -1,0 +1,85 @@
+#pragma once
+// The GTK + WebKitGTK application shell: the web context that serves the interface and carries
+// the command bridge, and the windows showing the interface. Main thread only.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/command.h"
+
+namespace merkalo {
+
+struct ShellOptions {
+    // Website data (the page's local storage) lives here; empty: nothing is kept (tests).
+    std::string data_directory;
+    std::string cache_directory;
+};
+
+// The folders the application keeps its website data in, named by the application identifier.
+ShellOptions default_shell_options();
+
+class Shell {
+public:
+    Shell(const CommandTable& commands, ShellOptions options);
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // Creates a window showing the interface's entry page. The window labelled "main" is the
+    // main window; the application creates no other (tests do).
+    GtkWindow* open_window(const std::string& label);
+    // A web view configured like the interface's (bridge, settings, policies) in a window of
+    // its own that loads nothing; `interface_only` false lets it show other content (tests).
+    WebKitWebView* create_window_view(const std::string& label, bool interface_only);
+
+    GtkWindow* main_window() const;
+    WebKitWebView* main_view() const;
+    GtkWindow* window_of(WebKitWebView* view) const;
+    bool subscribed(WebKitWebView* view, std::string_view event) const;
+
+    // Delivers a host event to the page in `view` when it has subscribed to it.
+    void emit(WebKitWebView* view, std::string_view event, const nlohmann::json& payload);
+
+    // Called once the main window is gone (the application then ends).
+    void on_main_window_gone(std::function<void()> callback) { main_gone_ = std::move(callback); }
+
+    WebKitWebContext* context() const { return context_; }
+    const CommandTable& commands() const { return commands_; }
+
+    struct Window {
+        Shell* shell;
+        std::string label;
+        GtkWindow* window;
+        WebKitWebView* view;
+        bool interface_only;
+        std::set<std::string, std::less<>> events;  // host events the page subscribed to
+    };
+    Window* find(WebKitWebView* view) const;
+
+    // Bridge operations of its own (webkit_bridge.cpp).
+    void subscribe(WebKitWebView* view, std::string event);
+    void destroy_window_later(WebKitWebView* view);
+
+private:
+    void register_schemes();                              // webkit_schemes.cpp
+    WebKitWebView* create_view(bool interface_only);     // webkit_view.cpp
+    Window* create_window(const std::string& label, bool interface_only);  // gtk_window.cpp
+    void forget(Window* window);
+
+    const CommandTable& commands_;
+    WebKitWebContext* context_ = nullptr;
+    WebKitUserContentManager* content_ = nullptr;
+    std::vector<std::unique_ptr<Window>> windows_;
+    std::function<void()> main_gone_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for callbacks that may outlive the shell
+};
+
+}  // namespace merkalo

@@ -1,0 +1,31 @@
+#include "shell/gtk_toolkit.h"
+
+#include <gtk/gtk.h>
+#include <glib-unix.h>
+
+#include <csignal>
+
+#include "core/app_identity.h"
+
+namespace merkalo {
+
+std::optional<std::string> start_toolkit() {
+    g_set_prgname(identity::identifier);
+    g_set_application_name(identity::product_name);
+    // No command line: the toolkit gets no arguments to interpret.
+    GError* error = nullptr;
+    if (gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) return std::nullopt;
+    std::string cause = error ? error->message : "Die Anzeige ist nicht verfügbar.";
+    g_clear_error(&error);
+    return cause;
+}
+
+void quit_on_termination_signals() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        g_unix_signal_add(signal, [](gpointer) -> gboolean {
+            gtk_main_quit();
+            return G_SOURCE_CONTINUE;
+        }, nullptr);
+}
+
+}  // namespace merkalo

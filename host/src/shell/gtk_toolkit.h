@@ -1,0 +1,14 @@
+#pragma once
+// Starting the toolkit: the one step at which the application can fail to be built.
+#include <optional>
+#include <string>
+
+namespace merkalo {
+
+// Sets the application's identity and opens the display; on failure, the cause.
+std::optional<std::string> start_toolkit();
+
+// Ends the event loop on SIGINT, SIGTERM and SIGHUP so that the exit clean-ups still run.
+void quit_on_termination_signals();
+
+}  // namespace merkalo

@@ -1,0 +1,272 @@
+// The two schemes of the web context: the interface's files, and "ipc" for the command bridge.
+#include <gio/gio.h>
+
+#include <atomic>
+#include <memory>
+
+#include "core/asset_table.h"
+#include "core/bridge_protocol.h"
+#include "core/bridge_router.h"
+#include "core/command_args.h"
+#include "core/content_policy.h"
+#include "core/permissions.h"
+#include "shell/gtk_shell.h"
+
+namespace merkalo {
+namespace {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+const char* reason_of(int status) {
+    switch (status) {
+        case bridge::status_ok: return "OK";
+        case bridge::status_no_content: return "No Content";
+        case bridge::status_command_error: return "Bad Request";
+        case bridge::status_refused: return "Forbidden";
+        default: return "Error";
+    }
+}
+
+GBytes* bytes_of(std::vector<std::uint8_t> data) {
+    auto* owned = new std::vector<std::uint8_t>(std::move(data));
+    return g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                      [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, owned);
+}
+
+GBytes* bytes_of(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
+
+void finish(WebKitURISchemeRequest* request, int status, const char* content_type, GBytes* body,
+            const Headers& headers) {
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+    webkit_uri_scheme_response_set_status(response, status, reason_of(status));
+    SoupMessageHeaders* soup = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : headers) soup_message_headers_append(soup, name.c_str(), value.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, soup);
+    webkit_uri_scheme_response_set_content_type(response, content_type);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(body);
+}
+
+// ---- the interface's files ----
+
+void on_interface_request(WebKitURISchemeRequest* request, gpointer) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    std::optional<ServedFile> file;
+    if (uri && std::string_view(uri).starts_with(bridge::interface_root))
+        file = serve_asset(webkit_uri_scheme_request_get_path(request));
+    if (!file) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    Headers headers = {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-cache"}};
+    if (file->media_type == "text/html")
+        headers.emplace_back("Content-Security-Policy", embedded_content_security_policy(PolicyForm::Header));
+    std::string type = file->media_type;
+    finish(request, bridge::status_ok, type.c_str(), bytes_of(std::move(file->bytes)), headers);
+}
+
+// ---- the command bridge ----
+
+void finish_ipc(WebKitURISchemeRequest* request, int status, const char* type, GBytes* body) {
+    finish(request, status, type, body, ipc_response_headers(false));
+}
+
+void finish_reply(WebKitURISchemeRequest* request, CommandReply reply) {
+    const std::string json_type(bridge::json_type), raw_type(bridge::raw_type), text_type(bridge::text_type);
+    switch (reply.kind) {
+        case CommandReply::Kind::Json:
+            finish_ipc(request, bridge::status_ok, json_type.c_str(),
+                       bytes_of(reply.json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+            break;
+        case CommandReply::Kind::Bytes:
+            finish_ipc(request, bridge::status_ok, raw_type.c_str(), bytes_of(std::move(reply.bytes)));
+            break;
+        case CommandReply::Kind::Error:
+            finish_ipc(request, bridge::status_command_error, text_type.c_str(), bytes_of(reply.text));
+            break;
+        case CommandReply::Kind::Refused:
+            finish_ipc(request, bridge::status_refused, text_type.c_str(), bytes_of(reply.text));
+            break;
+    }
+}
+
+// A reply may come from any thread; the request is finished on the main thread, exactly once.
+// A command that drops its reply unanswered still ends the call, as a refusal.
+struct ReplySlot {
+    explicit ReplySlot(WebKitURISchemeRequest* r) : request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))) {}
+    ~ReplySlot() {
+        if (!answered.exchange(true)) post(CommandReply::refused("Der Befehl hat nicht geantwortet."));
+        g_object_unref(request);
+    }
+    void post(CommandReply reply) {
+        struct Job {
+            WebKitURISchemeRequest* request;
+            CommandReply reply;
+        };
+        auto* job = new Job{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), std::move(reply)};
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                std::unique_ptr<Job> job(static_cast<Job*>(data));
+                finish_reply(job->request, std::move(job->reply));
+                g_object_unref(job->request);
+                return G_SOURCE_REMOVE;
+            },
+            job, nullptr);
+    }
+    WebKitURISchemeRequest* request;
+    std::atomic<bool> answered{false};
+};
+
+ReplyFn reply_to(WebKitURISchemeRequest* request) {
+    auto slot = std::make_shared<ReplySlot>(request);
+    return [slot](CommandReply reply) {
+        if (!slot->answered.exchange(true)) slot->post(std::move(reply));
+    };
+}
+
+// One call whose body is being read.
+struct PendingCall {
+    Shell* shell;
+    WebKitURISchemeRequest* request;
+    IpcRoute route;
+    CommandCall call;
+    GInputStream* stream = nullptr;
+    std::size_t limit = 0;  // the command's max_body
+    std::size_t used = 0;
+
+    ~PendingCall() {
+        if (stream) g_object_unref(stream);
+        g_object_unref(request);
+    }
+};
+
+constexpr std::size_t read_step = 1 << 20;
+
+void dispatch(std::unique_ptr<PendingCall> pending);
+void read_more(std::unique_ptr<PendingCall> pending);
+
+void on_read(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
+    GError* error = nullptr;
+    gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+    if (n < 0) {
+        g_error_free(error);
+        finish_reply(pending->request, CommandReply::refused("Die Anfrage konnte nicht gelesen werden."));
+        return;
+    }
+    pending->used += static_cast<std::size_t>(n);
+    if (n == 0) {
+        pending->call.body.resize(pending->used);
+        dispatch(std::move(pending));
+    } else if (pending->used > pending->limit) {
+        // More than the command accepts: stop reading and keep none of it.
+        pending->call.body_over_limit = true;
+        pending->call.body.clear();
+        pending->call.body.shrink_to_fit();
+        dispatch(std::move(pending));
+    } else {
+        read_more(std::move(pending));
+    }
+}
+
+void read_more(std::unique_ptr<PendingCall> pending) {
+    // Room for one byte beyond the limit, to see that it was crossed.
+    std::size_t room = std::min(read_step, pending->limit + 1 - pending->used);
+    pending->call.body.resize(pending->used + room);
+    auto* target = pending->call.body.data() + pending->used;
+    GInputStream* stream = pending->stream;
+    g_input_stream_read_async(stream, target, room, G_PRIORITY_DEFAULT, nullptr, on_read, pending.release());
+}
+
+void dispatch(std::unique_ptr<PendingCall> pending) {
+    Shell& shell = *pending->shell;
+    WebKitURISchemeRequest* request = pending->request;
+    if (pending->route.kind == IpcRoute::Kind::Command) {
+        pending->route.command->run(std::move(pending->call), reply_to(request));
+        return;
+    }
+    // The bridge's own operations, on the main thread.
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    if (pending->route.operation == bridge::event_listen) {
+        std::string event;
+        try {
+            event = ArgumentReader(pending->route.operation, pending->call).text("event");
+        } catch (const ArgumentError& e) {
+            finish_reply(request, CommandReply::refused(e.what()));
+            return;
+        }
+        if (event.empty() || event.size() > 200) {
+            finish_reply(request, CommandReply::refused(refusal_bad_request()));
+            return;
+        }
+        shell.subscribe(view, std::move(event));
+        finish_reply(request, CommandReply::value(nullptr));
+    } else {
+        finish_reply(request, CommandReply::value(nullptr));
+        shell.destroy_window_later(view);
+    }
+}
+
+void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+    const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    IpcRequest info{method ? method : "", webkit_uri_scheme_request_get_path(request), origin ? origin : "",
+                    page ? page : "", view && view == shell->main_view()};
+    // Only views of this shell that show the interface may reach a command.
+    Shell::Window* window = view ? shell->find(view) : nullptr;
+    if (!window || !window->interface_only) info.page_uri = "";
+
+    IpcRoute route = route_ipc_request(info, shell->commands());
+    if (route.kind == IpcRoute::Kind::Preflight) {
+        finish(request, bridge::status_no_content, std::string(bridge::text_type).c_str(), g_bytes_new(nullptr, 0),
+               ipc_response_headers(true));
+        return;
+    }
+    if (route.kind == IpcRoute::Kind::Refused) {
+        finish_reply(request, CommandReply::refused(route.refusal));
+        return;
+    }
+
+    auto pending = std::make_unique<PendingCall>();
+    pending->shell = shell;
+    pending->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+    pending->call.name = route.operation;
+    pending->call.from_main_window = info.from_main_window;
+    const char* type = headers ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
+    pending->call.body_kind =
+        type && std::string_view(type) == bridge::raw_type ? BodyKind::Raw : BodyKind::Json;
+    pending->limit = route.command ? route.command->max_body : 4096;
+    pending->route = std::move(route);
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    if (!body) {
+        dispatch(std::move(pending));
+        return;
+    }
+    pending->stream = body;  // transfer full
+    read_more(std::move(pending));
+}
+
+}  // namespace
+
+void Shell::register_schemes() {
+    const std::string interface_scheme(bridge::interface_scheme), ipc_scheme(bridge::ipc_scheme);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, interface_scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_secure(security, ipc_scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, ipc_scheme.c_str());
+    webkit_web_context_register_uri_scheme(context_, interface_scheme.c_str(), on_interface_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(context_, ipc_scheme.c_str(), on_ipc_request, this, nullptr);
+}
+
+}  // namespace merkalo

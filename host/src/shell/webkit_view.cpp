@@ -1,0 +1,148 @@
+// The web context and the web views that show the interface.
+#include <array>
+
+#include "core/app_identity.h"
+#include "core/bridge_protocol.h"
+#include "core/bridge_script.h"
+#include "shell/gtk_shell.h"
+
+namespace merkalo {
+namespace {
+
+std::string user_folder(const char* base) {
+    gchar* path = g_build_filename(base, identity::identifier, nullptr);
+    std::string result(path);
+    g_free(path);
+    return result;
+}
+
+bool starts_with(const char* text, std::string_view prefix) {
+    return text && std::string_view(text).starts_with(prefix);
+}
+
+// Only the interface's own pages are shown: a dropped file the page did not take, a link or a
+// reload would otherwise replace the interface and lose the open project.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer interface_only) {
+    switch (type) {
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+            if (!interface_only) return FALSE;
+            auto* action = webkit_navigation_policy_decision_get_navigation_action(
+                WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            if (starts_with(uri, bridge::interface_root)) return FALSE;
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+            // Nothing is downloaded behind the page's back.
+            if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+                return FALSE;
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+bool editing_action(WebKitContextMenuAction action) {
+    static constexpr std::array kept = {
+        WEBKIT_CONTEXT_MENU_ACTION_COPY,          WEBKIT_CONTEXT_MENU_ACTION_CUT,
+        WEBKIT_CONTEXT_MENU_ACTION_PASTE,         WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT,
+        WEBKIT_CONTEXT_MENU_ACTION_DELETE,        WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL,
+        WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS, WEBKIT_CONTEXT_MENU_ACTION_UNICODE,
+        WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI,  WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS,
+        WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND, WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING,
+        WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING, WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD,
+    };
+    for (auto k : kept)
+        if (k == action) return true;
+    return false;
+}
+
+// The engine's menu offers back, reload, "open image in new window" and the like, each of which
+// would leave the interface; only the editing entries stay.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    for (GList* it = items; it; it = it->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(it->data);
+        if (webkit_context_menu_item_is_separator(item)) continue;
+        if (!editing_action(webkit_context_menu_item_get_stock_action(item))) webkit_context_menu_remove(menu, item);
+    }
+    g_list_free(items);
+    // Drop separators left at either end or twice in a row.
+    bool previous_separator = true;
+    items = g_list_copy(webkit_context_menu_get_items(menu));
+    for (GList* it = items; it; it = it->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(it->data);
+        bool separator = webkit_context_menu_item_is_separator(item);
+        if (separator && (previous_separator || !it->next)) webkit_context_menu_remove(menu, item);
+        else previous_separator = separator;
+    }
+    g_list_free(items);
+    return webkit_context_menu_get_n_items(menu) == 0;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer shell) {
+    // A new document starts without subscriptions.
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    if (auto* window = static_cast<Shell*>(shell)->find(view)) window->events.clear();
+}
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer shell) {
+    // Nobody is left to answer a close request.
+    if (auto* window = static_cast<Shell*>(shell)->find(view)) window->events.clear();
+}
+
+}  // namespace
+
+ShellOptions default_shell_options() {
+    return {user_folder(g_get_user_data_dir()), user_folder(g_get_user_cache_dir())};
+}
+
+Shell::Shell(const CommandTable& commands, ShellOptions options) : commands_(commands) {
+    WebKitWebsiteDataManager* data =
+        options.data_directory.empty()
+            ? webkit_website_data_manager_new_ephemeral()
+            : webkit_website_data_manager_new("base-data-directory", options.data_directory.c_str(),
+                                              "base-cache-directory", options.cache_directory.c_str(), nullptr);
+    context_ = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_schemes();
+
+    content_ = webkit_user_content_manager_new();
+    WebKitUserScript* script =
+        webkit_user_script_new(bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+}
+
+Shell::~Shell() {
+    main_gone_ = nullptr;
+    while (!windows_.empty()) gtk_widget_destroy(GTK_WIDGET(windows_.back()->window));
+    g_object_unref(content_);
+    g_object_unref(context_);
+}
+
+WebKitWebView* Shell::create_view(bool interface_only) {
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                              content_, "settings", settings, nullptr));
+    g_object_unref(settings);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), GINT_TO_POINTER(interface_only));
+    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    return view;
+}
+
+}  // namespace merkalo

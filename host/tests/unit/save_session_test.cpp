@@ -1,0 +1,245 @@
+#include "core/save_session.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "save_test_fakes.h"
+#include "save_test_support.h"
+
+namespace merkalo {
+namespace {
+
+using test::describe;
+using test::read_file;
+using test::temp_files;
+using test::write_file;
+
+const std::string kNoSession = "error: Kein Speichervorgang aktiv. Bitte erneut speichern.";
+const std::string kBadFile = "error: Datei unvollständig oder falscher Dateityp. Bitte erneut erstellen.";
+const std::string kBadBlock = "error: Ungültiger Datenblock.";
+
+std::span<const std::uint8_t> bytes_of(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+std::string target_name(SaveKind kind) { return kind == SaveKind::Pdf ? "out.pdf" : "out.merkalobilder"; }
+
+class SaveSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { ::umask(022); }
+
+    // Opens a session on dir/out.<ext>, which holds "old" beforehand.
+    void open(SaveSessions& s, SaveKind kind) {
+        write_file(dir / target_name(kind), "old");
+        dialog.answer_path(dir / target_name(kind));
+        ASSERT_EQ(describe(s.begin(kind, dialog)), "true");
+        ASSERT_EQ(temp_files(dir.path()).size(), 1u);
+    }
+
+    test::ScratchFolder dir;
+    test::ScriptedDialog dialog;
+};
+
+TEST_F(SaveSessionTest, HeadAndEndChecks) {
+    const std::string ws59(59, ' '), ws60(60, ' ');
+    struct Case {
+        const char* what;
+        SaveKind kind;
+        std::vector<std::string> blocks;
+        std::string outcome;  // first reply that is not null, or "null" when finish succeeds
+    } cases[] = {
+        {"pdf", SaveKind::Pdf, {"%PDF-1.6\n1 0 obj\n", "endobj\n%%EOF\n"}, "null"},
+        {"pdf head block of exactly 5 bytes", SaveKind::Pdf, {"%PDF-", "%%EOF"}, "null"},
+        {"pdf white space after %%EOF", SaveKind::Pdf, {"%PDF-1.6\n%%EOF\t\n\f\r "}, "null"},
+        {"pdf %%EOF just inside the tail", SaveKind::Pdf, {"%PDF-1.6\n%%EOF" + ws59}, "null"},
+        {"pdf %%EOF pushed out of the tail", SaveKind::Pdf, {"%PDF-1.6\n%%EOF" + ws60}, kBadFile},
+        {"pdf vertical tab is no white space", SaveKind::Pdf, {"%PDF-1.6\n%%EOF\v"}, kBadFile},
+        {"pdf NUL is no white space", SaveKind::Pdf, {std::string("%PDF-1.6\n%%EOF\0", 15)}, kBadFile},
+        {"pdf without end", SaveKind::Pdf, {"%PDF-1.6\n"}, kBadFile},
+        {"pdf first block of 4 bytes", SaveKind::Pdf, {"%PDF", "-1.6\n%%EOF"}, kBadFile},
+        {"pdf with a project head", SaveKind::Pdf, {"MerkaloBilder/2\n%%EOF"}, kBadFile},
+        {"pdf empty block", SaveKind::Pdf, {"%PDF-1.6\n", ""}, kBadBlock},
+        {"project", SaveKind::Merkalobilder, {"MerkaloBilder/2\n", "{}", "\nMerkaloBilder.\n"}, "null"},
+        {"project head only", SaveKind::Merkalobilder, {"MerkaloBilder/2\n"}, kBadFile},
+        {"project end followed by a line break", SaveKind::Merkalobilder,
+         {"MerkaloBilder/2\n{}\nMerkaloBilder.\n\n"}, kBadFile},
+        {"project with a pdf head", SaveKind::Merkalobilder, {"%PDF-1.6\n\nMerkaloBilder.\n"}, kBadFile},
+    };
+    for (const auto& c : cases) {
+        SaveSessions sessions;
+        open(sessions, c.kind);
+        std::string outcome = "null", content;
+        for (const auto& block : c.blocks) {
+            outcome = describe(sessions.chunk(bytes_of(block)));
+            content += block;
+            if (outcome != "null") break;
+        }
+        if (outcome == "null") outcome = describe(sessions.finish());
+        EXPECT_EQ(outcome, c.outcome) << c.what;
+        EXPECT_EQ(read_file(dir / target_name(c.kind)), outcome == "null" ? content : "old") << c.what;
+        EXPECT_TRUE(temp_files(dir.path()).empty()) << c.what;
+        EXPECT_EQ(describe(sessions.chunk(bytes_of("%PDF-"))), kNoSession) << c.what;
+    }
+}
+
+TEST_F(SaveSessionTest, TailIsGatheredAcrossSmallBlocks) {
+    for (int spaces : {59, 60}) {
+        SaveSessions sessions;
+        open(sessions, SaveKind::Pdf);
+        ASSERT_EQ(describe(sessions.chunk(bytes_of("%PDF-1.6\n%%EOF"))), "null");
+        for (int i = 0; i < spaces; ++i) ASSERT_EQ(describe(sessions.chunk(bytes_of(i % 2 ? "\n" : " "))), "null");
+        EXPECT_EQ(describe(sessions.finish()), spaces == 59 ? "null" : kBadFile) << spaces;
+    }
+}
+
+// Grows the file without writing its zeros, so that the size limits can be reached quickly;
+// the head and the tail of each block are real.
+std::optional<std::string> sparse_write(int file, std::span<const std::uint8_t> block) {
+    struct stat st {};
+    if (::fstat(file, &st) != 0 || ::ftruncate(file, st.st_size + static_cast<off_t>(block.size())) != 0)
+        return "sparse write failed";
+    std::size_t edge = std::min<std::size_t>(block.size(), 64);
+    if (::pwrite(file, block.data(), edge, st.st_size) != static_cast<ssize_t>(edge) ||
+        ::pwrite(file, block.data() + block.size() - edge, edge,
+                 st.st_size + static_cast<off_t>(block.size() - edge)) != static_cast<ssize_t>(edge))
+        return "sparse write failed";
+    return std::nullopt;
+}
+
+TEST_F(SaveSessionTest, LargestSizeIsAcceptedAndOneByteMoreIsRefused) {
+    std::vector<std::uint8_t> block(kMaxSaveBlock, 0);
+    for (SaveKind kind : {SaveKind::Pdf, SaveKind::Merkalobilder}) {
+        const SaveKindInfo& info = save_kind_info(kind);
+        // Feeds exactly the largest size in blocks of 64 MiB: head first, end marker last.
+        auto feed = [&](SaveSessions& s) {
+            for (std::uint64_t done = 0; done < info.max_size;) {
+                std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kMaxSaveBlock, info.max_size - done));
+                std::fill(block.begin(), block.begin() + 64, 0);
+                std::fill(block.end() - 64, block.end(), 0);
+                if (done == 0) std::copy(info.head.begin(), info.head.end(), block.begin());
+                if (done + n == info.max_size) std::copy(info.end.begin(), info.end.end(), block.begin() + (n - info.end.size()));
+                ASSERT_EQ(describe(s.chunk(std::span(block.data(), n))), "null") << done;
+                done += n;
+            }
+        };
+        {
+            SaveSessions sessions(sparse_write);
+            open(sessions, kind);
+            feed(sessions);
+            const std::uint8_t one = ' ';
+            EXPECT_EQ(describe(sessions.chunk(std::span(&one, 1))), "error: " + std::string(info.size_message));
+            EXPECT_TRUE(temp_files(dir.path()).empty());
+            EXPECT_EQ(describe(sessions.finish()), kNoSession);
+            EXPECT_EQ(read_file(dir / target_name(kind)), "old");
+        }
+        {
+            SaveSessions sessions(sparse_write);
+            open(sessions, kind);
+            feed(sessions);
+            EXPECT_EQ(describe(sessions.finish()), "null");
+            EXPECT_EQ(std::filesystem::file_size(dir / target_name(kind)), info.max_size);
+            std::filesystem::remove(dir / target_name(kind));
+        }
+    }
+}
+
+TEST_F(SaveSessionTest, OversizedBlockDiscardsAnOpenSession) {
+    SaveSessions sessions;
+    EXPECT_EQ(describe(sessions.refuse_oversized_block()), kBadBlock);
+    open(sessions, SaveKind::Pdf);
+    EXPECT_EQ(describe(sessions.refuse_oversized_block()), kBadBlock);
+    EXPECT_TRUE(temp_files(dir.path()).empty());
+    EXPECT_EQ(describe(sessions.chunk(bytes_of("%PDF-"))), kNoSession);
+    EXPECT_EQ(describe(sessions.chunk({})), kNoSession);  // an empty block without a session
+}
+
+TEST_F(SaveSessionTest, DialogIsAskedForTheKind) {
+    SaveSessions sessions;
+    EXPECT_EQ(describe(sessions.begin(SaveKind::Pdf, dialog)), "false");
+    EXPECT_EQ(describe(sessions.begin(SaveKind::Merkalobilder, dialog)), "false");
+    ASSERT_EQ(dialog.requests.size(), 2u);
+    const auto& pdf = dialog.requests[0];
+    EXPECT_EQ(pdf.title, "PDF-Protokoll speichern");
+    EXPECT_EQ(pdf.proposed_name, "MerkaloBilder.pdf");
+    EXPECT_EQ(pdf.filter_name, "PDF-Protokoll");
+    EXPECT_EQ(pdf.extension, "pdf");
+    const auto& project = dialog.requests[1];
+    EXPECT_EQ(project.title, "MerkaloBilder-Projekt speichern");
+    EXPECT_EQ(project.proposed_name, "MerkaloBilder.merkalobilder");
+    EXPECT_EQ(project.filter_name, "MerkaloBilder-Projekt");
+    EXPECT_EQ(project.extension, "merkalobilder");
+}
+
+TEST_F(SaveSessionTest, DialogAnswers) {
+    using Kind = SaveDialogAnswer::Kind;
+    const std::string pdf_extension = "error: Bitte verwenden Sie die Dateiendung .pdf.";
+    struct Case {
+        SaveKind kind;
+        SaveDialogAnswer answer;
+        std::string reply;
+    } cases[] = {
+        {SaveKind::Pdf, {Kind::Cancelled, ""}, "false"},
+        {SaveKind::Pdf, {Kind::Address, "sftp://server/x.pdf"}, "error: Bitte wählen Sie eine lokale Datei, keine Adresse."},
+        {SaveKind::Pdf, {Kind::Path, "x.pdf"}, pdf_extension},
+        {SaveKind::Pdf, {Kind::Path, dir / ".pdf"}, pdf_extension},
+        {SaveKind::Pdf, {Kind::Path, dir / "x.pdf.txt"}, pdf_extension},
+        {SaveKind::Pdf, {Kind::Path, dir / "x"}, pdf_extension},
+        {SaveKind::Pdf, {Kind::Path, dir / "x.pdf."}, pdf_extension},
+        {SaveKind::Merkalobilder, {Kind::Path, dir / "x.pdf"}, "error: Bitte verwenden Sie die Dateiendung .merkalobilder."},
+        {SaveKind::Pdf, {Kind::Path, dir / "missing/x.pdf"},
+         "error: Zielordner nicht zugänglich: No such file or directory (os error 2)"},
+        {SaveKind::Pdf, {Kind::Path, dir / "a//x.pdf"}, "error: Bitte wählen Sie einen vollständigen lokalen Dateipfad."},
+        {SaveKind::Pdf, {Kind::Path, dir / "X.PDF"}, "true"},
+        {SaveKind::Merkalobilder, {Kind::Path, dir / "x.MerkaloBilder"}, "true"},
+    };
+    for (const auto& c : cases) {
+        SaveSessions sessions;
+        open(sessions, SaveKind::Pdf);  // an earlier session ends with every new begin
+        dialog.answer = c.answer;
+        EXPECT_EQ(describe(sessions.begin(c.kind, dialog)), c.reply) << c.answer.path;
+        EXPECT_EQ(temp_files(dir.path()).size(), c.reply == "true" ? 1u : 0u) << c.answer.path;
+    }
+}
+
+TEST_F(SaveSessionTest, TemporaryFileThatCannotBeCreated) {
+    // sysfs refuses new files even to root; the check itself passes there.
+    SaveSessions sessions;
+    dialog.answer_path("/sys/merkalo-save-test.pdf");
+    EXPECT_EQ(describe(sessions.begin(SaveKind::Pdf, dialog)),
+              "error: Speichern fehlgeschlagen: Permission denied (os error 13)");
+}
+
+TEST_F(SaveSessionTest, WriteFailureDiscardsTheSession) {
+    SaveSessions sessions([](int, std::span<const std::uint8_t>) -> std::optional<std::string> {
+        return "Speichern fehlgeschlagen: No space left on device (os error 28)";
+    });
+    open(sessions, SaveKind::Pdf);
+    EXPECT_EQ(describe(sessions.chunk(bytes_of("%PDF-1.6"))),
+              "error: Speichern fehlgeschlagen: No space left on device (os error 28)");
+    EXPECT_TRUE(temp_files(dir.path()).empty());
+    EXPECT_EQ(describe(sessions.chunk(bytes_of("%PDF-1.6"))), kNoSession);
+}
+
+TEST_F(SaveSessionTest, ExitDiscardsAnOpenSessionAndAnyThatArrivesLater) {
+    SaveSessions sessions;
+    open(sessions, SaveKind::Pdf);
+    ASSERT_EQ(describe(sessions.chunk(bytes_of("%PDF-1.6\n"))), "null");
+    sessions.exit_cleanup();
+    EXPECT_TRUE(temp_files(dir.path()).empty());
+    EXPECT_EQ(read_file(dir / "out.pdf"), "old");
+    EXPECT_EQ(describe(sessions.finish()), kNoSession);
+    // A dialog answered after the exit clean-up must not leave a file behind.
+    EXPECT_EQ(describe(sessions.begin(SaveKind::Pdf, dialog)),
+              "error: Speichern unterbrochen. Bitte versuchen Sie es erneut.");
+    EXPECT_TRUE(temp_files(dir.path()).empty());
+}
+
+}  // namespace
+}  // namespace merkalo

@@ -1,0 +1,219 @@
+#include "core/save_target.h"
+
+#include <regex>
+#include <span>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "save_test_support.h"
+
+namespace merkalo {
+namespace {
+
+using test::mode_of;
+using test::read_file;
+using test::temp_files;
+using test::write_file;
+
+const std::string kNotAPath = "Bitte wählen Sie einen vollständigen lokalen Dateipfad.";
+const std::string kRedirected = "Bitte wählen Sie einen lokalen Ordner ohne Umleitung.";
+const std::string kNotWritable = "Bitte wählen Sie eine beschreibbare Datei, keinen Ordner oder Link.";
+const std::string kChanged = "Der Zielordner hat sich während des Speicherns geändert.";
+
+class SaveTargetTest : public ::testing::Test {
+protected:
+    void SetUp() override { ::umask(022); }
+
+    // A save of `content` up to the point where `commit` is due.
+    struct Pending {
+        std::string target;
+        TempFile temp;
+    };
+    Pending start(const std::string& path, const std::string& content) {
+        TargetCheck checked = check_target(path);
+        EXPECT_TRUE(checked.ok()) << checked.message;
+        Pending p{checked.target, open_temp_file(checked.target)};
+        EXPECT_GE(p.temp.file, 0) << os_error_text(p.temp.error);
+        auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+        EXPECT_EQ(write_block(p.temp.file, bytes), std::nullopt);
+        return p;
+    }
+    std::optional<std::string> finish(Pending& p) {
+        return commit(p.target, p.temp.temp_path, p.temp.file, p.temp.folder);
+    }
+
+    test::ScratchFolder dir;
+};
+
+TEST_F(SaveTargetTest, RefusesPathsThatAreNotAbsoluteAndClean) {
+    const std::string cases[] = {
+        "",
+        "/",
+        "relative.pdf",
+        dir / "a//b.pdf",
+        dir / "./b.pdf",
+        dir / "../b.pdf",
+        dir / "sub/",
+        dir / ".",
+        std::string("/tmp/a\0b.pdf", 12),
+    };
+    for (const auto& path : cases) EXPECT_EQ(check_target(path).message, kNotAPath) << path;
+}
+
+TEST_F(SaveTargetTest, RefusesFoldersThatCannotBeReachedOrAreNoFolders) {
+    write_file(dir / "plain", "x");
+    ::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str());
+    struct Case {
+        std::string path, message;
+    } cases[] = {
+        {dir / "missing/x.pdf", "Zielordner nicht zugänglich: No such file or directory (os error 2)"},
+        {dir / "dangling/x.pdf", "Zielordner nicht zugänglich: No such file or directory (os error 2)"},
+        {dir / "plain/sub/x.pdf", "Zielordner nicht zugänglich: Not a directory (os error 20)"},
+        {dir / "plain/x.pdf", kRedirected},
+        {dir / std::string(300, 'n'), "Zieldatei nicht zugänglich: File name too long (os error 36)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(check_target(c.path).message, c.message) << c.path;
+}
+
+TEST_F(SaveTargetTest, AcceptsOnlyRegularFilesWithAWriteBit) {
+    write_file(dir / "file.pdf", "old");
+    ::mkdir((dir / "folder.pdf").c_str(), 0755);
+    ::symlink((dir / "file.pdf").c_str(), (dir / "link.pdf").c_str());
+    ::mkfifo((dir / "pipe.pdf").c_str(), 0644);
+    struct Case {
+        std::string name;
+        mode_t mode;  // applied to the entry unless 0
+        bool accepted;
+    } cases[] = {
+        {"new.pdf", 0, true},         {"file.pdf", 0644, true},   {"file.pdf", 0200, true},
+        {"file.pdf", 0020, true},     {"file.pdf", 0444, false},  {"file.pdf", 0000, false},
+        {"folder.pdf", 0, false},     {"link.pdf", 0, false},     {"pipe.pdf", 0, false},
+    };
+    // The test looks at the bits, not at who may write: it holds for root as well.
+    for (const auto& c : cases) {
+        if (c.mode) ::chmod((dir / c.name).c_str(), c.mode);
+        TargetCheck checked = check_target(dir / c.name);
+        if (c.accepted) {
+            EXPECT_TRUE(checked.ok()) << c.name << " " << std::oct << c.mode << ": " << checked.message;
+            EXPECT_EQ(checked.target, dir / c.name);
+        } else {
+            EXPECT_EQ(checked.message, kNotWritable) << c.name << " " << std::oct << c.mode;
+        }
+    }
+}
+
+TEST_F(SaveTargetTest, FolderThroughALinkResolvesToTheRealFolder) {
+    ::mkdir((dir / "real").c_str(), 0755);
+    ::symlink((dir / "real").c_str(), (dir / "via").c_str());
+    Pending p = start(dir / "via/x.pdf", "new");
+    EXPECT_EQ(p.target, dir / "real/x.pdf");
+    EXPECT_EQ(finish(p), std::nullopt);
+    EXPECT_EQ(read_file(dir / "real/x.pdf"), "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "via"));
+
+    // A file directly in the root folder: "/" joins without a doubled slash.
+    EXPECT_EQ(check_target("/merkalo-no-such-file.pdf").target, "/merkalo-no-such-file.pdf");
+}
+
+TEST_F(SaveTargetTest, TemporaryFileIsAHiddenExclusiveWriteOnlyFileBesideTheTarget) {
+    TempFile temp = open_temp_file(dir / "x.pdf");
+    ASSERT_GE(temp.file, 0);
+    std::string name = temp.temp_path.substr(dir.path().size() + 1);
+    EXPECT_EQ(temp.temp_path.substr(0, dir.path().size() + 1), dir.path() + "/");
+    EXPECT_TRUE(std::regex_match(name, std::regex("\\.merkalobilder-" + std::to_string(::getpid()) + "-[0-9]{19,}\\.tmp")))
+        << name;
+    EXPECT_EQ(mode_of(temp.temp_path), 0600u);
+    EXPECT_EQ(::fcntl(temp.file, F_GETFL) & O_ACCMODE, O_WRONLY);
+    EXPECT_TRUE(::fcntl(temp.file, F_GETFD) & FD_CLOEXEC);
+
+    discard(temp.temp_path, temp.file, temp.folder);
+    EXPECT_EQ(temp.file, -1);
+    EXPECT_TRUE(temp_files(dir.path()).empty());
+    discard(temp.temp_path, temp.file, temp.folder);  // a second time does nothing
+
+    TempFile none = open_temp_file(dir / "missing/x.pdf");
+    EXPECT_LT(none.file, 0);
+    EXPECT_EQ(os_error_text(none.error), "No such file or directory (os error 2)");
+}
+
+TEST_F(SaveTargetTest, CommitReplacesTheTargetWithTheTemporaryFilesBits) {
+    write_file(dir / "old.pdf", "old content", 0644);
+    write_file(dir / "locked.pdf", "old content", 0200);
+    for (std::string name : {"old.pdf", "locked.pdf", "fresh.pdf"}) {
+        Pending p = start(dir / name, "new content");
+        EXPECT_EQ(read_file(dir / name), name == "fresh.pdf" ? "" : "old content");  // untouched until commit
+        EXPECT_EQ(finish(p), std::nullopt) << name;
+        EXPECT_TRUE(p.temp.temp_path.empty());
+        EXPECT_EQ(read_file(dir / name), "new content") << name;
+        EXPECT_EQ(mode_of(dir / name), 0600u) << name;
+    }
+    EXPECT_TRUE(temp_files(dir.path()).empty());
+}
+
+// What another program may do to the folder or the target while the blocks arrive.
+TEST_F(SaveTargetTest, CommitRefusesATargetThatChangedAndLeavesNoTemporaryFile) {
+    struct Case {
+        const char* what;
+        std::function<void(const test::ScratchFolder&)> change;
+        std::string message;
+    } cases[] = {
+        {"folder renamed", [](auto& d) { std::filesystem::rename(d / "work", d / "moved"); },
+         "Zielordner nicht zugänglich: No such file or directory (os error 2)"},
+        {"folder replaced by a link to another folder",
+         [](auto& d) {
+             std::filesystem::rename(d / "work", d / "moved");
+             ::mkdir((d / "elsewhere").c_str(), 0755);
+             ::symlink((d / "elsewhere").c_str(), (d / "work").c_str());
+         },
+         kChanged},
+        {"folder replaced by a new folder of the same name",
+         [](auto& d) {
+             std::filesystem::rename(d / "work", d / "moved");
+             ::mkdir((d / "work").c_str(), 0755);
+         },
+         "Speichern fehlgeschlagen: No such file or directory (os error 2)"},
+        {"target replaced by a folder",
+         [](auto& d) {
+             std::filesystem::remove(d / "work/x.pdf");
+             ::mkdir((d / "work/x.pdf").c_str(), 0755);
+         },
+         kNotWritable},
+        {"target replaced by a link",
+         [](auto& d) {
+             std::filesystem::remove(d / "work/x.pdf");
+             ::symlink((d / "work/other").c_str(), (d / "work/x.pdf").c_str());
+         },
+         kNotWritable},
+        {"target made read-only", [](auto& d) { ::chmod((d / "work/x.pdf").c_str(), 0444); }, kNotWritable},
+    };
+    for (const auto& c : cases) {
+        test::ScratchFolder d;
+        ::mkdir((d / "work").c_str(), 0755);
+        write_file(d / "work/x.pdf", "old");
+        Pending p = start(d / "work/x.pdf", "new");
+        c.change(d);
+        EXPECT_EQ(finish(p), c.message) << c.what;
+        EXPECT_TRUE(temp_files(d.path()).empty()) << c.what;
+        EXPECT_EQ(p.temp.file, -1);
+        // The old file, wherever it went, is as it was; nothing new carries the target's name.
+        for (auto& entry : std::filesystem::recursive_directory_iterator(d.path())) {
+            if (entry.is_regular_file()) EXPECT_EQ(read_file(entry.path()), "old") << c.what << " " << entry.path();
+        }
+    }
+}
+
+TEST_F(SaveTargetTest, WriteBlockReportsTheSystemError) {
+    int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::uint8_t byte = 1;
+    EXPECT_EQ(write_block(fd, std::span(&byte, 1)), "Speichern fehlgeschlagen: No space left on device (os error 28)");
+    ::close(fd);
+}
+
+}  // namespace
+}  // namespace merkalo

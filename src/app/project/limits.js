@@ -1,0 +1,16 @@
+// Limits of one project. Lengths of texts count UTF-16 code units.
+
+export const MiB = 1048576;
+export const GiB = 1073741824;
+
+export const MAX_PHOTOS = 500;
+export const MAX_PICTURE = 32 * MiB;
+/** Sum of all photos' original bytes. */
+export const MAX_RAW = 2 * GiB;
+export const MAX_MARKS = 150;
+export const MAX_LOGO = 2 * MiB;
+export const MAX_PIXELS = 65000000;
+export const MAX_EDGE = 16384;
+export const MAX_CAPTION = 180;
+/** Each of the project data texts (project, location, author). */
+export const MAX_HEADER_TEXT = 90;

@@ -1,0 +1,123 @@
+// One tile of the photo list: preview with badge and marks overlay, caption, tool row.
+import { drawPreview } from '../../pdf/index.js';
+import { state } from './state.js';
+import { move, removePhoto } from './photo-list.js';
+import { tileDrag, TILE_DRAG_TYPE, setTarget, endDrag } from './drag.js';
+import { MAX_CAPTION } from './limits.js';
+import { clampCaption, displayDate } from './labels.js';
+import { icon } from '../shell/icons.js';
+
+/** @typedef {import('./photo-item.js').PhotoItem} PhotoItem */
+
+/**
+ * What "Markieren" does; the marking editor installs itself here.
+ * @type {{ openEditor: ((item: PhotoItem) => void) | null }}
+ */
+export const tileHooks = { openEditor: null };
+
+/** @type {HTMLLIElement | null} */
+let prototype = null;
+
+/** The tile's markup, built once and cloned for every tile. */
+function template() {
+  if (prototype) return prototype;
+  const li = document.createElement('li');
+  li.className = 'tile';
+  li.innerHTML = `
+<div class="preview" tabindex="0" draggable="true" role="group"
+     aria-keyshortcuts="Alt+ArrowLeft Alt+ArrowRight" aria-describedby="instructions">
+  <img class="thumb" alt="" draggable="false" loading="lazy" decoding="async">
+  <canvas class="marks" width="1" height="1" aria-hidden="true" hidden></canvas>
+  <span class="badge"><span class="number"></span></span>
+</div>
+<textarea class="caption" rows="2" placeholder="Bildunterschrift …"></textarea>
+<div class="tools">
+  <span class="date"><span class="date-text"></span></span>
+  <button type="button" class="mark">Markieren</button>
+  <button type="button" class="remove"></button>
+</div>`;
+  li.querySelector('.badge').prepend(icon('grip'));
+  li.querySelector('.date').prepend(icon('calendar'));
+  li.querySelector('.mark').prepend(icon('pen'));
+  li.querySelector('.remove').append(icon('trash'));
+  /** @type {HTMLTextAreaElement} */ (li.querySelector('.caption')).maxLength = MAX_CAPTION;
+  prototype = li;
+  return li;
+}
+
+/**
+ * Builds the tile of an item, stores it and a fresh display handle in the item and returns
+ * the tile; the caller inserts it. Numbered texts stay empty until `renumber()`.
+ * @param {PhotoItem} item
+ * @returns {HTMLLIElement}
+ */
+export function createTile(item) {
+  const tile = /** @type {HTMLLIElement} */ (template().cloneNode(true));
+  item.tile = tile;
+  const preview = /** @type {HTMLElement} */ (tile.querySelector('.preview'));
+  const img = /** @type {HTMLImageElement} */ (tile.querySelector('.thumb'));
+  const caption = /** @type {HTMLTextAreaElement} */ (tile.querySelector('.caption'));
+
+  caption.value = item.caption ?? '';
+  caption.addEventListener('input', () => {
+    const text = clampCaption(caption.value);
+    // The field's own limit may count line breaks differently; a longer caption would make
+    // the project file unreadable.
+    if (text !== caption.value) caption.value = text;
+    item.caption = text;
+    state.dirty = true;
+  });
+
+  const date = /** @type {HTMLElement} */ (tile.querySelector('.date'));
+  const dateText = /** @type {HTMLElement} */ (tile.querySelector('.date-text'));
+  if (item.date) {
+    dateText.textContent = displayDate(item.date);
+    date.title = 'Aufnahmedatum';
+  } else {
+    dateText.textContent = 'Kein Datum';
+    date.title = 'Kein Aufnahmedatum gefunden';
+  }
+
+  if (item.url) URL.revokeObjectURL(item.url);
+  item.url = URL.createObjectURL(item.thumb);
+  img.onload = () => {
+    if (item.tile === tile) drawPreview(item);
+  };
+  img.src = item.url;
+
+  preview.addEventListener('dragstart', (event) => {
+    if (!event.dataTransfer) return;
+    endDrag();
+    tileDrag.item = item;
+    event.dataTransfer.setData(TILE_DRAG_TYPE, 'photo');
+    event.dataTransfer.effectAllowed = 'move';
+    tile.classList.add('dragging');
+  });
+  preview.addEventListener('dragend', () => endDrag());
+  tile.addEventListener('dragover', (event) => {
+    if (!tileDrag.item) return;
+    event.preventDefault();
+    if (event.dataTransfer) event.dataTransfer.dropEffect = 'move';
+    setTarget(tileDrag.item === item ? null : tile);
+  });
+  tile.addEventListener('drop', (event) => {
+    const dragged = tileDrag.item;
+    if (!dragged) return;
+    event.preventDefault();
+    endDrag();
+    if (dragged !== item) move(dragged, state.photos.indexOf(item));
+  });
+
+  tile.addEventListener('keydown', (event) => {
+    if (!event.altKey || (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight')) return;
+    if (event.target === caption) return;
+    event.preventDefault();
+    const from = state.photos.indexOf(item);
+    if (from < 0) return;
+    move(item, event.key === 'ArrowLeft' ? from - 1 : from + 1);
+  });
+
+  tile.querySelector('.mark').addEventListener('click', () => tileHooks.openEditor?.(item));
+  tile.querySelector('.remove').addEventListener('click', () => removePhoto(item));
+  return tile;
+}

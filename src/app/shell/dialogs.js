@@ -1,0 +1,63 @@
+// The confirmation dialog and the about dialog.
+import { state } from '../project/state.js';
+
+/** @param {string} id */
+function dialog(id) {
+  return /** @type {HTMLDialogElement | null} */ (document.getElementById(id));
+}
+
+/**
+ * Asks in the confirmation dialog; true only when the confirming button was used.
+ * "Abbrechen" has the focus; Esc answers like it.
+ * @param {string} heading
+ * @param {string} text
+ * @param {string} label text of the confirming button
+ * @returns {Promise<boolean>}
+ */
+export function confirmDiscard(heading, text, label) {
+  const confirm = dialog('confirm');
+  // One question at a time.
+  if (!confirm || confirm.open) return Promise.resolve(false);
+  document.getElementById('heading-confirm').textContent = heading;
+  document.getElementById('confirm-text').textContent = text;
+  document.getElementById('confirm-ok').textContent = label;
+  confirm.returnValue = '';
+  return new Promise((resolve) => {
+    confirm.addEventListener('close', () => resolve(confirm.returnValue === 'ok'), { once: true });
+    try {
+      confirm.showModal();
+    } catch {
+      resolve(false);
+      return;
+    }
+    document.getElementById('confirm-cancel')?.focus();
+  });
+}
+
+/** True at once when nothing is unsaved, else asks whether to replace the project. */
+export async function askToReplace() {
+  if (!state.dirty) return true;
+  return confirmDiscard(
+    'Projekt ersetzen?',
+    'Ihre aktuellen Fotos und Eingaben werden ersetzt. Nicht gespeicherte Änderungen gehen verloren.',
+    'Ersetzen',
+  );
+}
+
+/** Opens the about dialog. */
+export function about() {
+  const info = dialog('info');
+  if (info && !info.open) info.showModal();
+}
+
+export function bindDialogs() {
+  const confirm = dialog('confirm');
+  document.getElementById('confirm-cancel')?.addEventListener('click', () => confirm?.close('cancel'));
+  document.getElementById('confirm-ok')?.addEventListener('click', () => confirm?.close('ok'));
+
+  const info = dialog('info');
+  document.getElementById('about')?.addEventListener('click', about);
+  for (const id of ['close-info', 'close-info-button']) {
+    document.getElementById(id)?.addEventListener('click', () => info?.close());
+  }
+}

@@ -1,0 +1,78 @@
+// The icon set: 24 × 24 line drawings, one path each, stroked in the text colour.
+
+const SVG = 'http://www.w3.org/2000/svg';
+
+/** Path data of every icon, by name. */
+export const ICONS = {
+  new: 'M6 3h8l5 5v13H5V3h1m8 0v6h5M9 15h6m-3-3v6',
+  open: 'M3 19V5h7l2 3h7v3M3 19l3-8h16l-3 8H3Z',
+  save: 'M4 3h13l4 4v14H3V3h1m3 0v6h9V3M7 21v-8h10v8',
+  moon: 'M20.5 14A9 9 0 0 1 10 3.5 9 9 0 1 0 20.5 14Z',
+  sun: 'M12 2v2m0 16v2M2 12h2m16 0h2M5 5l1 1m12 12 1 1M5 19l1-1M18 6l1-1M17 12a5 5 0 1 1-10 0 5 5 0 0 1 10 0Z',
+  info: 'M22 12a10 10 0 1 1-20 0 10 10 0 1 1 20 0ZM12 11v6m0-10v.4',
+  image: 'M3 4h18v16H3zM3 16l6-6 7 7m-2-2 3-3 4 4M16 8h.1',
+  x: 'M6 6l12 12M6 18 18 6',
+  two: 'M3 3h18v7H3zM3 14h18v7H3z',
+  four: 'M3 3h7v7H3zM14 3h7v7h-7zM3 14h7v7H3zM14 14h7v7h-7z',
+  export: 'M12 3v12m-5-5 5 5 5-5M4 15v5h16v-5',
+  demo: 'M8 3h13v13H8zM3 8v13h13M8 13l4-4 3 3 2-2 4 4',
+  plus: 'M12 4v16M4 12h16',
+  grip: 'M8 5h.2M15 5h.2M8 12h.2M15 12h.2M8 19h.2M15 19h.2',
+  calendar: 'M4 5h16v16H4zM4 10h16M8 3v4m8-4v4',
+  pen: 'M4 16 17 3l4 4L8 20l-5 1zM14 6l4 4',
+  trash: 'M3 6h18M9 6V3h6v3m4 0-1 15H6L5 6m5 4v7m4-7v7',
+  arrow: 'M4 20 20 4M9 4h11v11',
+  ellipse: 'M22 12a10 7.5 0 1 1-20 0 10 7.5 0 0 1 20 0Z',
+  rect: 'M3 5h18v14H3z',
+  undo: 'M4 10h10a6 6 0 0 1 0 12h-2M9 5l-5 5 5 5',
+  check: 'M3 12l6 6L21 5',
+};
+
+/** @typedef {keyof typeof ICONS} IconName */
+
+/**
+ * A new icon element; hidden from assistive technology.
+ * @param {string} name
+ * @returns {SVGSVGElement}
+ */
+export function icon(name) {
+  const d = ICONS[/** @type {IconName} */ (name)];
+  if (!d) throw new Error(`unknown icon ${name}`);
+  const svg = document.createElementNS(SVG, 'svg');
+  svg.setAttribute('class', `icon icon-${name}`);
+  svg.setAttribute('viewBox', '0 0 24 24');
+  svg.setAttribute('aria-hidden', 'true');
+  svg.setAttribute('focusable', 'false');
+  svg.setAttribute('fill', 'none');
+  svg.setAttribute('stroke', 'currentColor');
+  svg.setAttribute('stroke-width', name === 'grip' ? '3.2' : '1.9');
+  svg.setAttribute('stroke-linecap', 'round');
+  svg.setAttribute('stroke-linejoin', 'round');
+  const path = document.createElementNS(SVG, 'path');
+  path.setAttribute('d', d);
+  svg.append(path);
+  return svg;
+}
+
+/**
+ * Puts `name`'s icon before the element's text, replacing any icon it already has.
+ * @param {Element} element
+ * @param {string} name
+ */
+export function setIcon(element, name) {
+  for (const old of element.querySelectorAll(':scope > svg.icon')) old.remove();
+  element.prepend(icon(name));
+  if (element instanceof HTMLElement || element instanceof SVGElement) element.dataset.icon = name;
+}
+
+/**
+ * Gives every element under `root` that names an icon (`data-icon`) that icon, also inside
+ * templates.
+ * @param {ParentNode} [root]
+ */
+export function applyIcons(root = document) {
+  for (const element of root.querySelectorAll('[data-icon]')) {
+    setIcon(element, /** @type {HTMLElement} */ (element).dataset.icon);
+  }
+  for (const template of root.querySelectorAll('template')) applyIcons(template.content);
+}

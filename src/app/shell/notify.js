@@ -1,0 +1,64 @@
+// The one notification bar at the bottom right.
+
+/** Confirmations disappear after this long; those offering "Rückgängig" stay longer. */
+export const NOTICE_MS = 6000;
+export const UNDO_NOTICE_MS = 15000;
+
+/** @type {ReturnType<typeof setTimeout> | null} */
+let timer = null;
+/** What "Rückgängig" does for the notification shown now. @type {(() => void) | null} */
+let restoreAction = null;
+
+function parts() {
+  return {
+    bar: document.getElementById('notification'),
+    text: document.getElementById('notification-text'),
+    undo: document.getElementById('notification-undo'),
+  };
+}
+
+function stopTimer() {
+  if (timer !== null) clearTimeout(timer);
+  timer = null;
+}
+
+/** Hides the notification, stops its timer and forgets its action. */
+export function dismiss() {
+  stopTimer();
+  restoreAction = null;
+  const { bar, text, undo } = parts();
+  if (bar) bar.hidden = true;
+  if (undo) undo.hidden = true;
+  if (text) text.textContent = '';
+}
+
+/**
+ * Shows `text`, replacing any notification shown before. With an action the bar offers
+ * "Rückgängig". Unless persistent, it goes away by itself.
+ * @param {string} text
+ * @param {(() => void) | null} [action]
+ * @param {boolean} [persistent]
+ */
+export function notify(text, action = null, persistent = false) {
+  dismiss();
+  const { bar, text: message, undo } = parts();
+  if (!bar || !message || !undo) return;
+  restoreAction = typeof action === 'function' ? action : null;
+  undo.hidden = !restoreAction;
+  bar.hidden = false;
+  // Set after showing, so that the status region is read out.
+  message.textContent = text;
+  if (!persistent) timer = setTimeout(dismiss, restoreAction ? UNDO_NOTICE_MS : NOTICE_MS);
+}
+
+/** Wires the bar's buttons and stops the timer once the focus enters the bar. */
+export function bindNotification() {
+  const { bar, undo } = parts();
+  bar?.addEventListener('focusin', stopTimer);
+  document.getElementById('notification-close')?.addEventListener('click', dismiss);
+  undo?.addEventListener('click', () => {
+    const action = restoreAction;
+    dismiss();
+    action?.();
+  });
+}

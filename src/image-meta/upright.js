@@ -1,0 +1,153 @@
+// The one upright decoding of an image, shared by the tile, the marking editor and the report.
+import { metadata } from './metadata.js';
+import { byteSize } from './byte-window.js';
+
+/** @typedef {import('./byte-window.js').ImageBytes} ImageBytes */
+/** @typedef {import('./inspect.js').ExifChunk} ExifChunk */
+/** @typedef {OffscreenCanvas | HTMLCanvasElement} Surface */
+
+/**
+ * The affine map (a, b, c, d, e, f) that takes a stored point (x, y) of a w × h picture to
+ * (a·x + c·y + e, b·x + d·y + f) on the upright surface.
+ * @param {number} orientation 1 to 8
+ * @param {number} w stored width
+ * @param {number} h stored height
+ * @returns {[number, number, number, number, number, number]}
+ */
+export function orientationTransform(orientation, w, h) {
+  switch (orientation) {
+    case 2: return [-1, 0, 0, 1, w, 0];
+    case 3: return [-1, 0, 0, -1, w, h];
+    case 4: return [1, 0, 0, -1, 0, h];
+    case 5: return [0, 1, 1, 0, 0, 0];
+    case 6: return [0, 1, -1, 0, h, 0];
+    case 7: return [0, -1, -1, 0, h, w];
+    case 8: return [0, -1, 1, 0, 0, w];
+    default: return [1, 0, 0, 1, 0, 0];
+  }
+}
+
+/** @param {number} width @param {number} height @returns {Surface} */
+function surface(width, height) {
+  if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(width, height);
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  return canvas;
+}
+
+/** @param {ImageBytes} image */
+const asBlob = (image) => (image instanceof Blob ? image : new Blob([/** @type {BlobPart} */ (image)]));
+
+/**
+ * `raw` (the stored picture) turned and mirrored as `orientation` asks, drawn once at full size.
+ * The caller keeps ownership of `raw`; the surface is released before this returns.
+ * @param {ImageBitmap} raw
+ * @param {number} orientation
+ * @returns {Promise<ImageBitmap>}
+ */
+export async function orientBitmap(raw, orientation) {
+  const w = raw.width;
+  const h = raw.height;
+  const sideways = orientation >= 5;
+  const canvas = surface(sideways ? h : w, sideways ? w : h);
+  try {
+    const ctx = /** @type {CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null} */ (
+      canvas.getContext('2d'));
+    if (!ctx) throw new Error('no 2d context');
+    // Whole-pixel moves only: nothing to interpolate.
+    ctx.imageSmoothingEnabled = false;
+    ctx.setTransform(...orientationTransform(orientation, w, h));
+    ctx.drawImage(raw, 0, 0);
+    if ('transferToImageBitmap' in canvas) return canvas.transferToImageBitmap();
+    return await createImageBitmap(canvas);
+  } finally {
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+}
+
+/**
+ * A copy of a PNG or WebP file without its EXIF chunk, assembled from ranges of the stored bytes;
+ * only the RIFF header and the VP8X flags of a WebP (at most 21 bytes) are copied and changed.
+ * @param {ImageBytes} image
+ * @param {ExifChunk} chunk
+ * @returns {Promise<Blob>}
+ */
+export async function withoutExif(image, chunk) {
+  const blob = asBlob(image);
+  const { start, stop, end } = chunk;
+  if (chunk.png) return new Blob([blob.slice(0, start), blob.slice(stop)], { type: blob.type });
+  const length = Math.min(start, 21);
+  const prefix = new Uint8Array(await blob.slice(0, length).arrayBuffer());
+  const view = new DataView(prefix.buffer);
+  view.setUint32(4, end - (stop - start) - 8, true);
+  if (length === 21 && String.fromCharCode(...prefix.subarray(12, 16)) === 'VP8X') {
+    prefix[20] &= ~0x08; // no EXIF any more
+  }
+  return new Blob([prefix, blob.slice(length, start), blob.slice(stop, end)], { type: blob.type });
+}
+
+// Whether the decoder applies a JPEG's EXIF orientation by itself; asked once with a tiny JPEG
+// made here (2 × 1 pixels, orientation 6: a decoder that honours it yields 1 × 2).
+/** @type {Promise<boolean> | undefined} */
+let jpegTurnedByDecoder;
+
+async function probeJpegOrientation() {
+  const canvas = surface(2, 1);
+  try {
+    const ctx = /** @type {any} */ (canvas.getContext('2d'));
+    ctx.fillStyle = '#808080';
+    ctx.fillRect(0, 0, 2, 1);
+    const jpeg = 'convertToBlob' in canvas
+      ? await canvas.convertToBlob({ type: 'image/jpeg' })
+      : await new Promise((resolve) => /** @type {HTMLCanvasElement} */ (canvas).toBlob(resolve, 'image/jpeg'));
+    if (!jpeg || jpeg.type !== 'image/jpeg') return true;
+    const app1 = new Uint8Array([
+      0xff, 0xe1, 0x00, 0x22, 0x45, 0x78, 0x69, 0x66, 0x00, 0x00, // APP1, length 34, "Exif\0\0"
+      0x4d, 0x4d, 0x00, 0x2a, 0x00, 0x00, 0x00, 0x08, // big-endian TIFF, IFD0 at 8
+      0x00, 0x01, 0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06, 0x00, 0x00, // orientation 6
+      0x00, 0x00, 0x00, 0x00, // no next directory
+    ]);
+    const tagged = new Blob([jpeg.slice(0, 2), app1, jpeg.slice(2)], { type: 'image/jpeg' });
+    const bitmap = await createImageBitmap(tagged);
+    const turned = bitmap.width === 1 && bitmap.height === 2;
+    bitmap.close();
+    return turned;
+  } catch {
+    return true;
+  } finally {
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+}
+
+/**
+ * The decoded, upright picture of an image. The caller owns the bitmap and closes it.
+ * Each orientation is applied exactly once: JPEG by the decoder (or here, where the decoder
+ * does not), PNG and WebP here from a copy without the EXIF chunk so that no decoder turns
+ * them a second time.
+ * @param {ImageBytes} image
+ * @returns {Promise<ImageBitmap>}
+ */
+export async function displayBitmap(image) {
+  const { orientation, chunk } = await metadata(image);
+  if (!chunk || orientation === 1) {
+    const bitmap = await createImageBitmap(asBlob(image));
+    if (chunk || orientation === 1) return bitmap;
+    jpegTurnedByDecoder ??= probeJpegOrientation();
+    if (await jpegTurnedByDecoder) return bitmap;
+    try {
+      return await orientBitmap(bitmap, orientation);
+    } finally {
+      bitmap.close();
+    }
+  }
+  const raw = await createImageBitmap(await withoutExif(image, chunk));
+  try {
+    return await orientBitmap(raw, orientation);
+  } finally {
+    raw.close();
+  }
+}
+

@@ -1,0 +1,146 @@
+// `run`: one task at a time behind the busy dialog, which Esc never closes; failures end in
+// one persistent notification.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { openApp } from './lib/browser.mjs';
+
+const FAILED = 'Das hat nicht geklappt. Prüfen Sie die Datei und versuchen Sie es erneut.';
+
+let app;
+/** @type {import('playwright-core').Page} */
+let page;
+
+before(async () => {
+  app = await openApp();
+  page = app.page;
+});
+
+after(() => app.close());
+
+beforeEach(async () => {
+  await page.reload();
+  // A task that runs until the test releases it: window.finish() / window.fail(error).
+  await page.evaluate(async () => {
+    const m = await import('./app.js');
+    window.m = m;
+    window.started = [];
+    window.hold = (name) =>
+      m.run(`${name} …`, () => {
+        window.started.push(name);
+        return new Promise((resolve, reject) => {
+          window.finish = resolve;
+          window.fail = reject;
+        });
+      });
+  });
+});
+
+const busyOpen = () => page.evaluate(() => document.getElementById('busy').open);
+
+test('a second task is dropped silently while one runs, and runs once the first has ended', async () => {
+  await page.evaluate(() => {
+    window.first = window.hold('Fotos hinzufügen');
+  });
+  assert.equal(await busyOpen(), true);
+  assert.equal(await page.locator('#busy-text').textContent(), 'Fotos hinzufügen …');
+  assert.equal(await page.evaluate(() => window.m.running), true);
+
+  const second = await page.evaluate(() => window.m.run('Projekt speichern …', () => window.started.push('second')));
+  assert.equal(second, false);
+  assert.deepEqual(await page.evaluate(() => window.started), ['Fotos hinzufügen']);
+  assert.equal(await page.locator('#busy-text').textContent(), 'Fotos hinzufügen …');
+  assert.equal(await page.locator('#notification').isVisible(), false, 'no message for a dropped request');
+
+  assert.equal(await page.evaluate(() => (window.finish(), window.first)), true);
+  assert.equal(await busyOpen(), false);
+  assert.equal(await page.evaluate(() => window.m.running), false);
+  assert.equal(await page.evaluate(() => window.m.run('Beispiel laden …', () => window.started.push('third'))), true);
+  assert.deepEqual(await page.evaluate(() => window.started), ['Fotos hinzufügen', 'third']);
+});
+
+test('no task starts while the confirmation dialog or the marking editor is open', async (t) => {
+  for (const id of ['confirm', 'editor']) {
+    await t.test(id, async () => {
+      await page.reload();
+      const result = await page.evaluate(async (id) => {
+        const m = await import('./app.js');
+        const dialog = /** @type {HTMLDialogElement} */ (document.getElementById(id));
+        dialog.showModal();
+        let ran = false;
+        const ok = await m.run('Fotos hinzufügen …', () => {
+          ran = true;
+        });
+        return { ok, ran, busy: document.getElementById('busy').open };
+      }, id);
+      assert.deepEqual(result, { ok: false, ran: false, busy: false });
+    });
+  }
+});
+
+test('Esc never closes the busy dialog; closed by other means while running, it opens again', async () => {
+  await page.evaluate(() => {
+    window.first = window.hold('PDF erstellen');
+  });
+  for (let i = 0; i < 5; i++) {
+    await page.keyboard.press('Escape');
+    assert.equal(await busyOpen(), true, `after Esc ${i + 1}`);
+  }
+  await page.evaluate(() => document.getElementById('busy').close());
+  assert.equal(await busyOpen(), true);
+  // Still modal: the rest of the window cannot be reached.
+  assert.equal(await page.evaluate(() => document.querySelector('main').matches(':modal, :modal *')), false);
+  assert.equal(await page.evaluate(() => document.getElementById('busy').matches(':modal')), true);
+  await page.evaluate(() => (window.finish(), window.first));
+  assert.equal(await busyOpen(), false);
+});
+
+test('a failed task ends in one persistent notification: a Notice verbatim, anything else the generic text', async (t) => {
+  const cases = [
+    { name: 'Notice', make: 'new m.Notice("Das Logo ist zu groß.")', shows: 'Das Logo ist zu groß.' },
+    { name: 'check with its default message', make: 'check', shows: 'Keine gültige MerkaloBilder-Projektdatei.' },
+    { name: 'other error', make: 'new TypeError("x is undefined")', shows: FAILED },
+    { name: 'a thrown text', make: '"Speichern ist nur im Hauptfenster möglich."', shows: FAILED },
+    { name: 'Notice-like object', make: '({ name: "Notice", message: "fremd" })', shows: FAILED },
+  ];
+  await page.clock.install();
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      await page.reload();
+      const ok = await page.evaluate(async (make) => {
+        const m = await import('./app.js');
+        m.notify('Vorher', null, true);
+        return m.run('Projekt öffnen …', async () => {
+          if (make === 'check') m.check(false);
+          // eslint-disable-next-line no-new-func
+          throw new Function('m', `return ${make}`)(m);
+        });
+      }, c.make);
+      assert.equal(ok, false);
+      assert.equal(await busyOpen(), false);
+      assert.equal(await page.locator('#notification-text').textContent(), c.shows);
+      assert.equal(await page.locator('#notification-undo').isVisible(), false);
+      await page.clock.fastForward(120000);
+      assert.equal(await page.locator('#notification').isVisible(), true, 'persistent');
+    });
+  }
+});
+
+test('run dismisses the previous notification; progress shows steps or runs without a value', async () => {
+  await page.evaluate(() => {
+    window.m.notify('Foto 1 entfernt.', () => {}, false);
+    window.first = window.hold('Fotos hinzufügen');
+  });
+  assert.equal(await page.locator('#notification').isVisible(), false);
+  const bar = () =>
+    page.evaluate(() => {
+      const bar = /** @type {HTMLProgressElement} */ (document.getElementById('busy-bar'));
+      return { value: bar.hasAttribute('value') ? bar.value : null, max: bar.max, text: document.getElementById('busy-text').textContent };
+    });
+  assert.deepEqual(await bar(), { value: null, max: 1, text: 'Fotos hinzufügen …' });
+  await page.evaluate(() => window.m.progress('Fotos hinzufügen …', 3, 8));
+  assert.deepEqual(await bar(), { value: 3, max: 8, text: 'Fotos hinzufügen …' });
+  await page.evaluate(() => window.m.progress('PDF speichern …'));
+  assert.equal((await bar()).value, null);
+  assert.equal((await bar()).text, 'PDF speichern …');
+  await page.evaluate(() => (window.finish(), window.first));
+});

@@ -1,0 +1,75 @@
+// Photo items made inside the page (small canvas pictures) and a view of the list's order.
+import assert from 'node:assert/strict';
+
+/**
+ * Replaces the project with one photo per caption. Each picture is a small PNG; `options`
+ * may give dates, marks, perPage and quality.
+ */
+export async function loadPhotos(page, captions, options = {}) {
+  await page.evaluate(async ({ captions, options }) => {
+    const app = await import('./app.js');
+    const canvas = document.createElement('canvas');
+    const items = [];
+    for (const [i, caption] of captions.entries()) {
+      canvas.width = 120 + i;
+      canvas.height = 80;
+      const g = canvas.getContext('2d');
+      g.fillStyle = `hsl(${(i * 47) % 360} 60% 55%)`;
+      g.fillRect(0, 0, canvas.width, canvas.height);
+      const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+      items.push({
+        blob,
+        thumb: blob,
+        date: options.dates?.[i] ?? '',
+        caption,
+        marks: options.marks?.[i] ?? [],
+      });
+    }
+    window.testItems = items;
+    app.replaceProject(
+      { project: '', location: '', date: '', author: '', perPage: options.perPage ?? 4, quality: options.quality ?? 'standard' },
+      items,
+      null,
+      options.isExample ?? false,
+    );
+  }, { captions, options });
+}
+
+/** The list as the user sees it, checked against the project state: captions in tile order. */
+export async function listed(page) {
+  const view = await page.evaluate(async () => {
+    const { state } = await import('./app.js');
+    const tiles = [...document.querySelectorAll('#photo-list > li')];
+    return {
+      tiles: tiles.map((t) => t.querySelector('.caption').value),
+      badges: tiles.map((t) => t.querySelector('.number').textContent),
+      state: state.photos.map((p) => p.caption),
+      owners: state.photos.every((p, i) => p.tile === tiles[i]),
+    };
+  });
+  assert.deepEqual(view.tiles, view.state, 'tiles follow the project order');
+  assert.ok(view.owners, 'every listed item owns the tile at its place');
+  assert.deepEqual(view.badges, view.tiles.map((_, i) => String(i + 1).padStart(2, '0')));
+  return view.tiles;
+}
+
+/** Project flags and the last screen-reader announcement. */
+export async function flags(page) {
+  return page.evaluate(async () => {
+    const { state } = await import('./app.js');
+    return {
+      dirty: state.dirty,
+      demo: state.demo,
+      announced: document.getElementById('announcement').textContent,
+    };
+  });
+}
+
+/** Clears `dirty` and the announcement so a test sees what one action changed. */
+export async function settle(page) {
+  await page.evaluate(async () => {
+    const { state } = await import('./app.js');
+    state.dirty = false;
+    document.getElementById('announcement').textContent = '';
+  });
+}
