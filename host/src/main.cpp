@@ -7,18 +7,9 @@
 #include "core/exit_handler.h"
 #include "core/host_commands.h"
 #include "shell/glib_worker_pool.h"
+#include "shell/gtk_save_dialog.h"
 #include "shell/gtk_shell.h"
 #include "shell/gtk_toolkit.h"
-
-namespace {
-
-// Stands in for the native save dialog until the save commands are registered.
-class NoSaveDialog final : public merkalo::SaveDialog {
-public:
-    merkalo::SaveDialogAnswer ask(const merkalo::SaveDialogRequest&) override { return {}; }
-};
-
-}  // namespace
 
 int main() {
     using namespace merkalo;
@@ -26,7 +17,7 @@ int main() {
     // The application and what it registers before it is built.
     ExitHandler exit_handler;
     GlibWorkerPool pool;
-    NoSaveDialog save_dialog;
+    GtkSaveDialog save_dialog;
     CommandTable commands;
     register_host_commands(commands, save_dialog, pool, exit_handler);
 
@@ -36,6 +27,7 @@ int main() {
         return identity::start_failure_status;
     }
     Shell shell(commands, default_shell_options());
+    save_dialog.set_parent([&shell] { return shell.main_window(); });
     shell.on_main_window_gone([] { gtk_main_quit(); });
     quit_on_termination_signals();
 

@@ -7,6 +7,7 @@ import { bindDialogs } from './shell/dialogs.js';
 import { bindNewProject } from './shell/new-project.js';
 import { registerCloseGuard } from './shell/close-guard.js';
 import { bindProject } from './project/index.js';
+import { bindIntake } from './intake/index.js';
 
 function start() {
   // 1. Icons into every control that names one.
@@ -20,12 +21,13 @@ function start() {
   bindTheme();
   bindNewProject();
   bindProject();
+  bindIntake();
   registerCloseGuard();
 }
 
 start();
 
-export { icon, setIcon, applyIcons } from './shell/icons.js';
+export { ICONS, icon, setIcon, applyIcons } from './shell/icons.js';
 export { Notice, check } from './shell/notice.js';
 export { notify, dismiss } from './shell/notify.js';
 export { run, progress, running, isOpen, FAILED } from './shell/run.js';
@@ -36,3 +38,5 @@ export { today } from './shell/today.js';
 export { newProject } from './shell/new-project.js';
 export { closeRequested } from './shell/close-guard.js';
 export * from './project/index.js';
+export * from './intake/index.js';
+export { openTarget, writeTo } from './save/index.js';

@@ -133,10 +133,11 @@ async function probeJpegOrientation() {
 export async function displayBitmap(image) {
   const { orientation, chunk } = await metadata(image);
   if (!chunk || orientation === 1) {
+    // Only a JPEG can have an orientation without a chunk; ask the decoder before decoding, so
+    // that no probe runs while a full-size picture is held.
+    const turnHere = !chunk && orientation !== 1 && !(await (jpegTurnedByDecoder ??= probeJpegOrientation()));
     const bitmap = await createImageBitmap(asBlob(image));
-    if (chunk || orientation === 1) return bitmap;
-    jpegTurnedByDecoder ??= probeJpegOrientation();
-    if (await jpegTurnedByDecoder) return bitmap;
+    if (!turnHere) return bitmap;
     try {
       return await orientBitmap(bitmap, orientation);
     } finally {

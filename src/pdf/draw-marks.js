@@ -101,8 +101,9 @@ export function drawMarks(ctx, marks, width, height) {
 export function drawPreview(item) {
   const tile = item?.tile;
   if (!tile) return;
-  const img = tile.querySelector('img');
-  const layer = tile.querySelector('canvas');
+  // The tile's thumbnail and the drawing layer lying over it.
+  const img = /** @type {HTMLImageElement | null} */ (tile.querySelector('img.thumb'));
+  const layer = /** @type {HTMLCanvasElement | null} */ (tile.querySelector('canvas.marks'));
   if (!img || !layer) return;
   const w = img.naturalWidth;
   const h = img.naturalHeight;

@@ -79,15 +79,19 @@ test('the close button dismisses; a new notification replaces the old one with i
   await page.getByRole('button', { name: 'Hinweis schließen' }).click();
   assert.equal(await shown(), false);
 
-  await notify('Foto 1 entfernt.', true, false);
-  await page.clock.runFor(5000);
+  // The first timer (6 s) must not cut the second (15 s) short.
   await notify('Datei gespeichert.', false, false);
-  // The first timer (15 s) must not cut the second short, nor may the old action survive.
-  await page.clock.runFor(5999);
-  assert.equal(await message(), 'Datei gespeichert.');
-  assert.equal(await page.locator('#notification-undo').isVisible(), false);
+  await page.clock.runFor(5000);
+  await notify('Foto 1 entfernt.', true, false);
+  await page.clock.runFor(14999);
+  assert.equal(await message(), 'Foto 1 entfernt.');
   await page.clock.runFor(1);
   assert.equal(await shown(), false);
+
+  // Nor may an old action survive into a notification without one.
+  await notify('Foto 2 entfernt.', true, false);
+  await notify('Datei gespeichert.', false, false);
+  assert.equal(await page.locator('#notification-undo').isVisible(), false);
 });
 
 test('once the focus enters the bar, the timer stops for good', async () => {

@@ -85,7 +85,13 @@ test('Esc never closes the busy dialog; closed by other means while running, it 
     await page.keyboard.press('Escape');
     assert.equal(await busyOpen(), true, `after Esc ${i + 1}`);
   }
-  await page.evaluate(() => document.getElementById('busy').close());
+  // As some platforms do after repeated Esc: the dialog closes although cancelling is refused.
+  await page.evaluate(() => {
+    const busy = /** @type {HTMLDialogElement} */ (document.getElementById('busy'));
+    const closed = new Promise((resolve) => busy.addEventListener('close', resolve, { once: true }));
+    busy.close();
+    return closed;
+  });
   assert.equal(await busyOpen(), true);
   // Still modal: the rest of the window cannot be reached.
   assert.equal(await page.evaluate(() => document.querySelector('main').matches(':modal, :modal *')), false);
@@ -96,25 +102,30 @@ test('Esc never closes the busy dialog; closed by other means while running, it 
 
 test('a failed task ends in one persistent notification: a Notice verbatim, anything else the generic text', async (t) => {
   const cases = [
-    { name: 'Notice', make: 'new m.Notice("Das Logo ist zu groß.")', shows: 'Das Logo ist zu groß.' },
-    { name: 'check with its default message', make: 'check', shows: 'Keine gültige MerkaloBilder-Projektdatei.' },
-    { name: 'other error', make: 'new TypeError("x is undefined")', shows: FAILED },
-    { name: 'a thrown text', make: '"Speichern ist nur im Hauptfenster möglich."', shows: FAILED },
-    { name: 'Notice-like object', make: '({ name: "Notice", message: "fremd" })', shows: FAILED },
+    { name: 'Notice', shows: 'Das Logo ist zu groß.' },
+    { name: 'check', shows: 'Keine gültige MerkaloBilder-Projektdatei.' },
+    { name: 'check with a message', shows: 'Bitte prüfen Sie die Projektdaten und das Datum.' },
+    { name: 'other error', shows: FAILED },
+    { name: 'a thrown text', shows: FAILED },
+    { name: 'an object named like a Notice', shows: FAILED },
   ];
   await page.clock.install();
   for (const c of cases) {
     await t.test(c.name, async () => {
       await page.reload();
-      const ok = await page.evaluate(async (make) => {
+      const ok = await page.evaluate(async (name) => {
         const m = await import('./app.js');
         m.notify('Vorher', null, true);
         return m.run('Projekt öffnen …', async () => {
-          if (make === 'check') m.check(false);
-          // eslint-disable-next-line no-new-func
-          throw new Function('m', `return ${make}`)(m);
+          await null;
+          if (name === 'Notice') throw new m.Notice('Das Logo ist zu groß.');
+          if (name === 'check') m.check(false);
+          if (name === 'check with a message') m.check('', 'Bitte prüfen Sie die Projektdaten und das Datum.');
+          if (name === 'other error') throw new TypeError('x is undefined');
+          if (name === 'a thrown text') throw 'Speichern ist nur im Hauptfenster möglich.';
+          throw { name: 'Notice', message: 'fremd' };
         });
-      }, c.make);
+      }, c.name);
       assert.equal(ok, false);
       assert.equal(await busyOpen(), false);
       assert.equal(await page.locator('#notification-text').textContent(), c.shows);

@@ -246,12 +246,15 @@ test('tile overlay: waits for the thumbnail, takes its own pixel size, hides at 
     const url = thumb.toDataURL('image/png');
     // The tile as the photo list builds it: thumbnail and overlay, shown small on screen.
     const tile = document.createElement('li');
-    tile.innerHTML = '<div class="preview" style="width:160px;height:99px"><img alt="" style="width:100%"><canvas></canvas></div>';
+    tile.innerHTML =
+      '<div class="preview" style="width:160px;height:99px"><img class="thumb" alt="" style="width:100%">' +
+      '<canvas class="marks" width="1" height="1" hidden></canvas></div>';
     document.body.append(tile);
     const img = tile.querySelector('img');
     const layer = tile.querySelector('canvas');
     const item = { tile, marks: [{ type: 'ellipse', color: 'red', x1: 0.25, y1: 0.25, x2: 0.75, y2: 0.75 }] };
-    drawPreview(item); // no thumbnail yet
+    layer.width = 7; // no thumbnail decoded yet: the layer is left as it is
+    drawPreview(item);
     const before = [layer.width, layer.height, layer.hidden];
     await new Promise((ok) => {
       img.onload = ok;
@@ -270,7 +273,7 @@ test('tile overlay: waits for the thumbnail, takes its own pixel size, hides at 
     drawPreview({ tile: null, marks: item.marks }); // a photo without a tile: nothing happens
     return { before, drawn, corner, cleared, again };
   });
-  assert.deepEqual(r.before, [300, 150, false]);
+  assert.deepEqual(r.before, [7, 1, true]);
   assert.deepEqual(r.drawn.slice(0, 3), [380, 285, false]);
   assert.deepEqual(r.drawn[3].slice(0, 3), [230, 39, 40], 'left edge of the ellipse at x = 95');
   assert.deepEqual(r.corner, [0, 0, 0, 0]);

@@ -8,15 +8,19 @@ import assert from 'node:assert/strict';
 export async function loadPhotos(page, captions, options = {}) {
   await page.evaluate(async ({ captions, options }) => {
     const app = await import('./app.js');
-    const canvas = document.createElement('canvas');
     const items = [];
+    // Pictures are made once per page: headless encoding can stall for a second after input.
+    window.testBlobs ??= [];
     for (const [i, caption] of captions.entries()) {
-      canvas.width = 120 + i;
-      canvas.height = 80;
-      const g = canvas.getContext('2d');
-      g.fillStyle = `hsl(${(i * 47) % 360} 60% 55%)`;
-      g.fillRect(0, 0, canvas.width, canvas.height);
-      const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+      const kind = i % 6;
+      if (!window.testBlobs[kind]) {
+        const canvas = new OffscreenCanvas(120 + kind, 80);
+        const g = canvas.getContext('2d');
+        g.fillStyle = `hsl(${(kind * 47) % 360} 60% 55%)`;
+        g.fillRect(0, 0, canvas.width, canvas.height);
+        window.testBlobs[kind] = await canvas.convertToBlob({ type: 'image/png' });
+      }
+      const blob = window.testBlobs[kind];
       items.push({
         blob,
         thumb: blob,

@@ -75,12 +75,12 @@ async function gapPoint(page) {
 test('dragging a tile by its preview moves the photo to the tile under the pointer', async () => {
   const { page } = app;
   const cases = [
-    { name: 'photo 1 onto photo 4', from: 0, to: (p) => previewCentre(p, 3), order: 'BCDAE', announced: 'Foto von Position 1 nach 4 verschoben.' },
-    { name: 'photo 5 onto photo 2', from: 4, to: (p) => previewCentre(p, 1), order: 'AEBCD', announced: 'Foto von Position 5 nach 2 verschoben.' },
+    { name: 'photo 1 onto photo 4', from: 0, to: (p) => previewCentre(p, 3), over: 'D', order: 'BCDAE', announced: 'Foto von Position 1 nach 4 verschoben.' },
+    { name: 'photo 5 onto photo 2', from: 4, to: (p) => previewCentre(p, 1), over: 'B', order: 'AEBCD', announced: 'Foto von Position 5 nach 2 verschoben.' },
     { name: 'onto the caption of photo 3', from: 0, to: async (p) => {
       const box = await p.locator('#photo-list > li').nth(2).locator('.caption').boundingBox();
       return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-    }, order: 'BCADE', announced: 'Foto von Position 1 nach 3 verschoben.' },
+    }, over: 'C', order: 'BCADE', announced: 'Foto von Position 1 nach 3 verschoben.' },
     { name: 'onto itself', from: 1, to: (p) => previewCentre(p, 1), order: 'ABCDE', announced: '' },
     { name: 'onto the gap between tiles', from: 2, to: gapPoint, order: 'ABCDE', announced: '' },
     { name: 'outside the list', from: 2, to: async (p) => {
@@ -97,14 +97,15 @@ test('dragging a tile by its preview moves the photo to the tile under the point
     await page.mouse.down();
     await page.mouse.move(start.x + 12, start.y + 12, { steps: 3 });
     await page.mouse.move(end.x, end.y, { steps: 6 });
+    // Drag events follow the pointer one move behind; one more small move settles them.
+    await page.mouse.move(end.x + 1, end.y);
     const during = await page.evaluate(() => ({
       dragging: [...document.querySelectorAll('#photo-list > li.dragging')].map((t) => t.querySelector('.caption').value),
       target: [...document.querySelectorAll('#photo-list > li.target')].map((t) => t.querySelector('.caption').value),
     }));
-    assert.deepEqual(during.dragging, [FIVE[c.from]], `${c.name}: dragged tile at half opacity`);
-    const over = c.announced ? [c.order[c.order.indexOf(FIVE[c.from]) + (c.from < c.order.indexOf(FIVE[c.from]) ? -1 : 1)]] : [];
-    assert.deepEqual(during.target, over, `${c.name}: highlighted destination`);
     await page.mouse.up();
+    assert.deepEqual(during.dragging, [FIVE[c.from]], `${c.name}: dragged tile at half opacity`);
+    assert.deepEqual(during.target, c.over ? [c.over] : [], `${c.name}: highlighted destination`);
     assert.equal((await listed(page)).join(''), c.order, c.name);
     const f = await flags(page);
     assert.equal(f.announced, c.announced, c.name);
@@ -117,13 +118,38 @@ test('dragging a tile by its preview moves the photo to the tile under the point
 test('a tile drag carries only the photo marker and allows only moving', async () => {
   const { page } = app;
   await loadPhotos(page, FIVE);
-  const seen = await page.evaluate(() => {
-    const preview = document.querySelector('#photo-list > li .preview');
-    const data = new DataTransfer();
-    preview.dispatchEvent(new DragEvent('dragstart', { bubbles: true, cancelable: true, dataTransfer: data }));
-    const result = { types: [...data.types], value: data.getData('application/x-merkalobilder'), allowed: data.effectAllowed };
-    preview.dispatchEvent(new DragEvent('dragend', { bubbles: true }));
-    return result;
+  await page.evaluate(() => {
+    document.addEventListener('dragstart', (e) => {
+      const d = e.dataTransfer;
+      window.dragSeen = { types: [...d.types], value: d.getData('application/x-merkalobilder'), allowed: d.effectAllowed };
+    }, { once: true });
   });
-  assert.deepEqual(seen, { types: ['application/x-merkalobilder'], value: 'photo', allowed: 'move' });
+  const start = await previewCentre(page, 0);
+  const end = await previewCentre(page, 1);
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  await page.mouse.move(end.x, end.y, { steps: 5 });
+  await page.mouse.up();
+  assert.deepEqual(await page.evaluate(() => window.dragSeen), {
+    types: ['application/x-merkalobilder'],
+    value: 'photo',
+    allowed: 'move',
+  });
+});
+
+test('a drag that starts on the caption or the tool row is no tile drag', async () => {
+  const { page } = app;
+  for (const part of ['.caption', '.date']) {
+    await loadPhotos(page, FIVE);
+    await settle(page);
+    const box = await page.locator('#photo-list > li').nth(0).locator(part).boundingBox();
+    const end = await previewCentre(page, 3);
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(end.x, end.y, { steps: 6 });
+    await page.mouse.move(end.x + 1, end.y);
+    await page.mouse.up();
+    assert.equal((await listed(page)).join(''), 'ABCDE', part);
+    assert.equal((await flags(page)).dirty, false, part);
+  }
 });

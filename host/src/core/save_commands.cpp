@@ -66,6 +66,7 @@ bool empty_object(const CommandCall& call) {
 }  // namespace
 
 void register_save_commands(CommandTable& table, SaveDialog& dialog, WorkerPool& pool) {
+    process_sessions().reopen();
     register_save_commands(table, process_sessions(), dialog, pool);
 }
 

@@ -176,4 +176,9 @@ void SaveSessions::exit_cleanup() {
     slot_.reset();
 }
 
+void SaveSessions::reopen() {
+    std::lock_guard lock(session_lock_);
+    exited_ = false;
+}
+
 }  // namespace merkalo

@@ -53,8 +53,11 @@ public:
     CommandReply refuse_oversized_block();
     CommandReply finish();
     CommandReply abort();
-    // The application is exiting: discard any open session; no session is stored afterwards.
+    // The application is exiting: discard any open session; no session is stored afterwards
+    // until reopen().
     void exit_cleanup();
+    // A new life of the slot (the commands are registered anew, as in tests).
+    void reopen();
 
 private:
     BlockWriter writer_;

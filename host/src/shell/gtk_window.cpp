@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/app_identity.h"
+#include "core/asset_table.h"
 #include "core/bridge_protocol.h"
 #include "shell/gtk_shell.h"
 
@@ -17,6 +18,22 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
+// The interface's own icon for the frame and the task bar; none when SVG cannot be read here.
+void set_icon(GtkWindow* window) {
+    auto icon = serve_asset("/icon.svg");
+    if (!icon) return;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
+    if (!loader) return;
+    gdk_pixbuf_loader_set_size(loader, 128, 128);
+    if (gdk_pixbuf_loader_write(loader, icon->bytes.data(), icon->bytes.size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, pixbuf);
+    } else {
+        gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+}
+
 }  // namespace
 
 Shell::Window* Shell::create_window(const std::string& label, bool interface_only) {
@@ -30,6 +47,7 @@ Shell::Window* Shell::create_window(const std::string& label, bool interface_onl
     gtk_window_set_title(entry->window, identity::main_window_title);
     gtk_window_set_default_size(entry->window, identity::main_window_width, identity::main_window_height);
     gtk_window_set_position(entry->window, GTK_WIN_POS_CENTER);
+    set_icon(entry->window);
     // The minimum is the web view's, so it holds for the inner size whatever the frame.
     gtk_widget_set_size_request(GTK_WIDGET(entry->view), identity::main_window_min_width,
                                 identity::main_window_min_height);

@@ -42,6 +42,8 @@ void finish(WebKitURISchemeRequest* request, int status, const char* content_typ
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
     webkit_uri_scheme_response_set_status(response, status, reason_of(status));
     SoupMessageHeaders* soup = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // The engine's checks (nosniff among them) read the type from the header fields.
+    soup_message_headers_replace(soup, "Content-Type", content_type);
     for (const auto& [name, value] : headers) soup_message_headers_append(soup, name.c_str(), value.c_str());
     webkit_uri_scheme_response_set_http_headers(response, soup);
     webkit_uri_scheme_response_set_content_type(response, content_type);

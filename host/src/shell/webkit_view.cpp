@@ -112,6 +112,10 @@ Shell::Shell(const CommandTable& commands, ShellOptions options) : commands_(com
     context_ = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // The interface is German whatever the system's language: dates in form fields, number
+    // formats and the engine's own texts follow this.
+    const gchar* const languages[] = {"de-DE", nullptr};
+    webkit_web_context_set_preferred_languages(context_, languages);
     register_schemes();
 
     content_ = webkit_user_content_manager_new();

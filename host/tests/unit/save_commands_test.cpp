@@ -1,4 +1,5 @@
 #include "core/save_commands.h"
+#include "core/save_target.h"
 
 #include <chrono>
 #include <future>
@@ -40,7 +41,7 @@ protected:
 
     test::ScratchFolder dir;
     test::ScriptedDialog dialog;
-    std::function<std::optional<std::string>(int, std::span<const std::uint8_t>)> writer = write_block;
+    BlockWriter writer = write_block;
     // The writer may be swapped by a test before its first block.
     SaveSessions sessions{[this](int fd, std::span<const std::uint8_t> b) { return writer(fd, b); }};
     CommandTable table;

@@ -202,7 +202,8 @@ TEST_F(SaveTargetTest, CommitRefusesATargetThatChangedAndLeavesNoTemporaryFile) 
         EXPECT_EQ(p.temp.file, -1);
         // The old file, wherever it went, is as it was; nothing new carries the target's name.
         for (auto& entry : std::filesystem::recursive_directory_iterator(d.path())) {
-            if (entry.is_regular_file()) EXPECT_EQ(read_file(entry.path()), "old") << c.what << " " << entry.path();
+            if (!entry.is_regular_file()) continue;
+            EXPECT_EQ(read_file(entry.path()), "old") << c.what << " " << entry.path();
         }
     }
 }

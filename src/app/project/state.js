@@ -49,14 +49,14 @@ export function dispose(item) {
  */
 export function replaceProject(data, batch, image, isExample) {
   for (const item of state.photos) dispose(item);
-  state.photos = batch;
+  state.photos = [...batch];
   state.demo = Boolean(isExample);
   state.dirty = false;
   state.logo = image ?? null;
   projectHooks.showHeader?.(data, image ?? null);
   syncOptions(data);
   const list = listElement();
-  if (list) list.replaceChildren(...batch.map((item) => createTile(item)));
+  if (list) list.replaceChildren(...state.photos.map((item) => createTile(item)));
   renumber();
   projectHooks.remember?.();
   const workspace = document.getElementById('workspace');

@@ -1,0 +1,279 @@
+// Benchmark: the report of 100 photos of 12 megapixels at "standard", four per page, built in
+// headless Chromium, beside ImageMagick doing the same image work (decode, turn upright, scale
+// to 1600 px, JPEG at 86) on the same files in the same run, its JPEGs then joined into one PDF.
+// Prints seconds and peak memory. Usage: node bench/report.mjs [photos] (default 100).
+import { execFile, spawn } from 'node:child_process';
+import { promisify } from 'node:util';
+import { mkdir, readdir, readFile, rm, stat, writeFile, appendFile } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { openApp } from '../tests/browser/lib/browser.mjs';
+import { Pdf, FILE_HEADER } from '../src/pdf/writer.js';
+
+const exec = promisify(execFile);
+const CONVERT = '/usr/bin/convert';
+const COUNT = Number(process.argv[2] ?? 100);
+const DISTINCT = 10;
+const W = 4000;
+const H = 3000;
+const MiB = 1024 * 1024;
+
+const photoDir = path.join(tmpdir(), `merkalo-bench-${W}x${H}`);
+const work = path.join(tmpdir(), `merkalo-bench-run-${process.pid}`);
+
+/** Photo-like files: smooth colour fields with grain; every third one is a portrait shot, stored
+ * 4000 × 3000 like the others with EXIF orientation 6. */
+async function makePhotos() {
+  await mkdir(photoDir, { recursive: true });
+  const names = Array.from({ length: DISTINCT }, (_, i) => `photo-${String(i).padStart(2, '0')}.jpg`);
+  const missing = names.filter((n) => !existsSync(path.join(photoDir, n)));
+  const t = performance.now();
+  await Promise.all(
+    missing.map(async (name) => {
+      const i = names.indexOf(name);
+      const sideways = i % 3 === 2;
+      const [w, h] = [W, H];
+      const file = path.join(photoDir, name);
+      await exec(CONVERT, [
+        '-seed', String(i + 1), '-size', `${w / 8}x${h / 8}`, 'xc:', '+noise', 'Random', '-blur', '0x3',
+        '-resize', `${w}x${h}!`,
+        '(', '-size', `${w}x${h}`, 'xc:gray50', '-attenuate', '0.3', '+noise', 'Gaussian', ')',
+        '-compose', 'overlay', '-composite', '-quality', '92', file,
+      ]);
+      await exec('exiftool', ['-q', '-q', '-overwrite_original', '-Artist=Bench', '-GPSLatitude=48.1', '-GPSLatitudeRef=N',
+        `-Orientation=${sideways ? 6 : 1}`, '-n', file]);
+    }),
+  );
+  if (missing.length) console.log(`made ${missing.length} test photos in ${((performance.now() - t) / 1000).toFixed(1)} s (${photoDir})`);
+  return Array.from({ length: COUNT }, (_, i) => path.join(photoDir, names[i % DISTINCT]));
+}
+
+/** The processes of a tree below `root`, as { pid, cmd }. */
+async function descendants(root) {
+  const parents = new Map();
+  for (const d of await readdir('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const s = await readFile(`/proc/${d}/stat`, 'utf8');
+      parents.set(+d, +s.slice(s.lastIndexOf(')') + 2).split(' ')[1]);
+    } catch {
+      /* gone */
+    }
+  }
+  const out = [];
+  const walk = async (pid) => {
+    for (const [child, parent] of parents) {
+      if (parent !== pid) continue;
+      let cmd = '';
+      try {
+        cmd = (await readFile(`/proc/${child}/cmdline`, 'utf8')).replace(/\0/g, ' ');
+      } catch {
+        /* gone */
+      }
+      out.push({ pid: child, cmd });
+      await walk(child);
+    }
+  };
+  await walk(root);
+  return out;
+}
+
+/** A field of /proc/<pid>/status in MiB. */
+async function statusMiB(pid, field) {
+  try {
+    const s = await readFile(`/proc/${pid}/status`, 'utf8');
+    const m = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(s);
+    return m ? +m[1] / 1024 : 0;
+  } catch {
+    return 0;
+  }
+}
+
+/** Proportional set size in MiB: shared pages split between the processes that share them. */
+async function pssMiB(pid) {
+  try {
+    const m = /^Pss:\s+(\d+) kB/m.exec(await readFile(`/proc/${pid}/smaps_rollup`, 'utf8'));
+    return m ? +m[1] / 1024 : 0;
+  } catch {
+    return 0;
+  }
+}
+
+async function browserRun(files) {
+  const out = path.join(work, 'browser.pdf');
+  await writeFile(out, '');
+  const blank = (_req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    res.end('<!doctype html><meta charset="utf-8"><title>Bench</title>');
+  };
+  const photo = async (req, res) => {
+    const i = Number(new URL(req.url, 'http://x').searchParams.get('i'));
+    res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+    res.end(await readFile(files[i]));
+  };
+  // The saving flow's native target sends blocks of up to 16 MiB; this stands in for it.
+  const block = async (req, res) => {
+    for await (const c of req) await appendFile(out, c);
+    res.writeHead(204);
+    res.end();
+  };
+  const app = await openApp({ path: 'blank.html', routes: { '/blank.html': blank, '/photo': photo, '/block': block } });
+  try {
+    await app.page.evaluate(async (count) => {
+      // @ts-ignore
+      window.pdf = await import('./pdf.js');
+      const marks = [
+        { type: 'arrow', color: 'red', x1: 0.2, y1: 0.8, x2: 0.45, y2: 0.55 },
+        { type: 'ellipse', color: 'yellow', x1: 0.5, y1: 0.3, x2: 0.8, y2: 0.6 },
+        { type: 'rect', color: 'red', x1: 0.1, y1: 0.1, x2: 0.3, y2: 0.25 },
+      ];
+      const photos = [];
+      for (let i = 0; i < count; i++) {
+        const r = await fetch(`/photo?i=${i}`);
+        photos.push({ blob: new Blob([await r.arrayBuffer()], { type: 'image/jpeg' }), caption: `Foto ${i + 1}: Übersicht`, date: '2026-12-14', marks });
+      }
+      // @ts-ignore
+      window.benchPhotos = photos;
+    }, files.length);
+
+    const tree = await descendants(process.pid);
+    const renderers = tree.filter((p) => p.cmd.includes('--type=renderer')).map((p) => p.pid);
+    const all = tree.map((p) => p.pid);
+    // Start the peak count afresh now that the photos are loaded.
+    for (const pid of renderers) await writeFile(`/proc/${pid}/clear_refs`, '5').catch(() => {});
+    const base = Math.max(...(await Promise.all(renderers.map((p) => statusMiB(p, 'VmRSS')))));
+    let treePeak = 0;
+    let sampling = true;
+    const sampler = (async () => {
+      while (sampling) {
+        const rss = await Promise.all(all.map((p) => pssMiB(p)));
+        treePeak = Math.max(treePeak, rss.reduce((a, b) => a + b, 0));
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    })();
+    const t = performance.now();
+    const length = await app.page.evaluate(async () => {
+      const BLOCK = 16 * 1024 * 1024;
+      let parts = [];
+      let held = 0;
+      const flush = async () => {
+        if (!held) return;
+        await fetch('/block', { method: 'POST', body: new Blob(parts) });
+        parts = [];
+        held = 0;
+      };
+      // @ts-ignore
+      const n = await window.pdf.createPDF(
+        // @ts-ignore
+        { project: 'Benchmark', location: 'Köln', date: '2026-12-14', author: 'Bench', photos: window.benchPhotos, perPage: 4, quality: 'standard' },
+        async (bytes) => {
+          parts.push(bytes);
+          held += bytes.length;
+          if (held >= BLOCK) await flush();
+        },
+      );
+      await flush();
+      return n;
+    });
+    const seconds = (performance.now() - t) / 1000;
+    sampling = false;
+    await sampler;
+    const peak = Math.max(...(await Promise.all(renderers.map((p) => statusMiB(p, 'VmHWM')))));
+    return { seconds, peak, base, treePeak, length, out };
+  } finally {
+    await app.close();
+  }
+}
+
+/** Runs commands one after another; returns seconds and the largest peak RSS of any of them. */
+function measured(commands) {
+  // Python's resource module reports the children's peak RSS (ru_maxrss of the largest child).
+  const script = [
+    'import json, resource, subprocess, sys, time',
+    'cmds = json.load(sys.stdin)',
+    't = time.monotonic()',
+    'for c in cmds: subprocess.run(c, check=True)',
+    'print(json.dumps({"seconds": time.monotonic() - t, "peak": resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024}))',
+  ].join('\n');
+  return new Promise((resolve, reject) => {
+    const p = spawn('python3', ['-c', script], { stdio: ['pipe', 'pipe', 'inherit'] });
+    let out = '';
+    p.stdout.on('data', (d) => (out += d));
+    p.on('close', (code) => (code === 0 ? resolve(JSON.parse(out)) : reject(new Error(`exit ${code}`))));
+    p.stdin.end(JSON.stringify(commands));
+  });
+}
+
+/** Width and height from a JPEG's frame header. @param {Buffer} b */
+function jpegSize(b) {
+  let at = 2;
+  while (at + 9 < b.length && b[at] === 0xff) {
+    const marker = b[at + 1];
+    if (marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker)) return [b.readUInt16BE(at + 7), b.readUInt16BE(at + 5)];
+    at += 2 + b.readUInt16BE(at + 2);
+  }
+  throw new Error('no frame header');
+}
+
+async function magickRun(files) {
+  const jpegs = files.map((_, i) => path.join(work, `im-${String(i).padStart(3, '0')}.jpg`));
+  const out = path.join(work, 'imagemagick.pdf');
+  // One process per photo: holding all decoded photos in one process would need gigabytes.
+  const perPhoto = files.map((f, i) => [CONVERT, f, '-auto-orient', '-resize', '1600x1600>', '-strip', '-quality', '86', jpegs[i]]);
+  const r = await measured(perPhoto);
+  // Debian's ImageMagick policy forbids writing PDF, so the JPEGs go into one PDF, a page each,
+  // through the same object writer, streamed to the file.
+  const t = performance.now();
+  await writeFile(out, '');
+  const pdf = new Pdf((bytes) => appendFile(out, bytes));
+  await pdf.write(FILE_HEADER);
+  const tree = pdf.reserve();
+  const kids = [];
+  for (const f of jpegs) {
+    const jpeg = await readFile(f);
+    const [w, h] = jpegSize(jpeg);
+    const image = await pdf.stream(`/Type /XObject /Subtype /Image /Width ${w} /Height ${h} /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode`, new Uint8Array(jpeg));
+    const scale = Math.min(595.276 / w, 841.89 / h);
+    const contents = await pdf.stream('', `q ${(w * scale).toFixed(3)} 0 0 ${(h * scale).toFixed(3)} 0 0 cm /I Do Q`);
+    const page = await pdf.add(`<< /Type /Page /Parent ${tree} 0 R /MediaBox [0 0 595.276 841.89] /Resources << /XObject << /I ${image} 0 R >> >> /Contents ${contents} 0 R >>`);
+    kids.push(`${page} 0 R`);
+  }
+  await pdf.put(tree, `<< /Type /Pages /Count ${kids.length} /Kids [${kids.join(' ')}] >>`);
+  const length = await pdf.finish(await pdf.add(`<< /Type /Catalog /Pages ${tree} 0 R >>`));
+  return { ...r, assemble: (performance.now() - t) / 1000, length, out };
+}
+
+async function check(file, photos) {
+  await exec('qpdf', ['--check', file]);
+  const { stdout } = await exec('pdfimages', ['-list', file]);
+  const sizes = stdout.split('\n').slice(2).filter((l) => l.trim()).map((l) => l.trim().split(/\s+/).slice(3, 5).join('x'));
+  if (sizes.length !== photos) throw new Error(`${file}: ${sizes.length} images`);
+  return [...new Set(sizes)].join(', ');
+}
+
+async function main() {
+  await mkdir(work, { recursive: true });
+  try {
+    const files = await makePhotos();
+    const total = (await Promise.all(files.map((f) => stat(f)))).reduce((s, f) => s + f.size, 0);
+    console.log(`${COUNT} photos of ${W} × ${H} (${(total / MiB).toFixed(0)} MiB of JPEG), "standard", 4 per page`);
+    const b = await browserRun(files);
+    const bSizes = await check(b.out, COUNT);
+    const m = await magickRun(files);
+    const mSizes = await check(m.out, COUNT);
+    const row = (name, s, peak, size, note) =>
+      console.log(`${name.padEnd(24)} ${s.toFixed(1).padStart(8)} s ${peak.toFixed(0).padStart(8)} MiB ${(size / MiB).toFixed(1).padStart(7)} MiB PDF  ${note}`);
+    console.log(`${''.padEnd(24)} ${'time'.padStart(10)} ${'peak'.padStart(12)} ${'output'.padStart(11)}`);
+    row('Chromium createPDF', b.seconds, b.peak, b.length, `renderer peak RSS (at start ${b.base.toFixed(0)} MiB; all Chromium processes together (PSS) at most ${b.treePeak.toFixed(0)} MiB); images ${bSizes}`);
+    row('ImageMagick convert', m.seconds + m.assemble, m.peak, m.length, `largest single process; ${m.seconds.toFixed(1)} s convert + ${m.assemble.toFixed(1)} s joining the JPEGs into the PDF; images ${mSizes}`);
+    console.log(`per photo: Chromium ${((b.seconds / COUNT) * 1000).toFixed(0)} ms, ImageMagick ${((m.seconds / COUNT) * 1000).toFixed(0)} ms`);
+  } finally {
+    await rm(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

@@ -1,0 +1,96 @@
+#include "shell/gtk_save_dialog.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+
+namespace merkalo {
+
+namespace {
+
+// One question, shared by the waiting worker and the main thread.
+struct Question {
+    GtkSaveDialog* owner = nullptr;
+    GtkWindow* parent = nullptr;
+    SaveDialogRequest request;
+    std::mutex mutex;
+    std::condition_variable answered_cv;
+    bool answered = false;
+    SaveDialogAnswer answer;
+};
+
+SaveDialogAnswer read_answer(GtkFileChooser* chooser) {
+    SaveDialogAnswer answer;
+    GFile* file = gtk_file_chooser_get_file(chooser);
+    if (!file) return answer;  // nothing chosen counts as cancelled
+    if (g_file_has_uri_scheme(file, "file")) {
+        if (char* path = g_file_get_path(file)) {
+            answer = {SaveDialogAnswer::Kind::Path, path};
+            g_free(path);
+        }
+    }
+    if (answer.kind == SaveDialogAnswer::Kind::Cancelled) {
+        char* uri = g_file_get_uri(file);
+        answer = {SaveDialogAnswer::Kind::Address, uri ? uri : ""};
+        g_free(uri);
+    }
+    g_object_unref(file);
+    return answer;
+}
+
+void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+    auto* q = static_cast<Question*>(data);
+    SaveDialogAnswer answer;
+    if (response == GTK_RESPONSE_ACCEPT) answer = read_answer(GTK_FILE_CHOOSER(dialog));
+    g_object_unref(dialog);
+    {
+        std::lock_guard lock(q->mutex);
+        q->answer = std::move(answer);
+        q->answered = true;
+    }
+    q->answered_cv.notify_one();
+}
+
+gboolean show_on_main_thread(gpointer data) {
+    auto* q = static_cast<Question*>(data);
+    GtkFileChooserNative* native = gtk_file_chooser_native_new(
+        q->request.title.c_str(), q->parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+    // Replacing an earlier report by a slip of the keyboard costs evidence: ask first.
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_current_name(chooser, q->request.proposed_name.c_str());
+
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, q->request.filter_name.c_str());
+    gtk_file_filter_add_pattern(filter, ("*." + q->request.extension).c_str());
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+
+    g_signal_connect(native, "response", G_CALLBACK(on_response), q);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+SaveDialogAnswer GtkSaveDialog::ask(const SaveDialogRequest& request) {
+    if (g_main_context_is_owner(g_main_context_default()))
+        throw std::logic_error("the save dialog is asked from the main thread");
+
+    Question q;
+    q.owner = this;
+    q.request = request;
+    // The parent is read on the main thread, where it is set.
+    g_main_context_invoke(nullptr, [](gpointer data) -> gboolean {
+        auto* question = static_cast<Question*>(data);
+        const auto& parent = question->owner->parent_;
+        question->parent = parent ? parent() : nullptr;
+        return show_on_main_thread(data);
+    }, &q);
+
+    std::unique_lock lock(q.mutex);
+    q.answered_cv.wait(lock, [&] { return q.answered; });
+    return std::move(q.answer);
+}
+
+}  // namespace merkalo

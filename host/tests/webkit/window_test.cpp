@@ -1,0 +1,172 @@
+// The main window as the shell builds it, and what its web view may and may not do.
+#include <gtest/gtest.h>
+
+#include <glib/gstdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <fstream>
+#include <string>
+
+#include "harness.h"
+
+namespace merkalo {
+namespace {
+
+using nlohmann::json;
+using test::Harness;
+
+// Runs an xdotool script while the main loop keeps serving both ends of the exchange.
+void xdotool(Harness& h, const std::string& args) {
+    std::string command = "xdotool " + args;
+    gchar** argv = nullptr;
+    ASSERT_TRUE(g_shell_parse_argv(command.c_str(), nullptr, &argv, nullptr));
+    GPid pid = 0;
+    ASSERT_TRUE(g_spawn_async(nullptr, argv, nullptr,
+                              GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &pid,
+                              nullptr));
+    g_strfreev(argv);
+    bool done = false;
+    g_child_watch_add(pid, [](GPid pid, gint, gpointer data) {
+        *static_cast<bool*>(data) = true;
+        g_spawn_close_pid(pid);
+    }, &done);
+    ASSERT_TRUE(h.wait_until([&] { return done; }, 20000)) << command;
+    h.pump(200);
+}
+
+TEST(MainWindow, TitleSizeMinimumAndSettings) {
+    Harness h;
+    GtkWindow* window = h.main_window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(gtk_window_get_title(window), "MerkaloBilder");
+    int width = 0, height = 0;
+    gtk_window_get_size(window, &width, &height);
+    EXPECT_EQ(width, 1180);
+    EXPECT_EQ(height, 780);
+    EXPECT_TRUE(gtk_window_get_resizable(window));
+    EXPECT_TRUE(gtk_window_get_decorated(window));
+    int min_width = 0, min_height = 0;
+    gtk_widget_get_size_request(GTK_WIDGET(h.main_view()), &min_width, &min_height);
+    EXPECT_EQ(min_width, 900);
+    EXPECT_EQ(min_height, 600);
+    // The page sees the same logical size.
+    EXPECT_EQ(h.eval("return [innerWidth, innerHeight];"), json::array({1180, 780}));
+    EXPECT_EQ(h.eval("return navigator.language;"), "de-DE");
+    EXPECT_NE(gtk_window_get_icon(window), nullptr);
+    WebKitSettings* settings = webkit_web_view_get_settings(h.main_view());
+    EXPECT_FALSE(webkit_settings_get_enable_developer_extras(settings));
+    EXPECT_FALSE(webkit_settings_get_enable_write_console_messages_to_stdout(settings));
+}
+
+TEST(MainWindow, NoZoomByKeyboardOrWheel) {
+    Harness h;
+    gtk_window_present(h.main_window());
+    h.pump(200);
+    xdotool(h, "mousemove 800 500 key ctrl+plus ctrl+equal ctrl+plus ctrl+minus ctrl+minus ctrl+minus ctrl+0 "
+               "keydown ctrl click 4 click 4 click 5 keyup ctrl");
+    EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(h.main_view()), 1.0);
+    EXPECT_EQ(h.eval("return [innerWidth, devicePixelRatio];"), json::array({1180, 1}));
+}
+
+// Whatever the page leaves undone, the window keeps showing the interface.
+TEST(MainWindow, ThePageCannotNavigateAwayOrOpenWindows) {
+    Harness h;
+    for (const char* script : {"location.href = 'file:///etc/hostname';", "location.href = 'https://example.invalid/';",
+                               "window.open('merkalo://app/index.html');", "location.href = 'data:text/html,x';"}) {
+        h.eval(std::string("window.__marker = 'still here';") + script);
+        h.pump(300);
+        EXPECT_STREQ(webkit_web_view_get_uri(h.main_view()), "merkalo://app/index.html") << script;
+        EXPECT_EQ(h.eval("return window.__marker;"), "still here") << script;
+    }
+    int windows = 0;
+    for (GList* l = gtk_window_list_toplevels(); l; l = g_list_delete_link(l, l))
+        if (gtk_widget_get_visible(GTK_WIDGET(l->data))) ++windows;
+    EXPECT_EQ(windows, 1);
+}
+
+// A file dragged from another program onto the window reaches the page as an ordinary drop;
+// the host takes nothing, emits nothing, and the page stays. (WebKitGTK 2.50 hands the page the
+// drop's types but not the files themselves; the interface then asks for the picker.)
+TEST(MainWindow, DroppedFilesReachThePage) {
+    Harness h;
+    gchar* dir = g_dir_make_tmp("merkalo-drop-XXXXXX", nullptr);
+    std::string file = std::string(dir) + "/foto.jpg";
+    std::ofstream(file, std::ios::binary) << "\xFF\xD8\xFF\xE0 not really a jpeg";
+    gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+
+    h.eval(R"JS(
+      window.__drops = [];
+      window.__drag = 0;
+      addEventListener('dragover', (e) => { window.__drag += 1; e.preventDefault(); }, true);
+      addEventListener('drop', async (e) => {
+        e.preventDefault();
+        const files = [...e.dataTransfer.files];
+        window.__info = { types: [...e.dataTransfer.types], uris: e.dataTransfer.getData('text/uri-list'),
+                          items: [...e.dataTransfer.items].map((i) => i.kind + ':' + i.type) };
+        window.__drops.push(await Promise.all(files.map(async (f) =>
+          ({ name: f.name, size: f.size, head: [...new Uint8Array(await f.slice(0, 2).arrayBuffer())] }))));
+      }, true);
+      window.__hostEvents = 0;
+      await merkaloHost.listen('foto-drop', () => { window.__hostEvents += 1; });
+    )JS");
+
+    // The drag comes from another program: this test executable in its drag-source role.
+    gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    std::string flag = std::string("--drag-source=") + uri;
+    gchar* source_argv[] = {self, flag.data(), nullptr};
+    GPid source = 0;
+    gint source_out = -1;
+    ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, source_argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &source,
+                                         nullptr, &source_out, nullptr, nullptr));
+    char ready[8] = {};
+    ASSERT_GT(read(source_out, ready, sizeof ready - 1), 0);
+    h.pump(500);
+
+    xdotool(h, "mousemove 60 60 mousedown 1 sleep 0.2 mousemove 80 80 sleep 0.2 mousemove 400 300 sleep 0.3 "
+               "mousemove 700 450 sleep 0.3 mousemove 720 460 sleep 0.5 mouseup 1");
+    bool dropped = h.wait_until([&] { return h.eval("return window.__drops.length;") == 1; }, 5000);
+    ASSERT_TRUE(dropped) << "dragover events: " << h.eval("return window.__drag;");
+    json info = h.eval("return window.__info;");
+    json files = h.eval("return window.__drops[0];");
+    bool as_file = files == json::parse(R"([{"name":"foto.jpg","size":24,"head":[255,216]}])");
+    bool as_uri_list = std::find(info["types"].begin(), info["types"].end(), "text/uri-list") != info["types"].end();
+    EXPECT_TRUE(as_file || (files.empty() && as_uri_list)) << info.dump() << " " << files.dump();
+    EXPECT_EQ(h.eval("return window.__hostEvents;"), 0);
+    EXPECT_STREQ(webkit_web_view_get_uri(h.main_view()), "merkalo://app/index.html");
+
+    kill(source, SIGTERM);
+    waitpid(source, nullptr, 0);
+    g_spawn_close_pid(source);
+    close(source_out);
+    g_free(self);
+    g_free(uri);
+    g_unlink(file.c_str());
+    g_rmdir(dir);
+    g_free(dir);
+}
+
+TEST(MainWindow, LocalStorageSurvivesARestart) {
+    gchar* dir = g_dir_make_tmp("merkalo-data-XXXXXX", nullptr);
+    {
+        test::HarnessOptions options;
+        options.data_directory = dir;
+        Harness h(options);
+        h.eval("localStorage.setItem('MerkaloBilder:probe', 'bleibt');");
+    }
+    {
+        test::HarnessOptions options;
+        options.data_directory = dir;
+        Harness h(options);
+        EXPECT_EQ(h.eval("return localStorage.getItem('MerkaloBilder:probe');"), "bleibt");
+    }
+    gchar* command = g_strdup_printf("rm -rf '%s'", dir);
+    EXPECT_EQ(system(command), 0);
+    g_free(command);
+    g_free(dir);
+}
+
+}  // namespace
+}  // namespace merkalo

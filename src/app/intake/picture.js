@@ -1,0 +1,47 @@
+// Taking one image in: its type from its content, a private copy of its bytes, its upright bitmap.
+import { displayBitmap } from '../../image-meta/index.js';
+import { Notice } from '../shell/notice.js';
+import { imageType, safeDimensions } from './image-type.js';
+
+export const WRONG_EMBEDDED_TYPE = 'Das eingebettete Bild hat ein falsches Dateiformat.';
+export const UNREADABLE = 'Bild beschädigt oder nicht lesbar.';
+
+/**
+ * The bytes to keep, labelled with the type found. A user's file is read into memory now, so
+ * that later changes on disk never reach the project; data already in memory is not copied.
+ * @param {Blob} data
+ * @param {string} type
+ * @returns {Promise<Blob>}
+ */
+async function keep(data, type) {
+  if (typeof File !== 'undefined' && data instanceof File) {
+    return new Blob([await data.arrayBuffer()], { type });
+  }
+  return data.type === type ? data : data.slice(0, data.size, type);
+}
+
+/**
+ * Checks and keeps an image and decodes it upright. `embedded` data (from a project file, the
+ * local memory or the example) must carry the type its bytes have. The caller closes the bitmap.
+ * @param {Blob} data
+ * @param {boolean} [embedded]
+ * @returns {Promise<{ data: Blob, bitmap: ImageBitmap }>}
+ */
+export async function picture(data, embedded = false) {
+  const type = await imageType(data);
+  if (embedded && data.type !== type) throw new Notice(WRONG_EMBEDDED_TYPE);
+  const kept = await keep(data, type);
+  let bitmap;
+  try {
+    bitmap = await displayBitmap(kept);
+  } catch {
+    throw new Notice(UNREADABLE);
+  }
+  try {
+    safeDimensions(bitmap.width, bitmap.height);
+  } catch (error) {
+    bitmap.close();
+    throw error;
+  }
+  return { data: kept, bitmap };
+}

@@ -1,0 +1,42 @@
+// Saving: `openTarget` picks the host's save session or a download; `writeTo` runs a producer
+// into it and yields the status text to show.
+import { openNativeTarget } from './native-target.js';
+import { openDownloadTarget } from './download-target.js';
+
+export { CHUNK } from './chunk.js';
+
+export const CANCELLED = 'Speichern abgebrochen.';
+
+/**
+ * @typedef {import('./save-target.js').SaveKind} SaveKind
+ * @typedef {import('./save-target.js').SaveTarget} SaveTarget
+ * @typedef {import('./save-target.js').Bytes} Bytes
+ */
+
+/**
+ * A target for one save; null when the user cancelled the host's save dialog.
+ * @param {SaveKind} kind
+ * @returns {Promise<SaveTarget | null>}
+ */
+export async function openTarget(kind) {
+  const host = /** @type {any} */ (globalThis).merkaloHost;
+  return host ? openNativeTarget(host, kind) : openDownloadTarget(kind);
+}
+
+/**
+ * @param {SaveKind} kind
+ * @param {(write: (bytes: Bytes) => Promise<void>) => Promise<unknown>} produce
+ * @returns {Promise<string>} the status text
+ */
+export async function writeTo(kind, produce) {
+  const target = await openTarget(kind);
+  if (!target) return CANCELLED;
+  try {
+    await produce((bytes) => target.write(bytes));
+  } catch (error) {
+    await target.abort();
+    throw error;
+  }
+  // A failed close needs no abort: the host has already dropped its session.
+  return target.close();
+}

@@ -1,0 +1,19 @@
+// `SaveTarget`: where a producer's bytes go, piece by piece.
+
+/**
+ * @typedef {'pdf' | 'merkalobilder'} SaveKind
+ * @typedef {Uint8Array | ArrayBuffer} Bytes
+ * @typedef {object} SaveTarget
+ * @property {(bytes: Bytes) => Promise<void>} write  append one block of any length
+ * @property {() => Promise<string>} close  complete the file; yields the status text
+ * @property {() => Promise<void>} abort  drop everything written; never fails
+ */
+
+/**
+ * @param {Bytes} bytes
+ * @returns {Uint8Array}
+ */
+export function asBytes(bytes) {
+  return bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+}
+

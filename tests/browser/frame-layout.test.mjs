@@ -1,0 +1,161 @@
+// The window frame: the entry page under its policy, the icons, and the size rules.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { openApp, uiDir } from './lib/browser.mjs';
+
+const POLICY =
+  "default-src 'none'; font-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; " +
+  "connect-src ipc: ipc://localhost; base-uri 'none'; form-action 'none'; object-src 'none'";
+
+test('the entry page declares the policy and has no inline scripts or styles', async () => {
+  const html = await readFile(path.join(uiDir, 'index.html'), 'utf8');
+  const meta = html.match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/);
+  assert.ok(meta, 'policy meta tag');
+  assert.equal(meta[1], POLICY);
+  assert.doesNotMatch(html, /<style/i);
+  assert.doesNotMatch(html, /\sstyle=/i);
+  assert.doesNotMatch(html, /\son[a-z]+=/i, 'no inline event handlers');
+  for (const script of html.matchAll(/<script\b[^>]*>([\s\S]*?)<\/script>/gi)) {
+    assert.match(script[0], /\ssrc="/, 'scripts load from files');
+    assert.equal(script[1].trim(), '');
+  }
+});
+
+test('start, fonts, dialogs, theme and notification cause no policy violation', async () => {
+  const app = await openApp();
+  const { page } = app;
+  try {
+    await page.addInitScript(() => {
+      window.violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => {
+        window.violations.push(`${e.violatedDirective} ${e.blockedURI}`);
+      });
+    });
+    await page.reload();
+    await page.evaluate(() => document.fonts.ready);
+    const fonts = await page.evaluate(() =>
+      [...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family.replace(/"/g, '')),
+    );
+    assert.deepEqual(fonts.sort(), ['Bricolage Grotesque', 'Inter']);
+    await page.getByRole('button', { name: 'Über MerkaloBilder' }).click();
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Dunkles Design' }).click();
+    await page.evaluate(async () => {
+      const m = await import('./app.js');
+      m.notify('Foto 1 entfernt.', () => {});
+      m.state.dirty = true;
+      m.askToReplace();
+    });
+    await page.keyboard.press('Escape');
+    await page.evaluate(async () => {
+      const m = await import('./app.js');
+      let release;
+      const done = m.run('Fotos hinzufügen …', () => new Promise((r) => (release = r)));
+      m.progress('Fotos hinzufügen …', 1, 3);
+      release();
+      await done;
+    });
+    assert.deepEqual(await page.evaluate(() => window.violations), []);
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+});
+
+test('every control that names an icon shows exactly that one icon, drawn as specified', async () => {
+  const app = await openApp();
+  const { page } = app;
+  try {
+    // Switching the theme twice replaces the theme button's icon rather than adding one.
+    await page.locator('#theme').click();
+    await page.locator('#theme').click();
+    const icons = await page.evaluate(async () => {
+      const { ICONS } = await import('./app.js');
+      return [...document.querySelectorAll('[data-icon]')].map((el) => {
+        const svgs = el.querySelectorAll(':scope > svg');
+        const svg = svgs[0];
+        return {
+          name: el.dataset.icon,
+          count: svgs.length,
+          first: el.firstElementChild === svg,
+          right: svg?.querySelector('path').getAttribute('d') === ICONS[el.dataset.icon],
+          width: svg?.getAttribute('stroke-width'),
+          fill: svg?.getAttribute('fill'),
+          hidden: svg?.getAttribute('aria-hidden'),
+        };
+      });
+    });
+    assert.ok(icons.length >= 20);
+    for (const i of icons) {
+      assert.deepEqual(
+        i,
+        { name: i.name, count: 1, first: true, right: true, width: i.name === 'grip' ? '3.2' : '1.9', fill: 'none', hidden: 'true' },
+        i.name,
+      );
+    }
+  } finally {
+    await app.close();
+  }
+});
+
+test('side panel, page margin, control height and top bar follow the window size', async (t) => {
+  const cases = [
+    { width: 1600, height: 900, side: 338, margin: 37, control: 39, topbar: 67 },
+    { width: 1180, height: 780, side: 283, margin: 27, control: 39, topbar: 67 },
+    { width: 1161, height: 746, side: 280, margin: 27, control: 39, topbar: 67 },
+    { width: 1160, height: 745, side: 264, margin: 20, control: 35, topbar: 57 },
+    { width: 850, height: 631, side: 264, margin: 20, control: 35, topbar: 57 },
+    { width: 849, height: 630, side: 238, margin: 16, control: 32, topbar: 57 },
+  ];
+  const app = await openApp();
+  try {
+    for (const c of cases) {
+      await t.test(`${c.width} × ${c.height}`, async () => {
+        await app.page.setViewportSize({ width: c.width, height: c.height });
+        const got = await app.page.evaluate(() => {
+          const box = (sel) => document.querySelector(sel).getBoundingClientRect();
+          return {
+            side: Math.round(box('.side').width),
+            margin: Math.round(box('.app-icon').left),
+            control: Math.round(box('#project').height),
+            topbar: Math.round(box('.topbar').height),
+          };
+        });
+        assert.deepEqual(got, { side: c.side, margin: c.margin, control: c.control, topbar: c.topbar });
+      });
+    }
+  } finally {
+    await app.close();
+  }
+});
+
+test('a window at most 700 px wide shows one column in the stated order', async () => {
+  const app = await openApp({ viewport: { width: 680, height: 900 } });
+  try {
+    const boxes = await app.page.evaluate(() => {
+      const box = (sel) => {
+        const r = document.querySelector(sel).getBoundingClientRect();
+        return { top: Math.round(r.top), left: Math.round(r.left), bottom: Math.round(r.bottom), width: Math.round(r.width) };
+      };
+      return {
+        brand: box('.brand'),
+        neu: box('#new'),
+        speichern: box('#save'),
+        project: box('#project'),
+        location: box('#location'),
+        logo: box('#choose-logo'),
+        workspace: box('#workspace'),
+        output: box('.output'),
+      };
+    });
+    assert.ok(boxes.neu.top >= boxes.brand.bottom, 'project buttons on a row of their own');
+    assert.ok(boxes.speichern.left - boxes.neu.left > 300, 'spread across the row');
+    assert.equal(boxes.project.top, boxes.location.top, 'project data in two columns');
+    assert.ok(boxes.logo.width > boxes.project.width * 1.8, 'logo across both columns');
+    assert.ok(boxes.project.bottom < boxes.workspace.top && boxes.workspace.bottom <= boxes.output.top);
+  } finally {
+    await app.close();
+  }
+});

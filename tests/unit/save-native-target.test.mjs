@@ -1,0 +1,130 @@
+// The native target against a stand-in host: which blocks reach the host, in which order,
+// whether large blocks pass uncopied, and how refusals become messages.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openNativeTarget } from '../../src/app/save/native-target.js';
+import { writeTo, CHUNK } from '../../src/app/save/index.js';
+import { Notice } from '../../src/app/shell/notice.js';
+
+const MiB = 1024 * 1024;
+
+/** A host that records every call; `refuse` maps a command to what it rejects with. */
+function fakeHost({ begin = true, refuse = {} } = {}) {
+  const calls = [];
+  const received = [];
+  return {
+    calls,
+    received,
+    async invoke(command, args) {
+      const call = { command };
+      if (args instanceof Uint8Array) {
+        call.size = args.length;
+        call.view = args;
+        received.push(args.slice()); // what the transport would send now
+      }
+      calls.push(call);
+      if (command in refuse) throw refuse[command];
+      return command === 'save_begin' ? begin : null;
+    },
+  };
+}
+
+const sizes = (host) => host.calls.map((c) => (c.command === 'save_chunk' ? c.size / MiB : c.command));
+
+/** Bytes whose values show their position, so that order and offsets are checked too. */
+function pattern(length, seed) {
+  const b = new Uint8Array(length);
+  for (let i = 0; i < length; i += 4096) b[i] = (i / 4096 + seed) & 0xff;
+  b[length - 1] = seed;
+  return b;
+}
+
+function joined(parts) {
+  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length;
+  }
+  return out;
+}
+
+test('blocks are gathered to CHUNK and large ones are sent in slices of the block itself', async () => {
+  assert.equal(CHUNK, 16_777_216);
+  const cases = [
+    { what: 'a first write of exactly CHUNK fills the buffer', writes: [16 * MiB], chunks: [16] },
+    { what: 'CHUNK while the buffer holds data', writes: [1 * MiB, 16 * MiB], chunks: [1, 16] },
+    { what: '40 MiB while the buffer holds data', writes: [3, 40 * MiB], chunks: [3 / MiB, 16, 16, 8] },
+    { what: 'small blocks that overflow', writes: [10 * MiB, 10 * MiB, 10 * MiB], chunks: [10, 10, 10] },
+    { what: 'many small blocks', writes: Array(40).fill(MiB / 2), chunks: [16, 4] },
+    { what: 'empty blocks send nothing', writes: [0, 5, 0], chunks: [5 / MiB] },
+  ];
+  for (const c of cases) {
+    const host = fakeHost();
+    const target = await openNativeTarget(host, 'pdf');
+    const written = c.writes.map((n, i) => pattern(n, i + 1));
+    for (const block of written) await target.write(block);
+    assert.equal(await target.close(), 'Datei gespeichert.');
+    assert.deepEqual(sizes(host), ['save_begin', ...c.chunks, 'save_finish'], c.what);
+    assert.deepEqual(joined(host.received), joined(written), c.what);
+  }
+});
+
+test('a large block is passed on without a copy and the buffer is the one buffer', async () => {
+  const host = fakeHost();
+  const target = await openNativeTarget(host, 'merkalobilder');
+  const big = pattern(40 * MiB, 9);
+  await target.write(new Uint8Array(10));
+  await target.write(big);
+  await target.write(new Uint8Array(10));
+  await target.close();
+  const chunks = host.calls.filter((c) => c.command === 'save_chunk');
+  assert.deepEqual(chunks.slice(1, 4).map((c) => [c.view.buffer === big.buffer, c.view.byteOffset / MiB]), [
+    [true, 0],
+    [true, 16],
+    [true, 32],
+  ]);
+  assert.equal(chunks[0].view.buffer, chunks[4].view.buffer);
+  assert.equal(chunks[0].view.buffer.byteLength, CHUNK);
+});
+
+test('refusals become notices', async () => {
+  const long = 'ä'.repeat(500);
+  const cases = [
+    { refuse: { save_begin: long }, message: 'ä'.repeat(300) },
+    { refuse: { save_begin: new Error('Operation not permitted') }, message: 'Datei nicht gespeichert. Bitte prüfen Sie den Speicherort.' },
+    { refuse: { save_chunk: 'Ungültiger Datenblock.' }, message: 'Ungültiger Datenblock.', aborted: true },
+    { refuse: { save_finish: 'Der Zielordner hat sich während des Speicherns geändert.' }, message: 'Der Zielordner hat sich während des Speicherns geändert.', aborted: false },
+    { refuse: { save_chunk: undefined }, message: 'Datei nicht gespeichert. Bitte prüfen Sie den Speicherort.', aborted: true },
+  ];
+  for (const c of cases) {
+    const host = fakeHost({ refuse: c.refuse });
+    globalThis.merkaloHost = host;
+    await assert.rejects(
+      writeTo('pdf', async (write) => write(new Uint8Array(17 * MiB))),
+      (e) => e instanceof Notice && e.message === c.message,
+    );
+    if ('aborted' in c) assert.equal(host.calls.at(-1).command === 'save_abort', c.aborted, JSON.stringify(c.refuse));
+  }
+  delete globalThis.merkaloHost;
+});
+
+test('writeTo: cancelled, producer failure, success', async () => {
+  let produced = false;
+  globalThis.merkaloHost = fakeHost({ begin: false });
+  assert.equal(await writeTo('pdf', async () => { produced = true; }), 'Speichern abgebrochen.');
+  assert.equal(produced, false);
+
+  // A producer failure aborts the session (even when the abort itself fails) and is passed on.
+  const host = fakeHost({ refuse: { save_abort: 'weg' } });
+  globalThis.merkaloHost = host;
+  const failure = new Error('PDF-Objekt fehlt.');
+  await assert.rejects(writeTo('pdf', async (write) => { await write(new Uint8Array(4)); throw failure; }), (e) => e === failure);
+  assert.deepEqual(sizes(host), ['save_begin', 'save_abort']);
+
+  const ok = fakeHost();
+  globalThis.merkaloHost = ok;
+  assert.equal(await writeTo('merkalobilder', async (write) => { await write(new TextEncoder().encode('MerkaloBilder/2\n')); }), 'Datei gespeichert.');
+  assert.deepEqual(sizes(ok), ['save_begin', 16 / MiB, 'save_finish']);
+  delete globalThis.merkaloHost;
+});
