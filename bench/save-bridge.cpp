@@ -4,6 +4,7 @@
 // Usage (under xvfb-run): save_bridge_bench [folder] (default: the system's temporary folder).
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -88,27 +90,52 @@ int main(int argc, char** argv) {
     h.eval("await import('./app.js'); return true;");
     double host_before = peak_mib("self"), web_before = web_process_peak();
 
-    double best_dd = 1e9, best_bridge = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        best_dd = std::min(best_dd, run_dd(folder + "/dd.bin"));
+    // Alternating rounds, so that both see the same state of the disk and the page cache.
+    std::vector<double> dd, bridge;
+    double host_first = 0;
+    for (int round = 0; round < 3; ++round) {
+        dd.push_back(run_dd(folder + "/dd.bin"));
         auto start = std::chrono::steady_clock::now();
         std::string status = h.eval(kSave, nullptr, 600000).get<std::string>();
-        double s = seconds_since(start);
+        bridge.push_back(seconds_since(start));
         auto size = std::filesystem::file_size(folder + "/bench.pdf");
         if (status != "Datei gespeichert." || size != static_cast<std::uintmax_t>(kTotal))
             throw std::runtime_error("save failed: " + status);
         std::filesystem::remove(folder + "/bench.pdf");
-        best_bridge = std::min(best_bridge, s);
+        if (round == 0) host_first = peak_mib("self");
     }
+    double host_after = peak_mib("self"), web_after = web_process_peak();
+
+    // The transport alone: the same blocks, dropped by the host instead of written.
+    merkalo::CommandSpec chunk = *h.commands().find("save_chunk");
+    h.commands().add("save_chunk", {chunk.max_body, [](merkalo::CommandCall, merkalo::ReplyFn reply) {
+                                        reply(merkalo::CommandReply::value(nullptr));
+                                    }});
+    auto start = std::chrono::steady_clock::now();
+    h.eval(R"JS(
+      const block = new Uint8Array(16 * 1024 * 1024).fill(32);
+      for (let i = 0; i < 64; i++) await merkaloHost.invoke('save_chunk', block);
+    )JS", nullptr, 600000);
+    double transport = seconds_since(start);
+    h.commands().add("save_chunk", chunk);
     std::filesystem::remove_all(folder);
 
     const double mib = static_cast<double>(kTotal) / MiB;
-    std::printf("save through the bridge: 1 GiB into %s\n", folder.c_str());
-    std::printf("  bridge  %8.1f MiB/s  (best of 2, %.2f s)\n", mib / best_bridge, best_bridge);
-    std::printf("  dd      %8.1f MiB/s  (bs=16M conv=fsync, best of 2, %.2f s)\n", mib / best_dd, best_dd);
-    std::printf("  ratio   %8.0f %%  of dd\n", 100.0 * best_dd / best_bridge);
-    std::printf("  host peak memory (VmHWM)  %.0f MiB before, %.0f MiB after\n", host_before, peak_mib("self"));
-    std::printf("  web process peak memory   %.0f MiB before, %.0f MiB after\n", web_before, web_process_peak());
+    auto list = [&](const std::vector<double>& v) {
+        std::string out;
+        for (double x : v) out += " " + std::to_string(static_cast<int>(mib / x + 0.5));
+        return out;
+    };
+    double best_dd = *std::min_element(dd.begin(), dd.end());
+    double best_bridge = *std::min_element(bridge.begin(), bridge.end());
+    std::printf("save through the bridge: 1 GiB into %s, 3 alternating rounds\n", folder.c_str());
+    std::printf("  bridge     %7.1f MiB/s best  (rounds:%s MiB/s)\n", mib / best_bridge, list(bridge).c_str());
+    std::printf("  dd         %7.1f MiB/s best  (rounds:%s MiB/s; bs=16M conv=fsync)\n", mib / best_dd, list(dd).c_str());
+    std::printf("  ratio      %7.0f %% of dd\n", 100.0 * best_dd / best_bridge);
+    std::printf("  transport  %7.1f MiB/s  (16 MiB blocks dropped by the host, no file)\n", mib / transport);
+    std::printf("  host peak memory (VmHWM)  %.0f MiB before, %.0f MiB after 1 GiB, %.0f MiB after 3 GiB\n",
+                host_before, host_first, host_after);
+    std::printf("  web process peak memory   %.0f MiB before, %.0f MiB after\n", web_before, web_after);
     std::fflush(stdout);
     std::_Exit(0);  // as the application: no teardown under work that waits for the main loop
 }

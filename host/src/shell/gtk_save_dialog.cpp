@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace merkalo {
 
@@ -43,11 +44,10 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     SaveDialogAnswer answer;
     if (response == GTK_RESPONSE_ACCEPT) answer = read_answer(GTK_FILE_CHOOSER(dialog));
     g_object_unref(dialog);
-    {
-        std::lock_guard lock(q->mutex);
-        q->answer = std::move(answer);
-        q->answered = true;
-    }
+    // Notified under the lock: once the worker sees the answer, `q` is gone.
+    std::lock_guard lock(q->mutex);
+    q->answer = std::move(answer);
+    q->answered = true;
     q->answered_cv.notify_one();
 }
 
@@ -74,19 +74,21 @@ gboolean show_on_main_thread(gpointer data) {
 }  // namespace
 
 SaveDialogAnswer GtkSaveDialog::ask(const SaveDialogRequest& request) {
-    if (g_main_context_is_owner(g_main_context_default()))
-        throw std::logic_error("the save dialog is asked from the main thread");
+    if (std::this_thread::get_id() == main_thread_) throw std::logic_error("the save dialog is asked from the main thread");
 
     Question q;
     q.owner = this;
     q.request = request;
-    // The parent is read on the main thread, where it is set.
-    g_main_context_invoke(nullptr, [](gpointer data) -> gboolean {
-        auto* question = static_cast<Question*>(data);
-        const auto& parent = question->owner->parent_;
-        question->parent = parent ? parent() : nullptr;
-        return show_on_main_thread(data);
-    }, &q);
+    // An idle source always runs on the thread that runs the main loop, never on this one.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto* question = static_cast<Question*>(data);
+            const auto& parent = question->owner->parent_;
+            question->parent = parent ? parent() : nullptr;
+            return show_on_main_thread(data);
+        },
+        &q, nullptr);
 
     std::unique_lock lock(q.mutex);
     q.answered_cv.wait(lock, [&] { return q.answered; });

@@ -4,11 +4,13 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <thread>
 
 #include "core/save_dialog.h"
 
 namespace merkalo {
 
+// Made on the main thread.
 class GtkSaveDialog : public SaveDialog {
 public:
     // Where the parent window comes from (the main window, once it exists); set and called
@@ -20,6 +22,7 @@ public:
 
 private:
     std::function<GtkWindow*()> parent_;
+    std::thread::id main_thread_ = std::this_thread::get_id();
 };
 
 }  // namespace merkalo

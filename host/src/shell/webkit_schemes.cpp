@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include "core/asset_table.h"
 #include "core/bridge_protocol.h"
@@ -99,19 +100,20 @@ void finish_reply(WebKitURISchemeRequest* request, CommandReply reply) {
 }
 
 // A reply may come from any thread; the request is finished on the main thread, exactly once.
-// A command that drops its reply unanswered still ends the call, as a refusal.
+// A command that drops its reply unanswered still ends the call, as a refusal. The slot's
+// reference to the request moves with the reply to the main thread: the engine's objects must
+// not be released elsewhere.
 struct ReplySlot {
     explicit ReplySlot(WebKitURISchemeRequest* r) : request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))) {}
     ~ReplySlot() {
         if (!answered.exchange(true)) post(CommandReply::refused("Der Befehl hat nicht geantwortet."));
-        g_object_unref(request);
     }
     void post(CommandReply reply) {
         struct Job {
             WebKitURISchemeRequest* request;
             CommandReply reply;
         };
-        auto* job = new Job{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), std::move(reply)};
+        auto* job = new Job{std::exchange(request, nullptr), std::move(reply)};
         g_idle_add_full(
             G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
@@ -191,7 +193,12 @@ void dispatch(std::unique_ptr<PendingCall> pending) {
     Shell& shell = *pending->shell;
     WebKitURISchemeRequest* request = pending->request;
     if (pending->route.kind == IpcRoute::Kind::Command) {
-        pending->route.command->run(std::move(pending->call), reply_to(request));
+        // Nothing may unwind into the engine; a command that fails this way is answered by
+        // its reply slot as one that did not answer.
+        try {
+            pending->route.command->run(std::move(pending->call), reply_to(request));
+        } catch (...) {
+        }
         return;
     }
     // The bridge's own operations, on the main thread.

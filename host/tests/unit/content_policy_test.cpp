@@ -33,7 +33,8 @@ TEST(ContentPolicy, EmbeddedPolicyCarriesTheFourScriptDigests) {
     EXPECT_NE(policy.find(expected + ";"), std::string::npos) << policy;
 }
 
-// The entry page declares the same policy, without frame-ancestors, for the scripts it ships with.
+// The entry page declares the policy in its head, without frame-ancestors and without the
+// digests (it cannot know them; the header adds them, and 'self' admits its scripts under both).
 TEST(ContentPolicy, EntryPageDeclaresThePolicyInItsHead) {
     auto page = serve_asset("/index.html");
     ASSERT_TRUE(page);
@@ -43,7 +44,7 @@ TEST(ContentPolicy, EntryPageDeclaresThePolicyInItsHead) {
         html, meta,
         std::regex(R"re(<meta\s+http-equiv="Content-Security-Policy"\s+content="([^"]*)"\s*/?>)re", std::regex::icase)))
         << "index.html has no policy meta element";
-    EXPECT_EQ(meta[1].str(), embedded_content_security_policy(PolicyForm::Meta));
+    EXPECT_EQ(meta[1].str(), content_security_policy({}, PolicyForm::Meta));
 }
 
 }  // namespace

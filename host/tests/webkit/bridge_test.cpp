@@ -122,3 +122,32 @@ TEST_F(BridgeTest, ContentNotOursReachesNoCommand) {
 
 }  // namespace
 }  // namespace merkalo
+
+namespace merkalo {
+namespace {
+
+// A command that drops its reply still ends the call; a reply that arrives after its window is
+// gone is dropped quietly.
+TEST(BridgeReplies, UnansweredAndLateReplies) {
+    Harness h;
+    CommandSpec silent;
+    silent.run = [](CommandCall, ReplyFn) {};
+    h.commands().add("drop_read", silent);
+    EXPECT_EQ(h.settle("merkaloHost.invoke('drop_read', {})"), bridge_error("Der Befehl hat nicht geantwortet."));
+
+    CommandSpec late;
+    late.run = [&h](CommandCall, ReplyFn reply) {
+        h.pool().post([reply] {
+            g_usleep(300 * 1000);
+            reply(CommandReply::value(true));
+        });
+    };
+    h.commands().add("drop_read", late);
+    h.eval("merkaloHost.invoke('drop_read', {}); await new Promise((r) => setTimeout(r, 50));");
+    gtk_widget_destroy(GTK_WIDGET(h.main_window()));
+    h.pump(700);
+    EXPECT_EQ(h.main_window(), nullptr);
+}
+
+}  // namespace
+}  // namespace merkalo

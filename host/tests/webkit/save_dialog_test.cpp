@@ -1,0 +1,92 @@
+// The GTK save dialog: asked from a worker, shown on the main thread over the main window,
+// answered here as a user would.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+
+#include "../unit/save_test_support.h"
+#include "shell/gtk_save_dialog.h"
+
+namespace merkalo {
+namespace {
+
+// Pumps the main loop until the file chooser is shown; nullptr after 10 s.
+GtkFileChooserDialog* wait_for_chooser() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        GList* windows = gtk_window_list_toplevels();
+        GtkFileChooserDialog* found = nullptr;
+        for (GList* w = windows; w; w = w->next) {
+            if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+                found = GTK_FILE_CHOOSER_DIALOG(w->data);
+        }
+        g_list_free(windows);
+        if (found) return found;
+        g_usleep(10000);
+    }
+    return nullptr;
+}
+
+SaveDialogAnswer wait_for(std::future<SaveDialogAnswer>& answer) {
+    while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+    }
+    return answer.get();
+}
+
+TEST(SaveDialogGtk, ShowsTheRequestOverTheMainWindowAndReturnsTheChoice) {
+    test::ScratchFolder dir;
+    GtkWidget* main = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_show(main);
+    GtkSaveDialog dialog;
+    dialog.set_parent([main] { return GTK_WINDOW(main); });
+    const SaveDialogRequest request{"PDF-Protokoll speichern", "MerkaloBilder.pdf", "PDF-Protokoll", "pdf"};
+
+    for (bool accept : {true, false}) {
+        auto answer = std::async(std::launch::async, [&] { return dialog.ask(request); });
+        GtkFileChooserDialog* shown = wait_for_chooser();
+        ASSERT_NE(shown, nullptr);
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(shown);
+        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(shown)), "PDF-Protokoll speichern");
+        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(shown)), GTK_WINDOW(main));
+        EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(shown)));
+        EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_SAVE);
+        char* name = gtk_file_chooser_get_current_name(chooser);
+        EXPECT_STREQ(name, "MerkaloBilder.pdf");
+        g_free(name);
+        GSList* filters = gtk_file_chooser_list_filters(chooser);
+        ASSERT_EQ(g_slist_length(filters), 1u);
+        EXPECT_STREQ(gtk_file_filter_get_name(GTK_FILE_FILTER(filters->data)), "PDF-Protokoll");
+        g_slist_free(filters);
+
+        if (accept) {
+            gtk_file_chooser_set_current_folder(chooser, dir.path().c_str());
+            gtk_file_chooser_set_current_name(chooser, "Bericht.pdf");
+            gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_ACCEPT);
+        } else {
+            gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_CANCEL);
+        }
+        SaveDialogAnswer got = wait_for(answer);
+        if (accept) {
+            EXPECT_EQ(got.kind, SaveDialogAnswer::Kind::Path);
+            EXPECT_EQ(got.path, dir / "Bericht.pdf");
+        } else {
+            EXPECT_EQ(got.kind, SaveDialogAnswer::Kind::Cancelled);
+        }
+    }
+    gtk_widget_destroy(main);
+}
+
+TEST(SaveDialogGtk, AskingOnTheMainThreadIsAFaultNotAHang) {
+    GtkSaveDialog dialog;
+    EXPECT_THROW(dialog.ask({"t", "n", "f", "pdf"}), std::logic_error);
+}
+
+}  // namespace
+}  // namespace merkalo
