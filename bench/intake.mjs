@@ -2,21 +2,17 @@
 // real photo picker in headless Chromium, beside ImageMagick making the same 760-px thumbnails
 // (turned upright, WebP at quality 88) from the same files in the same run, one photo at a time.
 // Prints time per photo and peak memory. Usage: node bench/intake.mjs [photos] (default 100).
-import { execFile, spawn } from 'node:child_process';
-import { promisify } from 'node:util';
-import { mkdir, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
-import { existsSync } from 'node:fs';
+import { mkdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { openApp } from '../tests/browser/lib/browser.mjs';
+import { cachedPhotos, CONVERT, MiB } from './lib/photos.mjs';
+import { watchBrowserMemory, measured } from './lib/memory.mjs';
 
-const exec = promisify(execFile);
-const CONVERT = '/usr/bin/convert';
 const COUNT = Number(process.argv[2] ?? 100);
 const DISTINCT = 10;
 const W = 4000;
 const H = 3000;
-const MiB = 1048576;
 const cache = path.join(tmpdir(), `merkalo-bench-intake-${W}x${H}`);
 const work = path.join(tmpdir(), `merkalo-bench-intake-run-${process.pid}`);
 
@@ -25,68 +21,21 @@ const work = path.join(tmpdir(), `merkalo-bench-intake-run-${process.pid}`);
  * sideways with orientation 6. Ten distinct files, each chosen several times under its own name.
  */
 async function makePhotos() {
-  await mkdir(cache, { recursive: true });
   const names = Array.from({ length: DISTINCT }, (_, i) => `foto-${String(i).padStart(2, '0')}.jpg`);
-  const missing = names.filter((n) => !existsSync(path.join(cache, n)));
-  const t = performance.now();
-  await Promise.all(missing.map(async (name) => {
-    const i = names.indexOf(name);
-    const [w, h] = i % 3 === 2 ? [H, W] : [W, H];
-    const file = path.join(cache, name);
-    await exec(CONVERT, [
-      '-seed', String(i + 1), '-size', `${w / 8}x${h / 8}`, 'xc:', '+noise', 'Random', '-blur', '0x3',
-      '-resize', `${w}x${h}!`,
-      '(', '-size', `${w}x${h}`, 'xc:gray50', '-attenuate', '0.3', '+noise', 'Gaussian', ')',
-      '-compose', 'overlay', '-composite', '-quality', '92', file,
-    ]);
-    await exec('exiftool', ['-q', '-q', '-overwrite_original', '-n', `-Orientation=${i % 3 === 2 ? 6 : 1}`,
-      `-DateTimeOriginal=2026:05:${String(i + 1).padStart(2, '0')} 10:00:00`, '-GPSLatitude=50.9', '-GPSLatitudeRef=N', file]);
-  }));
-  if (missing.length) console.log(`made ${missing.length} photos in ${((performance.now() - t) / 1000).toFixed(1)} s (${cache})`);
+  const made = await cachedPhotos(cache, names, {
+    size: (i) => (i % 3 === 2 ? [H, W] : [W, H]),
+    tags: (i) => ['-n', `-Orientation=${i % 3 === 2 ? 6 : 1}`,
+      `-DateTimeOriginal=2026:05:${String(i + 1).padStart(2, '0')} 10:00:00`, '-GPSLatitude=50.9', '-GPSLatitudeRef=N'],
+  });
   // Each choice is its own file on disk, as a user's photos are.
   await mkdir(work, { recursive: true });
   const files = [];
   for (let i = 0; i < COUNT; i++) {
     const file = path.join(work, `bild-${String(i + 1).padStart(3, '0')}.jpg`);
-    await writeFile(file, await readFile(path.join(cache, names[i % DISTINCT])));
+    await writeFile(file, await readFile(made[i % DISTINCT]));
     files.push(file);
   }
   return files;
-}
-
-/** The processes below `root` with their command lines. */
-async function descendants(root) {
-  const parent = new Map();
-  for (const d of await readdir('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const s = await readFile(`/proc/${d}/stat`, 'utf8');
-      parent.set(+d, +s.slice(s.lastIndexOf(')') + 2).split(' ')[1]);
-    } catch { /* gone */ }
-  }
-  const out = [];
-  const walk = async (pid) => {
-    for (const [child, p] of parent) {
-      if (p !== pid) continue;
-      const cmd = await readFile(`/proc/${child}/cmdline`, 'utf8').catch(() => '');
-      out.push({ pid: child, cmd: cmd.replace(/\0/g, ' ') });
-      await walk(child);
-    }
-  };
-  await walk(root);
-  return out;
-}
-
-async function statusMiB(pid, field) {
-  const s = await readFile(`/proc/${pid}/status`, 'utf8').catch(() => '');
-  const m = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(s);
-  return m ? +m[1] / 1024 : 0;
-}
-
-async function pssMiB(pid) {
-  const s = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
-  const m = /^Pss:\s+(\d+) kB/m.exec(s);
-  return m ? +m[1] / 1024 : 0;
 }
 
 async function chromiumRun(files) {
@@ -94,29 +43,13 @@ async function chromiumRun(files) {
   try {
     const { page } = app;
     await page.evaluate(async () => { /** @type {any} */ (window).app = await import('/app.js'); });
-    const tree = await descendants(process.pid);
-    const renderers = tree.filter((p) => p.cmd.includes('--type=renderer')).map((p) => p.pid);
-    const all = tree.map((p) => p.pid);
     // Count the peak from here on.
-    for (const pid of renderers) await writeFile(`/proc/${pid}/clear_refs`, '5').catch(() => {});
-    const base = Math.max(...(await Promise.all(renderers.map((p) => statusMiB(p, 'VmRSS')))));
-    let treePeak = 0;
-    let sampling = true;
-    const sampler = (async () => {
-      while (sampling) {
-        const pss = await Promise.all(all.map(pssMiB));
-        treePeak = Math.max(treePeak, pss.reduce((a, b) => a + b, 0));
-        await new Promise((r) => setTimeout(r, 50));
-      }
-    })();
+    const memory = await watchBrowserMemory();
     const t = performance.now();
     await page.setInputFiles('#photo-files', files);
     await page.waitForFunction(() => !(/** @type {any} */ (window).app.running), null, { timeout: 0, polling: 100 });
     const seconds = (performance.now() - t) / 1000;
-    sampling = false;
-    await sampler;
-    const peak = Math.max(...(await Promise.all(renderers.map((p) => statusMiB(p, 'VmHWM')))));
-    const after = Math.max(...(await Promise.all(renderers.map((p) => statusMiB(p, 'VmRSS')))));
+    const { peak, after, treePeak } = await memory.stop();
     const result = await page.evaluate(() => {
       const { state } = /** @type {any} */ (window).app;
       const bar = document.getElementById('notification');
@@ -129,28 +62,10 @@ async function chromiumRun(files) {
       };
     });
     if (result.photos !== files.length) throw new Error(`only ${result.photos} photos taken: ${result.notice}`);
-    return { seconds, peak, base, after, treePeak, ...result };
+    return { seconds, peak, base: memory.base, after, treePeak, ...result };
   } finally {
     await app.close();
   }
-}
-
-/** Runs commands one after another; seconds and the peak RSS of the largest of them. */
-function measured(commands) {
-  const script = [
-    'import json, resource, subprocess, sys, time',
-    'cmds = json.load(sys.stdin)',
-    't = time.monotonic()',
-    'for c in cmds: subprocess.run(c, check=True)',
-    'print(json.dumps({"seconds": time.monotonic() - t, "peak": resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024}))',
-  ].join('\n');
-  return new Promise((resolve, reject) => {
-    const p = spawn('python3', ['-c', script], { stdio: ['pipe', 'pipe', 'inherit'] });
-    let out = '';
-    p.stdout.on('data', (d) => (out += d));
-    p.on('close', (code) => (code === 0 ? resolve(JSON.parse(out)) : reject(new Error(`exit ${code}`))));
-    p.stdin.end(JSON.stringify(commands));
-  });
 }
 
 async function magickRun(files) {

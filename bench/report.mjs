@@ -2,22 +2,18 @@
 // headless Chromium, beside ImageMagick doing the same image work (decode, turn upright, scale
 // to 1600 px, JPEG at 86) on the same files in the same run, its JPEGs then joined into one PDF.
 // Prints seconds and peak memory. Usage: node bench/report.mjs [photos] (default 100).
-import { execFile, spawn } from 'node:child_process';
-import { promisify } from 'node:util';
-import { mkdir, readdir, readFile, rm, stat, writeFile, appendFile } from 'node:fs/promises';
-import { existsSync } from 'node:fs';
+import { mkdir, readFile, rm, stat, writeFile, appendFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { openApp } from '../tests/browser/lib/browser.mjs';
 import { Pdf, FILE_HEADER } from '../src/pdf/writer.js';
+import { cachedPhotos, exec, CONVERT, MiB } from './lib/photos.mjs';
+import { watchBrowserMemory, measured } from './lib/memory.mjs';
 
-const exec = promisify(execFile);
-const CONVERT = '/usr/bin/convert';
 const COUNT = Number(process.argv[2] ?? 100);
 const DISTINCT = 10;
 const W = 4000;
 const H = 3000;
-const MiB = 1024 * 1024;
 
 const photoDir = path.join(tmpdir(), `merkalo-bench-${W}x${H}`);
 const work = path.join(tmpdir(), `merkalo-bench-run-${process.pid}`);
@@ -25,79 +21,12 @@ const work = path.join(tmpdir(), `merkalo-bench-run-${process.pid}`);
 /** Photo-like files: smooth colour fields with grain; every third one is a portrait shot, stored
  * 4000 × 3000 like the others with EXIF orientation 6. */
 async function makePhotos() {
-  await mkdir(photoDir, { recursive: true });
   const names = Array.from({ length: DISTINCT }, (_, i) => `photo-${String(i).padStart(2, '0')}.jpg`);
-  const missing = names.filter((n) => !existsSync(path.join(photoDir, n)));
-  const t = performance.now();
-  await Promise.all(
-    missing.map(async (name) => {
-      const i = names.indexOf(name);
-      const sideways = i % 3 === 2;
-      const [w, h] = [W, H];
-      const file = path.join(photoDir, name);
-      await exec(CONVERT, [
-        '-seed', String(i + 1), '-size', `${w / 8}x${h / 8}`, 'xc:', '+noise', 'Random', '-blur', '0x3',
-        '-resize', `${w}x${h}!`,
-        '(', '-size', `${w}x${h}`, 'xc:gray50', '-attenuate', '0.3', '+noise', 'Gaussian', ')',
-        '-compose', 'overlay', '-composite', '-quality', '92', file,
-      ]);
-      await exec('exiftool', ['-q', '-q', '-overwrite_original', '-Artist=Bench', '-GPSLatitude=48.1', '-GPSLatitudeRef=N',
-        `-Orientation=${sideways ? 6 : 1}`, '-n', file]);
-    }),
-  );
-  if (missing.length) console.log(`made ${missing.length} test photos in ${((performance.now() - t) / 1000).toFixed(1)} s (${photoDir})`);
-  return Array.from({ length: COUNT }, (_, i) => path.join(photoDir, names[i % DISTINCT]));
-}
-
-/** The processes of a tree below `root`, as { pid, cmd }. */
-async function descendants(root) {
-  const parents = new Map();
-  for (const d of await readdir('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const s = await readFile(`/proc/${d}/stat`, 'utf8');
-      parents.set(+d, +s.slice(s.lastIndexOf(')') + 2).split(' ')[1]);
-    } catch {
-      /* gone */
-    }
-  }
-  const out = [];
-  const walk = async (pid) => {
-    for (const [child, parent] of parents) {
-      if (parent !== pid) continue;
-      let cmd = '';
-      try {
-        cmd = (await readFile(`/proc/${child}/cmdline`, 'utf8')).replace(/\0/g, ' ');
-      } catch {
-        /* gone */
-      }
-      out.push({ pid: child, cmd });
-      await walk(child);
-    }
-  };
-  await walk(root);
-  return out;
-}
-
-/** A field of /proc/<pid>/status in MiB. */
-async function statusMiB(pid, field) {
-  try {
-    const s = await readFile(`/proc/${pid}/status`, 'utf8');
-    const m = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(s);
-    return m ? +m[1] / 1024 : 0;
-  } catch {
-    return 0;
-  }
-}
-
-/** Proportional set size in MiB: shared pages split between the processes that share them. */
-async function pssMiB(pid) {
-  try {
-    const m = /^Pss:\s+(\d+) kB/m.exec(await readFile(`/proc/${pid}/smaps_rollup`, 'utf8'));
-    return m ? +m[1] / 1024 : 0;
-  } catch {
-    return 0;
-  }
+  const made = await cachedPhotos(photoDir, names, {
+    size: () => [W, H],
+    tags: (i) => ['-Artist=Bench', '-GPSLatitude=48.1', '-GPSLatitudeRef=N', `-Orientation=${i % 3 === 2 ? 6 : 1}`, '-n'],
+  });
+  return Array.from({ length: COUNT }, (_, i) => made[i % DISTINCT]);
 }
 
 async function browserRun(files) {
@@ -137,21 +66,8 @@ async function browserRun(files) {
       window.benchPhotos = photos;
     }, files.length);
 
-    const tree = await descendants(process.pid);
-    const renderers = tree.filter((p) => p.cmd.includes('--type=renderer')).map((p) => p.pid);
-    const all = tree.map((p) => p.pid);
     // Start the peak count afresh now that the photos are loaded.
-    for (const pid of renderers) await writeFile(`/proc/${pid}/clear_refs`, '5').catch(() => {});
-    const base = Math.max(...(await Promise.all(renderers.map((p) => statusMiB(p, 'VmRSS')))));
-    let treePeak = 0;
-    let sampling = true;
-    const sampler = (async () => {
-      while (sampling) {
-        const rss = await Promise.all(all.map((p) => pssMiB(p)));
-        treePeak = Math.max(treePeak, rss.reduce((a, b) => a + b, 0));
-        await new Promise((r) => setTimeout(r, 50));
-      }
-    })();
+    const memory = await watchBrowserMemory();
     const t = performance.now();
     const length = await app.page.evaluate(async () => {
       const BLOCK = 16 * 1024 * 1024;
@@ -177,32 +93,11 @@ async function browserRun(files) {
       return n;
     });
     const seconds = (performance.now() - t) / 1000;
-    sampling = false;
-    await sampler;
-    const peak = Math.max(...(await Promise.all(renderers.map((p) => statusMiB(p, 'VmHWM')))));
-    return { seconds, peak, base, treePeak, length, out };
+    const { peak, treePeak } = await memory.stop();
+    return { seconds, peak, base: memory.base, treePeak, length, out };
   } finally {
     await app.close();
   }
-}
-
-/** Runs commands one after another; returns seconds and the largest peak RSS of any of them. */
-function measured(commands) {
-  // Python's resource module reports the children's peak RSS (ru_maxrss of the largest child).
-  const script = [
-    'import json, resource, subprocess, sys, time',
-    'cmds = json.load(sys.stdin)',
-    't = time.monotonic()',
-    'for c in cmds: subprocess.run(c, check=True)',
-    'print(json.dumps({"seconds": time.monotonic() - t, "peak": resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024}))',
-  ].join('\n');
-  return new Promise((resolve, reject) => {
-    const p = spawn('python3', ['-c', script], { stdio: ['pipe', 'pipe', 'inherit'] });
-    let out = '';
-    p.stdout.on('data', (d) => (out += d));
-    p.on('close', (code) => (code === 0 ? resolve(JSON.parse(out)) : reject(new Error(`exit ${code}`))));
-    p.stdin.end(JSON.stringify(commands));
-  });
 }
 
 /** Width and height from a JPEG's frame header. @param {Buffer} b */

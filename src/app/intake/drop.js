@@ -1,8 +1,8 @@
-// Window-wide drag and drop: files from outside become photos, tiles move inside the list.
-import { run } from '../shell/run.js';
+// Window-wide drag and drop of files: files from outside become photos, the overlay shows while
+// they are dragged. Tile drags belong to the photo list.
+import { run, modalOpen } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
-import { state, move, tileDrag, endDrag } from '../project/index.js';
-import { setTarget } from '../project/drag.js';
+import { tileDrag, endDrag } from '../project/index.js';
 import { addPhotos, ADDING } from './add-photos.js';
 
 export const NO_IMAGE_FILE = 'Keine Bilddatei übergeben. Bitte verwenden Sie „Fotos hinzufügen“.';
@@ -14,19 +14,6 @@ function overlay() {
 function hideOverlay() {
   const drop = overlay();
   if (drop) drop.hidden = true;
-}
-
-function modalOpen() {
-  try {
-    return document.querySelector(':modal') !== null;
-  } catch {
-    return document.querySelector('dialog[open]') !== null;
-  }
-}
-
-/** @param {EventTarget | null} target @returns {HTMLElement | null} */
-function tileAt(target) {
-  return target instanceof Element ? /** @type {HTMLElement | null} */ (target.closest('.tile')) : null;
 }
 
 /**
@@ -50,42 +37,26 @@ export function clearDrop() {
 
 /** @param {DragEvent} event */
 function onDragOver(event) {
-  if (modalOpen()) return;
-  const transfer = event.dataTransfer;
-  if (hasFiles(event)) {
-    // A tile drag can end without a drag-end event; it must not linger under a file drag.
-    if (tileDrag.item) endDrag();
-    const drop = overlay();
-    if (drop) drop.hidden = false;
-    if (transfer) transfer.dropEffect = 'copy';
-    return;
-  }
-  if (tileDrag.item && transfer) {
-    const tile = tileAt(event.target);
-    if (tile !== tileDrag.target) setTarget(tile === tileDrag.item.tile ? null : tile);
-    transfer.dropEffect = 'move';
-  }
+  if (modalOpen() || !hasFiles(event)) return;
+  // A tile drag can end without a drag-end event; it must not linger under a file drag.
+  if (tileDrag.item) endDrag();
+  const drop = overlay();
+  if (drop) drop.hidden = false;
+  if (event.dataTransfer) event.dataTransfer.dropEffect = 'copy';
 }
 
 /** @param {DragEvent} event */
 function onDrop(event) {
-  const dragged = tileDrag.item;
+  if (!hasFiles(event)) {
+    // A tile drop is the photo list's to finish; it runs after this, in the bubbling phase.
+    hideOverlay();
+    return;
+  }
   clearDrop();
   if (modalOpen()) return;
   const files = Array.from(event.dataTransfer?.files ?? []);
-  if (files.length > 0) {
-    run(ADDING, () => addPhotos(files));
-    return;
-  }
-  if (hasFiles(event)) {
-    notify(NO_IMAGE_FILE, null, true);
-    return;
-  }
-  if (dragged) {
-    const tile = tileAt(event.target);
-    const to = tile ? state.photos.findIndex((item) => item.tile === tile) : -1;
-    if (to >= 0) move(dragged, to);
-  }
+  if (files.length > 0) run(ADDING, () => addPhotos(files));
+  else notify(NO_IMAGE_FILE, null, true);
 }
 
 let bound = false;

@@ -1,9 +1,11 @@
-// The photo list: numbering, moving, removal with undo, and the counters bound to it.
+// The photo list: numbering, moving (by keys and by tile drags), removal with undo, and the
+// counters bound to it.
 import { notify } from '../shell/notify.js';
+import { modalOpen } from '../shell/run.js';
 import { state, dispose } from './state.js';
 import { createTile } from './tile.js';
 import { outputOptions } from './options.js';
-import { tileDrag, setTarget } from './drag.js';
+import { tileDrag, setTarget, endDrag } from './drag.js';
 import { badgeText, pageEstimate } from './labels.js';
 
 /** @typedef {import('./photo-item.js').PhotoItem} PhotoItem */
@@ -117,15 +119,35 @@ function restorePhoto(item, i) {
   tile.scrollIntoView({ block: 'nearest', inline: 'nearest' });
 }
 
-/** A tile drag that leaves every tile has no destination. */
-function bindDragLeave() {
+/** @param {EventTarget | null} target @returns {HTMLElement | null} */
+function tileAt(target) {
+  return target instanceof Element ? /** @type {HTMLElement | null} */ (target.closest('.tile')) : null;
+}
+
+/**
+ * Tile drags, from anywhere in the window: the tile under the pointer is the destination
+ * (none over the dragged tile itself or outside every tile), and a drop there moves the photo.
+ */
+function bindTileDrag() {
   document.addEventListener('dragover', (event) => {
     if (!tileDrag.item) return;
-    const target = /** @type {Element | null} */ (event.target instanceof Element ? event.target : null);
-    if (!target?.closest('.tile')) setTarget(null);
+    event.preventDefault();
+    const tile = tileAt(event.target);
+    setTarget(tile === tileDrag.item.tile ? null : tile);
+    if (event.dataTransfer) event.dataTransfer.dropEffect = 'move';
   });
   document.addEventListener('dragleave', (event) => {
     if (tileDrag.item && !event.relatedTarget) setTarget(null);
+  });
+  document.addEventListener('drop', (event) => {
+    const dragged = tileDrag.item;
+    if (!dragged) return;
+    event.preventDefault();
+    endDrag();
+    if (modalOpen()) return;
+    const tile = tileAt(event.target);
+    const to = tile ? state.photos.findIndex((item) => item.tile === tile) : -1;
+    if (to >= 0) move(dragged, to);
   });
 }
 
@@ -135,6 +157,6 @@ let bound = false;
 export function bindPhotoList() {
   if (bound) return;
   bound = true;
-  bindDragLeave();
+  bindTileDrag();
   syncCount();
 }

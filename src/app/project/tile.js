@@ -2,7 +2,7 @@
 import { drawPreview } from '../../pdf/index.js';
 import { state } from './state.js';
 import { move, removePhoto } from './photo-list.js';
-import { tileDrag, TILE_DRAG_TYPE, setTarget, endDrag } from './drag.js';
+import { tileDrag, TILE_DRAG_TYPE, endDrag } from './drag.js';
 import { MAX_CAPTION } from './limits.js';
 import { clampCaption, displayDate } from './labels.js';
 import { icon } from '../shell/icons.js';
@@ -94,19 +94,6 @@ export function createTile(item) {
     tile.classList.add('dragging');
   });
   preview.addEventListener('dragend', () => endDrag());
-  tile.addEventListener('dragover', (event) => {
-    if (!tileDrag.item) return;
-    event.preventDefault();
-    if (event.dataTransfer) event.dataTransfer.dropEffect = 'move';
-    setTarget(tileDrag.item === item ? null : tile);
-  });
-  tile.addEventListener('drop', (event) => {
-    const dragged = tileDrag.item;
-    if (!dragged) return;
-    event.preventDefault();
-    endDrag();
-    if (dragged !== item) move(dragged, state.photos.indexOf(item));
-  });
 
   tile.addEventListener('keydown', (event) => {
     if (!event.altKey || (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight')) return;

@@ -17,6 +17,15 @@ export function isOpen(id) {
   return Boolean(dialog(id)?.open);
 }
 
+/** Some modal dialog is open, so the window behind it takes no input. */
+export function modalOpen() {
+  try {
+    return document.querySelector(':modal') !== null;
+  } catch {
+    return document.querySelector('dialog[open]') !== null;
+  }
+}
+
 /**
  * Sets the busy dialog's text and bar: at `step` of `total`, or running without a value.
  * @param {string} text
