@@ -4,7 +4,9 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 export MERKALO_BUILD := $(abspath $(BUILD))
 
-.PHONY: all setup ui host build run test test-host test-unit test-browser test-webkit typecheck bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all setup ui host build run install test test-host test-unit test-browser test-webkit typecheck bench clean
 
 all: build
 
@@ -22,6 +24,9 @@ build: setup host
 
 run: build
 	./$(BUILD)/merkalobilder
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 typecheck:
 	npx tsc -p jsconfig.json

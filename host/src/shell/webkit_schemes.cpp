@@ -4,6 +4,8 @@
 #include <atomic>
 #include <memory>
 #include <utility>
+#include <cstdio>
+static double T(){return g_get_monotonic_time()/1000.0;}
 
 #include "core/asset_table.h"
 #include "core/bridge_protocol.h"
@@ -118,7 +120,9 @@ struct ReplySlot {
             G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 std::unique_ptr<Job> job(static_cast<Job*>(data));
+                double a = T();
                 finish_reply(job->request, std::move(job->reply));
+                std::fprintf(stderr, "TIMING finish %.2f at %.2f\n", T() - a, a);
                 g_object_unref(job->request);
                 return G_SOURCE_REMOVE;
             },
@@ -144,6 +148,7 @@ struct PendingCall {
     GInputStream* stream = nullptr;
     std::size_t limit = 0;  // the command's max_body
     std::size_t used = 0;
+    double t0 = 0;
 
     ~PendingCall() {
         if (stream) g_object_unref(stream);
@@ -190,13 +195,17 @@ void read_more(std::unique_ptr<PendingCall> pending) {
 }
 
 void dispatch(std::unique_ptr<PendingCall> pending) {
+    if (pending->call.name == "save_chunk") std::fprintf(stderr, "TIMING read %.2f start %.2f\n", T() - pending->t0, pending->t0);
     Shell& shell = *pending->shell;
     WebKitURISchemeRequest* request = pending->request;
     if (pending->route.kind == IpcRoute::Kind::Command) {
         // Nothing may unwind into the engine; a command that fails this way is answered by
         // its reply slot as one that did not answer.
         try {
-            pending->route.command->run(std::move(pending->call), reply_to(request));
+            bool chunk = pending->call.name == "save_chunk";
+            auto inner = reply_to(request);
+            ReplyFn r = chunk ? ReplyFn([inner, t = T()](CommandReply rep) { std::fprintf(stderr, "TIMING work %.2f\n", T() - t); double tp = T(); struct X{double tp;}; inner(std::move(rep)); (void)tp; }) : inner;
+            pending->route.command->run(std::move(pending->call), r);
         } catch (...) {
         }
         return;
@@ -248,6 +257,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     }
 
     auto pending = std::make_unique<PendingCall>();
+    pending->t0 = T();
     pending->shell = shell;
     pending->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
     pending->call.name = route.operation;
