@@ -8,6 +8,11 @@ import { bindNewProject } from './shell/new-project.js';
 import { registerCloseGuard } from './shell/close-guard.js';
 import { bindProject } from './project/index.js';
 import { bindIntake } from './intake/index.js';
+import { bindFlows } from './flows/index.js';
+import { bindEditor } from './editor/index.js';
+import { bindExample } from './example/index.js';
+import { init } from './project-data/index.js';
+import { subscribeDrops } from './intake/receive-drop.js';
 
 function start() {
   // 1. Icons into every control that names one.
@@ -22,7 +27,14 @@ function start() {
   bindNewProject();
   bindProject();
   bindIntake();
+  bindFlows();
+  bindEditor();
+  bindExample();
   registerCloseGuard();
+  // 4. The host's drop relay (with the host only).
+  subscribeDrops();
+  // Last: today's date and the restored project data.
+  init();
 }
 
 start();
@@ -39,4 +51,12 @@ export { newProject } from './shell/new-project.js';
 export { closeRequested } from './shell/close-guard.js';
 export * from './project/index.js';
 export * from './intake/index.js';
+export * from './editor/index.js';
+export { loadDemo, exampleBlob, tryExample } from './example/index.js';
+export * from './project-data/index.js';
 export { openTarget, writeTo } from './save/index.js';
+export {
+  PROJECT_HEAD, PROJECT_END, validateProject, readHeader, prepareProject, prepareManifest, writeProject,
+  openProjectFile, readProject, loadProject,
+} from './project-file/index.js';
+export { createReport, saveProject, openProject } from './flows/index.js';

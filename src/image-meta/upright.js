@@ -27,8 +27,14 @@ export function orientationTransform(orientation, w, h) {
   }
 }
 
-/** @param {number} width @param {number} height @returns {Surface} */
-function surface(width, height) {
+/**
+ * A drawing surface of `width` × `height` pixels: an OffscreenCanvas where there is one, else a
+ * canvas element. The caller sets it to 0 × 0 as soon as it has served.
+ * @param {number} width
+ * @param {number} height
+ * @returns {Surface}
+ */
+export function surface(width, height) {
   if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(width, height);
   const canvas = document.createElement('canvas');
   canvas.width = width;

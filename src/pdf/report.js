@@ -2,7 +2,7 @@
 // to the sink at once, so neither a batch of full-size bitmaps nor the PDF lies in memory whole.
 // No stored image byte reaches the file: each image is redrawn from pixels and encoded anew, so
 // nothing of the source files' EXIF data (capture details, GPS) goes along.
-import { displayBitmap } from '../image-meta/index.js';
+import { displayBitmap, surface } from '../image-meta/index.js';
 import { Pdf, FILE_HEADER } from './writer.js';
 import { unicodeMap, fontDictionary } from './text.js';
 import { typography } from './typography.js';
@@ -44,15 +44,6 @@ export const qualityLevels = Object.freeze({
 
 /** The logo's own level, whatever quality the report uses. */
 export const logoLevel = Object.freeze({ edge: 640, jpeg: 0.94 });
-
-/** @param {number} w @param {number} h */
-function surface(w, h) {
-  if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(w, h);
-  const canvas = document.createElement('canvas');
-  canvas.width = w;
-  canvas.height = h;
-  return canvas;
-}
 
 /**
  * @param {OffscreenCanvas | HTMLCanvasElement} canvas

@@ -1,5 +1,28 @@
-// Photo items made inside the page (small canvas pictures) and a view of the list's order.
+// The photo list's tests: one app per file, photo items made inside the page (small canvas
+// pictures) and a view of the list's order.
+import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { openApp } from './lib/browser.mjs';
+
+/**
+ * The app that all tests of a file share: opened before the first test, closed after the last,
+ * and no page error may have happened in between. Its fields (`page`, `errors`, …) are there
+ * once the tests run.
+ * @param {Parameters<typeof openApp>[0]} [options] as for `openApp`
+ */
+export function sharedApp(options) {
+  const app = /** @type {Awaited<ReturnType<typeof openApp>>} */ ({});
+  before(async () => {
+    Object.assign(app, await openApp(options));
+  });
+  after(async () => {
+    if (!app.close) return; // opening failed, and said so
+    // Closed first: a browser left open would keep the test run from ending.
+    await app.close();
+    assert.deepEqual(app.errors, []);
+  });
+  return app;
+}
 
 /**
  * Replaces the project with one photo per caption. Each picture is a small PNG; `options`
@@ -76,4 +99,13 @@ export async function settle(page) {
     state.dirty = false;
     document.getElementById('announcement').textContent = '';
   });
+}
+
+/** Whether a display handle still serves its picture. */
+export function served(page, url) {
+  return page.evaluate((u) => {
+    const img = new Image();
+    img.src = u;
+    return img.decode().then(() => true, () => false);
+  }, url);
 }

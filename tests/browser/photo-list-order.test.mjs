@@ -1,19 +1,11 @@
 // Reordering photos: Alt+arrow keys on a tile and dragging tiles with the mouse.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openApp } from './lib/browser.mjs';
-import { loadPhotos, listed, flags, settle } from './photo-list-fixtures.mjs';
+import { sharedApp, loadPhotos, listed, flags, settle } from './photo-list-fixtures.mjs';
 
 const FIVE = ['A', 'B', 'C', 'D', 'E'];
 
-let app;
-before(async () => {
-  app = await openApp({ viewport: { width: 1400, height: 1500 } });
-});
-after(async () => {
-  assert.deepEqual(app.errors, []);
-  await app.close();
-});
+const app = sharedApp({ viewport: { width: 1400, height: 1500 } });
 
 test('Alt+arrow moves the photo from anywhere in its tile except the caption', async () => {
   const part = { preview: '.preview', caption: '.caption', mark: '.mark', remove: '.remove' };

@@ -1,27 +1,10 @@
 // The project state and its list: replacing the project, counters and page estimate,
 // output options, numbered labels, captions and the marks overlay.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openApp } from './lib/browser.mjs';
-import { loadPhotos, listed, flags, settle } from './photo-list-fixtures.mjs';
+import { sharedApp, loadPhotos, listed, flags, settle, served } from './photo-list-fixtures.mjs';
 
-let app;
-before(async () => {
-  app = await openApp();
-});
-after(async () => {
-  assert.deepEqual(app.errors, []);
-  await app.close();
-});
-
-/** Whether a display handle still shows its picture. */
-function served(page, url) {
-  return page.evaluate((u) => {
-    const img = new Image();
-    img.src = u;
-    return img.decode().then(() => true, () => false);
-  }, url);
-}
+const app = sharedApp();
 
 test('replaceProject disposes the old tiles and swaps the new project in', async () => {
   const { page } = app;

@@ -1,20 +1,12 @@
 // Removing photos from the list and bringing the latest one back with "Rückgängig".
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openApp } from './lib/browser.mjs';
-import { loadPhotos, listed, flags, settle } from './photo-list-fixtures.mjs';
+import { sharedApp, loadPhotos, listed, flags, settle, served } from './photo-list-fixtures.mjs';
 
 const FIVE = ['A', 'B', 'C', 'D', 'E'];
 const MARKS = [{ type: 'rect', color: 'yellow', x1: 0.1, y1: 0.2, x2: 0.5, y2: 0.6 }];
 
-let app;
-before(async () => {
-  app = await openApp({ viewport: { width: 1400, height: 1500 } });
-});
-after(async () => {
-  assert.deepEqual(app.errors, []);
-  await app.close();
-});
+const app = sharedApp({ viewport: { width: 1400, height: 1500 } });
 
 /** What has the focus: a preview (by its photo's caption), or an element's id. */
 function focusOf(page) {
@@ -31,15 +23,6 @@ function notification(page) {
     text: document.getElementById('notification-text').textContent,
     undo: !document.getElementById('notification-undo').hidden,
   }));
-}
-
-/** Whether a display handle still serves its picture. */
-function served(page, url) {
-  return page.evaluate((u) => {
-    const img = new Image();
-    img.src = u;
-    return img.decode().then(() => true, () => false);
-  }, url);
 }
 
 test('removing a photo renumbers, moves the focus on and offers undo', async () => {

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/body_bytes.h"
+
 namespace merkalo {
 
 // How the body of a call arrived: a JSON text, or raw bytes (application/octet-stream).
@@ -18,7 +20,7 @@ struct CommandCall {
     std::string name;               // command name, e.g. "save_chunk"
     bool from_main_window = false;  // the calling web view is the main window's
     BodyKind body_kind = BodyKind::Json;
-    std::vector<std::uint8_t> body;  // the body as received (empty when over the limit)
+    BodyBytes body;                  // the body as received (empty when over the limit)
     bool body_over_limit = false;    // more bytes arrived than the command's body limit; none were kept
 };
 

@@ -1,20 +1,85 @@
 #include "core/drop_read.h"
 
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/command_args.h"
+#include "core/save_target.h"
 
 namespace merkalo {
+namespace {
 
-CommandReply drop_read(const CommandCall& call) {
+CommandReply unreadable(int error_number) {
+    return CommandReply::error(std::string(drop_unreadable) + os_error_text(error_number));
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+CommandReply read_dropped_file(const std::string& path) {
+    // Looked at before opening, so that no device or FIFO is ever opened ...
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return unreadable(errno);
+    if (!S_ISREG(st.st_mode)) return CommandReply::error(drop_not_a_file);
+    if (static_cast<std::uint64_t>(st.st_size) > drop_file_limit) return CommandReply::error(drop_too_large);
+
+    // ... and again once open, in case the path was swapped meanwhile; O_NONBLOCK keeps an
+    // open of a FIFO swapped in from waiting for a writer.
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    if (file.fd < 0) return unreadable(errno);
+    if (::fstat(file.fd, &st) != 0) return unreadable(errno);
+    if (!S_ISREG(st.st_mode)) return CommandReply::error(drop_not_a_file);
+
+    // The file may still grow while it is read: never more than one byte beyond the limit.
+    const std::size_t ceiling = drop_file_limit + 1;
+    std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), drop_file_limit) + 1);
+    std::size_t used = 0;
+    while (true) {
+        if (used == bytes.size()) {
+            if (bytes.size() >= ceiling) break;
+            bytes.resize(std::min(bytes.size() * 2, ceiling));
+        }
+        ssize_t n = ::read(file.fd, bytes.data() + used, bytes.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return unreadable(errno);
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    if (used > drop_file_limit) return CommandReply::error(drop_too_large);
+    bytes.resize(used);
+    return CommandReply::raw(std::move(bytes));
+}
+
+CommandReply drop_read(const CommandCall& call, const DropBatches& batches) {
+    std::uint32_t batch = 0;
+    std::uint64_t index = 0;
     try {
         ArgumentReader args("drop_read", call);
-        args.u32("batch");
-        args.u64("index");
+        batch = args.u32("batch");
+        index = args.u64("index");
     } catch (const ArgumentError& e) {
         return CommandReply::error(e.what());
     }
     if (!call.from_main_window) return CommandReply::error(not_in_main_window);
-    return CommandReply::error(drop_not_available);
+    // Only files of a drop this host announced itself.
+    auto path = batches.path(batch, index);
+    if (!path) return CommandReply::error(drop_not_available);
+    return read_dropped_file(*path);
 }
+
+CommandReply drop_read(const CommandCall& call) { return drop_read(call, drop_batches()); }
 
 void register_drop_read(CommandTable& commands, WorkerPool& pool) {
     CommandSpec spec;

@@ -1,15 +1,31 @@
 #pragma once
-// drop_read: the host side of the drop relay. This host does not relay (the web view hands
-// dropped files to the page itself), so after its checks the command answers "Nicht verfügbar.".
+// drop_read: the host side of the drop relay. The interface asks for a file of a drop the host
+// announced ("foto-drop") by the drop's number and the file's position in it; the host answers
+// the file's bytes. A path never comes from the interface.
+#include <cstdint>
+#include <string>
+
 #include "core/command.h"
+#include "core/drop_batches.h"
 
 namespace merkalo {
 
 inline constexpr const char* not_in_main_window = "Speichern ist nur im Hauptfenster möglich.";
 inline constexpr const char* drop_not_available = "Nicht verfügbar.";
+// The same limit and text as the interface's for a photo.
+inline constexpr std::uint64_t drop_file_limit = 32ull * 1024 * 1024;
+inline constexpr const char* drop_too_large = "Bild größer als 32 MiB.";
+inline constexpr const char* drop_unreadable = "Bild nicht lesbar: ";  // + the system's description
+inline constexpr const char* drop_not_a_file = "Bild nicht lesbar: Das ist keine gewöhnliche Datei.";
 
-// The whole call, as it runs on the pool: arguments, window, answer. No lock, no state.
-CommandReply drop_read(const CommandCall& call);
+// The whole call, as it runs on the pool: arguments, window, then the file of that drop.
+// Takes no lock but the store's own, for the look-up.
+CommandReply drop_read(const CommandCall& call, const DropBatches& batches);
+CommandReply drop_read(const CommandCall& call);  // with this process's drops
+
+// The bytes of a dropped file: a regular file (links followed: the user dropped them) of at
+// most drop_file_limit bytes; never waits on a FIFO or opens a device.
+CommandReply read_dropped_file(const std::string& path);
 
 void register_drop_read(CommandTable& commands, WorkerPool& pool);
 

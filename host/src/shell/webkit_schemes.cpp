@@ -4,8 +4,6 @@
 #include <atomic>
 #include <memory>
 #include <utility>
-#include <cstdio>
-static double T(){return g_get_monotonic_time()/1000.0;}
 
 #include "core/asset_table.h"
 #include "core/bridge_protocol.h"
@@ -120,9 +118,7 @@ struct ReplySlot {
             G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 std::unique_ptr<Job> job(static_cast<Job*>(data));
-                double a = T();
                 finish_reply(job->request, std::move(job->reply));
-                std::fprintf(stderr, "TIMING finish %.2f at %.2f\n", T() - a, a);
                 g_object_unref(job->request);
                 return G_SOURCE_REMOVE;
             },
@@ -148,15 +144,12 @@ struct PendingCall {
     GInputStream* stream = nullptr;
     std::size_t limit = 0;  // the command's max_body
     std::size_t used = 0;
-    double t0 = 0;
 
     ~PendingCall() {
         if (stream) g_object_unref(stream);
         g_object_unref(request);
     }
 };
-
-constexpr std::size_t read_step = 1 << 20;
 
 void dispatch(std::unique_ptr<PendingCall> pending);
 void read_more(std::unique_ptr<PendingCall> pending);
@@ -177,35 +170,33 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
     } else if (pending->used > pending->limit) {
         // More than the command accepts: stop reading and keep none of it.
         pending->call.body_over_limit = true;
-        pending->call.body.clear();
-        pending->call.body.shrink_to_fit();
+        pending->call.body = {};
         dispatch(std::move(pending));
     } else {
         read_more(std::move(pending));
     }
 }
 
+// The storage is taken once, one byte beyond the limit to see that it was crossed, and left
+// unfilled: only the pages the body reaches are ever touched. Each read asks for all the room
+// left, so the engine's stream hands over a body it holds in memory in one copy.
 void read_more(std::unique_ptr<PendingCall> pending) {
-    // Room for one byte beyond the limit, to see that it was crossed.
-    std::size_t room = std::min(read_step, pending->limit + 1 - pending->used);
-    pending->call.body.resize(pending->used + room);
-    auto* target = pending->call.body.data() + pending->used;
+    BodyBytes& body = pending->call.body;
+    if (body.empty()) body.resize(pending->limit + 1);
+    std::size_t room = body.size() - pending->used;
+    auto* target = body.data() + pending->used;
     GInputStream* stream = pending->stream;
     g_input_stream_read_async(stream, target, room, G_PRIORITY_DEFAULT, nullptr, on_read, pending.release());
 }
 
 void dispatch(std::unique_ptr<PendingCall> pending) {
-    if (pending->call.name == "save_chunk") std::fprintf(stderr, "TIMING read %.2f start %.2f\n", T() - pending->t0, pending->t0);
     Shell& shell = *pending->shell;
     WebKitURISchemeRequest* request = pending->request;
     if (pending->route.kind == IpcRoute::Kind::Command) {
         // Nothing may unwind into the engine; a command that fails this way is answered by
         // its reply slot as one that did not answer.
         try {
-            bool chunk = pending->call.name == "save_chunk";
-            auto inner = reply_to(request);
-            ReplyFn r = chunk ? ReplyFn([inner, t = T()](CommandReply rep) { std::fprintf(stderr, "TIMING work %.2f\n", T() - t); double tp = T(); struct X{double tp;}; inner(std::move(rep)); (void)tp; }) : inner;
-            pending->route.command->run(std::move(pending->call), r);
+            pending->route.command->run(std::move(pending->call), reply_to(request));
         } catch (...) {
         }
         return;
@@ -257,7 +248,6 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     }
 
     auto pending = std::make_unique<PendingCall>();
-    pending->t0 = T();
     pending->shell = shell;
     pending->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
     pending->call.name = route.operation;

@@ -4,6 +4,7 @@
 #include "core/app_identity.h"
 #include "core/bridge_protocol.h"
 #include "core/bridge_script.h"
+#include "shell/gtk_drop_relay.h"
 #include "shell/gtk_shell.h"
 
 namespace merkalo {
@@ -142,6 +143,7 @@ WebKitWebView* Shell::create_view(bool interface_only) {
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                               content_, "settings", settings, nullptr));
     g_object_unref(settings);
+    attach_drop_relay(*this, view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), GINT_TO_POINTER(interface_only));
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);

@@ -2,8 +2,12 @@
 
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/command_args.h"
 #include "core/drop_read.h"
+#include "save_test_support.h"
 
 namespace merkalo {
 namespace {
@@ -77,6 +81,83 @@ TEST(ArgumentReader, Text) {
     EXPECT_EQ(args.text("kind"), "pdf");
     EXPECT_THROW(args.text("n"), ArgumentError);
     EXPECT_THROW(args.text("missing"), ArgumentError);
+}
+
+// What a drop the host announced answers: the file's bytes, or a text ready to be shown.
+class DropReadFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        test::write_file(dir / "foto.jpg", "\xFF\xD8\xFF\xE0 ein Foto");
+        test::write_file(dir / "leer.png", "");
+        ASSERT_EQ(::symlink((dir / "foto.jpg").c_str(), (dir / "verweis.jpg").c_str()), 0);
+        ASSERT_EQ(::symlink((dir / "schleife").c_str(), (dir / "schleife").c_str()), 0);
+        ASSERT_EQ(::mkdir((dir / "ordner.jpg").c_str(), 0755), 0);
+        ASSERT_EQ(::mkfifo((dir / "fifo.jpg").c_str(), 0644), 0);
+        sized("genau.jpg", drop_file_limit);
+        sized("zu-gross.jpg", drop_file_limit + 1);
+    }
+    void sized(const std::string& name, std::uint64_t size) {
+        test::write_file(dir / name, "\xFF\xD8");
+        ASSERT_EQ(::truncate((dir / name).c_str(), static_cast<off_t>(size)), 0);
+    }
+    CommandReply read(std::uint32_t batch, std::uint64_t index, bool main = true) {
+        return drop_read(call_with(R"({"batch":)" + std::to_string(batch) + R"(,"index":)" + std::to_string(index) + "}", main),
+                         batches);
+    }
+    test::ScratchFolder dir;
+    DropBatches batches;
+};
+
+TEST_F(DropReadFiles, AnswersTheBytesOrAReason) {
+    const std::vector<std::string> names = {"foto.jpg", "verweis.jpg", "leer.png", "genau.jpg",  "zu-gross.jpg",
+                                            "ordner.jpg", "fifo.jpg",  "fehlt.jpg", "schleife", "/dev/null"};
+    std::vector<std::string> paths;
+    for (const auto& n : names) paths.push_back(n.front() == '/' ? n : dir / n);
+    std::uint32_t batch = batches.add(paths);
+
+    struct Case {
+        std::uint64_t index;
+        std::string text;      // the error, or empty for bytes
+        std::size_t size = 0;  // bytes answered
+    } cases[] = {
+        {0, "", 13},
+        {1, "", 13},  // a link the user dropped is followed
+        {2, "", 0},   // the interface refuses empty data with its own text
+        {3, "", drop_file_limit},
+        {4, "Bild größer als 32 MiB."},
+        {5, "Bild nicht lesbar: Das ist keine gewöhnliche Datei."},
+        {6, "Bild nicht lesbar: Das ist keine gewöhnliche Datei."},  // and no wait for a writer
+        {7, "Bild nicht lesbar: No such file or directory (os error 2)"},
+        {8, "Bild nicht lesbar: Too many levels of symbolic links (os error 40)"},
+        {9, "Bild nicht lesbar: Das ist keine gewöhnliche Datei."},
+        {10, "Nicht verfügbar."},  // beyond the drop
+    };
+    for (const auto& c : cases) {
+        CommandReply reply = read(batch, c.index);
+        if (c.text.empty()) {
+            ASSERT_EQ(reply.kind, CommandReply::Kind::Bytes) << c.index << ": " << reply.text;
+            EXPECT_EQ(reply.bytes.size(), c.size) << c.index;
+        } else {
+            EXPECT_EQ(reply.kind, CommandReply::Kind::Error) << c.index;
+            EXPECT_EQ(reply.text, c.text) << c.index;
+        }
+    }
+    CommandReply photo = read(batch, 0);
+    EXPECT_EQ(std::string(photo.bytes.begin(), photo.bytes.end()), "\xFF\xD8\xFF\xE0 ein Foto");
+}
+
+TEST_F(DropReadFiles, OnlyDropsTheHostAnnouncedFromTheMainWindow) {
+    std::uint32_t batch = batches.add({dir / "foto.jpg"});
+    EXPECT_EQ(read(batch, 0).kind, CommandReply::Kind::Bytes);
+    EXPECT_EQ(read(batch + 1, 0).text, "Nicht verfügbar.");
+    EXPECT_EQ(read(batch - 1, 0).text, "Nicht verfügbar.");
+    EXPECT_EQ(read(batch, 0, false).text, "Speichern ist nur im Hauptfenster möglich.");
+    // The file is read when asked: what the drop names now is what is answered.
+    test::write_file(dir / "foto.jpg", "neu");
+    EXPECT_EQ(read(batch, 0).bytes.size(), 3u);
+    // Forgotten drops are not available any more.
+    for (std::size_t i = 0; i < DropBatches::kept; ++i) batches.add({dir / "leer.png"});
+    EXPECT_EQ(read(batch, 0).text, "Nicht verfügbar.");
 }
 
 // The command's work runs on the pool, not on the caller's thread.

@@ -82,20 +82,20 @@ TEST(MainWindow, ThePageCannotNavigateAwayOrOpenWindows) {
         EXPECT_EQ(h.eval("return window.__marker;"), "still here") << script;
     }
     int windows = 0;
+    // Popups are not windows of their own (GTK keeps a hidden 1 x 1 one for drag data).
     for (GList* l = gtk_window_list_toplevels(); l; l = g_list_delete_link(l, l))
-        if (gtk_widget_get_visible(GTK_WIDGET(l->data))) ++windows;
+        if (gtk_widget_get_visible(GTK_WIDGET(l->data)) &&
+            gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_TOPLEVEL)
+            ++windows;
     EXPECT_EQ(windows, 1);
 }
 
-// A file dragged from another program onto the window reaches the page as an ordinary drop;
-// the host takes nothing, emits nothing, and the page stays. (WebKitGTK 2.50 hands the page the
-// drop's types but not the files themselves; the interface then asks for the picker.)
-TEST(MainWindow, DroppedFilesReachThePage) {
+// An address that is no local file, dragged from another program onto the window, reaches the
+// page as an ordinary drop; the host takes nothing, emits nothing, and the page stays. (Local
+// files are the drop relay's, see drop_relay_test.cpp.)
+TEST(MainWindow, DroppedAddressesReachThePage) {
     Harness h;
-    gchar* dir = g_dir_make_tmp("merkalo-drop-XXXXXX", nullptr);
-    std::string file = std::string(dir) + "/foto.jpg";
-    std::ofstream(file, std::ios::binary) << "\xFF\xD8\xFF\xE0 not really a jpeg";
-    gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    gchar* uri = g_strdup("https://example.invalid/foto.jpg");
 
     h.eval(R"JS(
       window.__drops = [];
@@ -131,9 +131,8 @@ TEST(MainWindow, DroppedFilesReachThePage) {
     ASSERT_TRUE(dropped) << "dragover events: " << h.eval("return window.__drag;");
     json info = h.eval("return window.__info;");
     json files = h.eval("return window.__drops[0];");
-    bool as_file = files == json::parse(R"([{"name":"foto.jpg","size":24,"head":[255,216]}])");
     bool as_uri_list = std::find(info["types"].begin(), info["types"].end(), "text/uri-list") != info["types"].end();
-    EXPECT_TRUE(as_file || (files.empty() && as_uri_list)) << info.dump() << " " << files.dump();
+    EXPECT_TRUE(files.empty() && as_uri_list) << info.dump() << " " << files.dump();
     EXPECT_EQ(h.eval("return window.__hostEvents;"), 0);
     EXPECT_STREQ(webkit_web_view_get_uri(h.main_view()), "merkalo://app/index.html");
 
@@ -143,9 +142,6 @@ TEST(MainWindow, DroppedFilesReachThePage) {
     close(source_out);
     g_free(self);
     g_free(uri);
-    g_unlink(file.c_str());
-    g_rmdir(dir);
-    g_free(dir);
 }
 
 TEST(MainWindow, LocalStorageSurvivesARestart) {

@@ -1,0 +1,154 @@
+// The native drop relay in the real web view: files dragged from another program onto the main
+// window are announced to the interface, which fetches them from the host and adds them.
+#include <gtest/gtest.h>
+
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace merkalo {
+namespace {
+
+using nlohmann::json;
+using test::Harness;
+
+bool run(const std::vector<std::string>& args) {
+    std::vector<gchar*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<gchar*>(a.c_str()));
+    argv.push_back(nullptr);
+    gint status = -1;
+    return g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
+                        &status, nullptr) &&
+           g_spawn_check_wait_status(status, nullptr);
+}
+
+// xdotool, while the main loop keeps serving both ends of the drag.
+void xdotool(Harness& h, const std::string& args) {
+    std::string command = "xdotool " + args;
+    gchar** argv = nullptr;
+    ASSERT_TRUE(g_shell_parse_argv(command.c_str(), nullptr, &argv, nullptr));
+    GPid pid = 0;
+    ASSERT_TRUE(g_spawn_async(nullptr, argv, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                              nullptr, nullptr, &pid, nullptr));
+    g_strfreev(argv);
+    bool done = false;
+    g_child_watch_add(pid, [](GPid pid, gint, gpointer data) {
+        *static_cast<bool*>(data) = true;
+        g_spawn_close_pid(pid);
+    }, &done);
+    ASSERT_TRUE(h.wait_until([&] { return done; }, 20000)) << command;
+    h.pump(200);
+}
+
+// Another program offering `uri_list` for dragging: this test executable in its drag-source
+// role, its window at the top left of the screen.
+struct DragSource {
+    GPid pid = 0;
+    gint out = -1;
+    explicit DragSource(const std::string& uri_list) {
+        gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+        std::string flag = "--drag-source=" + uri_list;
+        gchar* argv[] = {self, flag.data(), nullptr};
+        bool ok = g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &pid, nullptr,
+                                           &out, nullptr, nullptr);
+        g_free(self);
+        char ready[8] = {};
+        if (!ok || read(out, ready, sizeof ready - 1) <= 0) pid = 0;
+    }
+    ~DragSource() {
+        if (pid) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            g_spawn_close_pid(pid);
+        }
+        if (out >= 0) close(out);
+    }
+};
+
+void drag_onto_window(Harness& h) {
+    xdotool(h, "mousemove 60 60 mousedown 1 sleep 0.2 mousemove 80 80 sleep 0.2 mousemove 400 300 sleep 0.3 "
+               "mousemove 700 450 sleep 0.3 mousemove 720 460 sleep 0.5 mouseup 1");
+}
+
+std::string uri_of(const std::string& path) {
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    std::string result(uri);
+    g_free(uri);
+    return result;
+}
+
+TEST(DropRelay, FilesFromAnotherProgramBecomePhotos) {
+    gchar* made = g_dir_make_tmp("merkalo-relay-XXXXXX", nullptr);
+    std::string dir(made);
+    g_free(made);
+    const std::string jpeg = dir + "/Baustelle eins.jpg", png = dir + "/zwei.png";
+    ASSERT_TRUE(run({"/usr/bin/convert", "-size", "64x48", "gradient:#d04020-#2040d0", "JPEG:" + jpeg}));
+    ASSERT_TRUE(run({"/usr/bin/convert", "-size", "40x30", "xc:#30a050", "PNG:" + png}));
+    struct stat jpeg_stat {};
+    ASSERT_EQ(stat(jpeg.c_str(), &jpeg_stat), 0);
+
+    Harness h;
+    // The interface subscribes at its start.
+    ASSERT_TRUE(h.wait_until([&] { return h.shell().subscribed(h.main_view(), "foto-drop"); }));
+    h.eval(R"JS(
+      window.__relayed = [];
+      window.__engineDrops = 0;
+      addEventListener('drop', () => { window.__engineDrops += 1; }, true);
+      await merkaloHost.listen('foto-drop', (e) => { window.__relayed.push(e.payload); });
+    )JS");
+
+    // Two files, and an address that is no local file (left out).
+    DragSource source(uri_of(jpeg) + "\r\nhttps://example.invalid/drei.jpg\r\n" + uri_of(png));
+    ASSERT_NE(source.pid, 0);
+    h.pump(500);
+    drag_onto_window(h);
+
+    const std::string settled = R"JS(
+      const app = await import('./app.js');
+      return document.querySelectorAll('#photo-list .tile').length === 2 && !app.running;
+    )JS";
+    bool added = h.wait_until([&] { return h.eval(settled) == true; }, 20000);
+    json seen = h.eval(R"JS(
+      const app = await import('./app.js');
+      const bar = document.getElementById('notification');
+      return { relayed: window.__relayed, engineDrops: window.__engineDrops,
+               types: app.state.photos.map((p) => p.blob.type), sizes: app.state.photos.map((p) => p.blob.size),
+               notice: bar && !bar.hidden ? document.getElementById('notification-text').textContent : null,
+               overlay: !document.getElementById('drop').hidden };
+    )JS");
+    ASSERT_TRUE(added) << seen.dump();
+    ASSERT_EQ(seen["relayed"].size(), 1u) << seen.dump();
+    const json& payload = seen["relayed"][0];
+    EXPECT_EQ(payload[1], json::array({"Baustelle eins.jpg", "zwei.png"}));
+    EXPECT_EQ(seen["engineDrops"], 0);  // the engine did not also take the drop
+    EXPECT_EQ(seen["types"], json::array({"image/jpeg", "image/png"}));
+    EXPECT_EQ(seen["sizes"][0], jpeg_stat.st_size);
+    EXPECT_EQ(seen["notice"], nullptr);
+    EXPECT_EQ(seen["overlay"], false);
+    EXPECT_STREQ(webkit_web_view_get_uri(h.main_view()), "merkalo://app/index.html");
+
+    // Only the positions of that drop can be read, and nothing of a drop never made.
+    std::string batch = payload[0].dump();
+    EXPECT_EQ(h.settle("merkaloHost.invoke('drop_read', {batch: " + batch + ", index: 2})"),
+              json::parse(R"({"ok": false, "string": true, "error": "Nicht verfügbar."})"));
+    EXPECT_EQ(h.settle("merkaloHost.invoke('drop_read', {batch: " + batch + " + 1, index: 0})"),
+              json::parse(R"({"ok": false, "string": true, "error": "Nicht verfügbar."})"));
+    // A new page forgets the drops its predecessor was told of.
+    h.reload();
+    EXPECT_EQ(h.settle("merkaloHost.invoke('drop_read', {batch: " + batch + ", index: 0})"),
+              json::parse(R"({"ok": false, "string": true, "error": "Nicht verfügbar."})"));
+
+    g_unlink(jpeg.c_str());
+    g_unlink(png.c_str());
+    g_rmdir(dir.c_str());
+}
+
+}  // namespace
+}  // namespace merkalo

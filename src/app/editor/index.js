@@ -1,0 +1,42 @@
+// The marking editor: a modal dialog in which marks are drawn on one photo.
+import { tileHooks } from '../project/tile.js';
+import { editorDialog, drawingCanvas } from './state.js';
+import { renderEditor } from './render.js';
+import { undoMark } from './drawing.js';
+import { bindPointer } from './pointer.js';
+import { bindCanvasKeys, bindDialogKeys } from './keyboard.js';
+import { openEditor, applyEditor, letGo } from './open.js';
+import { watchArea } from './fit.js';
+
+export { editorState, BASE_EDGE } from './state.js';
+export { renderEditor, currentMark, countText } from './render.js';
+export { finishMark, MIN_EXTENT } from './drawing.js';
+export { openEditor, applyEditor } from './open.js';
+
+/** Wires the editor's controls and lets "Markieren" open it; called once at start. */
+export function bindEditor() {
+  const dialog = editorDialog();
+  const canvas = drawingCanvas();
+  const undo = /** @type {HTMLButtonElement | null} */ (document.getElementById('undo'));
+  if (!dialog || !canvas || !undo) return;
+
+  bindPointer(canvas);
+  bindCanvasKeys(canvas);
+  bindDialogKeys(dialog, undo);
+  watchArea();
+
+  undo.addEventListener('click', undoMark);
+  // The shape or colour of a mark being drawn follows the choice at once.
+  for (const input of dialog.querySelectorAll('input[type="radio"]')) {
+    input.addEventListener('change', renderEditor);
+  }
+  document.getElementById('apply')?.addEventListener('click', applyEditor);
+  for (const id of ['cancel-editor', 'close-editor']) {
+    document.getElementById(id)?.addEventListener('click', () => dialog.close());
+  }
+  dialog.addEventListener('close', letGo);
+
+  tileHooks.openEditor = (item) => {
+    void openEditor(item);
+  };
+}

@@ -1,0 +1,86 @@
+// Drawing with the keyboard alone, and the dialog-wide keys (undo shortcut, Esc).
+import { editorState, clamp01, roomLeft } from './state.js';
+import { renderEditor } from './render.js';
+import { finishMark, abandonMark } from './drawing.js';
+
+/** Cursor steps as fractions of the picture. */
+export const STEP = 0.01;
+export const WIDE_STEP = 0.05;
+
+/** @type {Record<string, [number, number]>} */
+const MOVES = {
+  ArrowLeft: [-1, 0],
+  ArrowRight: [1, 0],
+  ArrowUp: [0, -1],
+  ArrowDown: [0, 1],
+};
+
+/** The focus came from the keyboard, so it is to be shown. @param {Element} element */
+function focusShown(element) {
+  try {
+    return element.matches(':focus-visible');
+  } catch {
+    return false;
+  }
+}
+
+/** Keys pressed while the canvas has the focus. @param {HTMLCanvasElement} canvas */
+export function bindCanvasKeys(canvas) {
+  canvas.addEventListener('keydown', (event) => {
+    if (!editorState.editing || editorState.pointer !== null) return;
+    const move = MOVES[event.key];
+    if (move) {
+      const step = event.shiftKey ? WIDE_STEP : STEP;
+      const { x, y } = editorState.cursor;
+      editorState.cursor = { x: clamp01(x + move[0] * step), y: clamp01(y + move[1] * step) };
+    } else if (event.key === 'Enter' || event.key === ' ') {
+      // Held down, the key must not start and finish marks in turn.
+      if (!event.repeat && roomLeft()) {
+        if (editorState.start) finishMark();
+        else editorState.start = { ...editorState.cursor };
+      }
+    } else {
+      return;
+    }
+    editorState.keyboard = true;
+    event.preventDefault();
+    renderEditor();
+  });
+
+  canvas.addEventListener('focus', () => {
+    editorState.keyboard = focusShown(canvas);
+    renderEditor();
+  });
+  canvas.addEventListener('blur', () => {
+    editorState.keyboard = false;
+    renderEditor();
+  });
+}
+
+/**
+ * Ctrl+Z or Cmd+Z anywhere in the dialog presses "Rückgängig"; Esc first abandons a mark being
+ * drawn and only then closes the dialog.
+ * @param {HTMLDialogElement} dialog
+ * @param {HTMLButtonElement} undo
+ */
+export function bindDialogKeys(dialog, undo) {
+  dialog.addEventListener('keydown', (event) => {
+    if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === 'z') {
+      event.preventDefault();
+      // A disabled button ignores the click: with nothing to undo nothing happens at all.
+      if (!undo.disabled) undo.click();
+      return;
+    }
+    if (event.key === 'Escape' && editorState.start) {
+      event.preventDefault();
+      abandonMark();
+    }
+  });
+  // Some engines cancel the dialog without a cancellable key press first.
+  dialog.addEventListener('cancel', (event) => {
+    if (editorState.start) {
+      event.preventDefault();
+      abandonMark();
+    }
+  });
+}

@@ -1,0 +1,98 @@
+// Opening the editor on a photo, applying its marks, and letting go of everything on closing.
+import { displayBitmap } from '../../image-meta/index.js';
+import { drawPreview } from '../../pdf/index.js';
+import { run } from '../shell/run.js';
+import { scaleImage, releaseCanvas } from '../intake/scale.js';
+import { state } from '../project/state.js';
+import { editorState, editorDialog, drawingCanvas, BASE_EDGE } from './state.js';
+import { renderEditor } from './render.js';
+import { fitCanvas } from './fit.js';
+
+/** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
+
+/**
+ * The editor's picture: the upright photo with its longer side at exactly 1920 pixels.
+ * @param {PhotoItem} item
+ */
+async function basePicture(item) {
+  const bitmap = await displayBitmap(item.blob);
+  try {
+    return scaleImage(bitmap, BASE_EDGE, true);
+  } finally {
+    bitmap.close();
+  }
+}
+
+/**
+ * Prepares the editor for a photo behind the busy dialog, then shows it. Does nothing when
+ * another task or dialog is in the way; a photo that cannot be decoded leaves everything as it was.
+ * @param {PhotoItem} item
+ */
+export async function openEditor(item) {
+  const dialog = editorDialog();
+  const canvas = drawingCanvas();
+  if (!dialog || !canvas || dialog.open) return;
+  const prepared = await run('Foto öffnen …', async () => {
+    const base = await basePicture(item);
+    canvas.width = base.width;
+    canvas.height = base.height;
+    editorState.base = base;
+    editorState.marks = Array.isArray(item.marks) ? item.marks.slice() : [];
+    editorState.start = null;
+    editorState.pointer = null;
+    editorState.cursor = { x: 0.5, y: 0.5 };
+    editorState.keyboard = false;
+    editorState.editing = item;
+    const heading = document.getElementById('heading-editor');
+    if (heading) heading.textContent = `Foto ${state.photos.indexOf(item) + 1} markieren`;
+    renderEditor();
+  });
+  if (!prepared || editorState.editing !== item) return;
+  try {
+    dialog.showModal();
+  } catch {
+    letGo();
+    return;
+  }
+  fitCanvas();
+  canvas.focus();
+  renderEditor();
+}
+
+/** "Übernehmen": the working list replaces the photo's marks as a whole. */
+export function applyEditor() {
+  const item = editorState.editing;
+  const dialog = editorDialog();
+  if (!item || !dialog) return;
+  // A mark still being drawn is not part of the result.
+  item.marks = editorState.marks.slice();
+  state.dirty = true;
+  drawPreview(item);
+  dialog.close('apply');
+}
+
+/**
+ * However the dialog closes: no picture memory stays held between editing sessions, and what
+ * was not applied is gone.
+ */
+export function letGo() {
+  const canvas = drawingCanvas();
+  if (editorState.pointer !== null) {
+    try {
+      canvas?.releasePointerCapture(editorState.pointer);
+    } catch {
+      // Already released.
+    }
+  }
+  releaseCanvas(editorState.base);
+  editorState.base = null;
+  editorState.editing = null;
+  editorState.marks = [];
+  editorState.start = null;
+  editorState.pointer = null;
+  editorState.keyboard = false;
+  if (canvas) {
+    canvas.width = 1;
+    canvas.height = 1;
+  }
+}

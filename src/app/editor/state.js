@@ -1,0 +1,45 @@
+// What the marking editor holds while it is open, and the controls it works with.
+import { MAX_MARKS } from '../../pdf/index.js';
+
+/** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
+/** @typedef {import('../../pdf/marks.js').Mark} Mark */
+/** @typedef {{ x: number, y: number }} Point */
+
+export { MAX_MARKS };
+
+/** Longer side of the editor's picture in pixels; smaller photos are enlarged to it. */
+export const BASE_EDGE = 1920;
+
+/**
+ * The editor's state. `marks` is a working copy: the photo changes only on "Übernehmen".
+ * @type {{
+ *   editing: PhotoItem | null,
+ *   base: HTMLCanvasElement | OffscreenCanvas | null,
+ *   marks: Mark[],
+ *   start: Point | null,
+ *   cursor: Point,
+ *   pointer: number | null,
+ *   keyboard: boolean,
+ * }}
+ */
+export const editorState = {
+  editing: null,
+  base: null,
+  marks: [],
+  start: null,
+  cursor: { x: 0.5, y: 0.5 },
+  pointer: null,
+  keyboard: false,
+};
+
+/** @returns {HTMLDialogElement | null} */
+export const editorDialog = () => /** @type {HTMLDialogElement | null} */ (document.getElementById('editor'));
+
+/** @returns {HTMLCanvasElement | null} */
+export const drawingCanvas = () => /** @type {HTMLCanvasElement | null} */ (document.getElementById('drawing'));
+
+/** @param {number} v */
+export const clamp01 = (v) => Math.min(1, Math.max(0, v));
+
+/** There is room for one more mark. */
+export const roomLeft = () => editorState.marks.length < MAX_MARKS;

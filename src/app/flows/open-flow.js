@@ -1,0 +1,24 @@
+// "Öffnen": a project file chosen in the window's own file chooser, read and checked whole
+// before it replaces the open project.
+import { loadProject, OPENING } from '../project-file/index.js';
+import { bindPicker } from '../intake/picker.js';
+import { run } from '../shell/run.js';
+import { askToReplace } from '../shell/dialogs.js';
+
+/**
+ * Opens `file` unless the user keeps the unsaved project; true when it was opened.
+ * @param {File} file
+ */
+export async function openProject(file) {
+  if (!(await askToReplace())) return false;
+  return run(OPENING, () => loadProject(file));
+}
+
+export function bindOpen() {
+  const picker = /** @type {HTMLInputElement | null} */ (document.getElementById('project-file'));
+  if (!picker) return;
+  // The picker offers one file only; bindPicker resets it so the same file counts again.
+  picker.multiple = false;
+  bindPicker(picker, (files) => openProject(files[0]));
+  document.getElementById('open')?.addEventListener('click', () => picker.click());
+}

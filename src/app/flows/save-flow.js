@@ -1,0 +1,24 @@
+// "Speichern": the whole project as a project file, through a save target.
+import { prepareProject, writeProject } from '../project-file/index.js';
+import { state } from '../project/state.js';
+import { run, progress } from '../shell/run.js';
+import { notify } from '../shell/notify.js';
+import { writeTo, CANCELLED } from '../save/index.js';
+
+export const SAVING = 'Projekt speichern …';
+
+/** The task behind the button; its failures end in `run`'s notification. */
+export async function saveProject() {
+  // Invalid project data or a description too large end here, before the save dialog.
+  const prepared = prepareProject();
+  const status = await writeTo('merkalobilder', (write) =>
+    writeProject(prepared, write, (/** @type {number} */ i, /** @type {number} */ n) => progress(SAVING, i, n)),
+  );
+  // A started download counts as saved too.
+  if (status !== CANCELLED) state.dirty = false;
+  notify(status);
+}
+
+export function bindSave() {
+  document.getElementById('save')?.addEventListener('click', () => run(SAVING, saveProject));
+}

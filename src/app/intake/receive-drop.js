@@ -1,0 +1,78 @@
+// The interface's side of the host's drop relay: a native drop arrives as a number and the
+// files' names; each file's bytes are fetched from the host by its position, one at a time.
+import { Notice } from '../shell/notice.js';
+import { run, running } from '../shell/run.js';
+import { notify } from '../shell/notify.js';
+import { addPhotos, ADDING, NOT_READABLE } from './add-photos.js';
+import { clearDrop } from './drop.js';
+
+export const DROP_EVENT = 'foto-drop';
+export const DROP_AGAIN = 'Bitte legen Sie die Bilder nach Abschluss des Vorgangs erneut ab.';
+export const NO_RELAY = 'Dateiablage nicht verfügbar. Bitte verwenden Sie „Fotos hinzufügen“.';
+
+/** @typedef {{ name: string, index: number }} DropEntry */
+
+/**
+ * The provisional label of a relayed file, from its name; intake decides by the content.
+ * @param {string} name
+ */
+export function dropType(name) {
+  const dot = name.lastIndexOf('.');
+  const extension = (dot < 0 ? name : name.slice(dot + 1)).toLowerCase();
+  if (extension === 'png') return 'image/png';
+  if (extension === 'webp') return 'image/webp';
+  return 'image/jpeg';
+}
+
+function host() {
+  return /** @type {any} */ (window).merkaloHost;
+}
+
+/**
+ * Fetches one relayed file; a failure becomes the file's reason in the summary.
+ * @param {number} batch
+ * @param {DropEntry} entry
+ * @returns {Promise<Blob>}
+ */
+async function fetchEntry(batch, entry) {
+  let bytes;
+  try {
+    bytes = await host().invoke('drop_read', { batch, index: entry.index });
+  } catch (error) {
+    throw new Notice(typeof error === 'string' ? error.slice(0, 300) : NOT_READABLE);
+  }
+  if (!(bytes instanceof Uint8Array)) throw new Notice(NOT_READABLE);
+  return new Blob([/** @type {BlobPart} */ (bytes)], { type: dropType(entry.name) });
+}
+
+/**
+ * The handler of the host's "foto-drop" event: payload [batch, names].
+ * @param {{ payload?: unknown }} event
+ */
+export function receiveDrop(event) {
+  // The page saw the drag come in but never gets the drop itself: end its highlight here.
+  clearDrop();
+  const payload = event?.payload;
+  if (!Array.isArray(payload) || payload.length !== 2) return;
+  const [batch, names] = payload;
+  if (!Number.isInteger(batch) || !Array.isArray(names) || names.length === 0) return;
+  if (running || document.querySelector('dialog[open]')) {
+    notify(DROP_AGAIN, null, true);
+    return;
+  }
+  /** @type {DropEntry[]} */
+  const entries = names.map((name, index) => ({ name: String(name), index }));
+  run(ADDING, () => addPhotos(entries, (entry) => fetchEntry(batch, entry)));
+}
+
+/**
+ * Subscribes to the host's drop event when the host is there. If the host refuses, the window
+ * works on without the relay and says how to add photos instead.
+ */
+export function subscribeDrops() {
+  const bridge = host();
+  if (!bridge) return;
+  Promise.resolve()
+    .then(() => bridge.listen(DROP_EVENT, receiveDrop))
+    .catch(() => notify(NO_RELAY, null, true));
+}

@@ -1,0 +1,54 @@
+// Preparing the project data at start: today's date, then what the local memory holds.
+import { run } from '../shell/run.js';
+import { check } from '../shell/notice.js';
+import { getStored } from '../shell/store.js';
+import { today } from '../shell/today.js';
+import { syncCount } from '../project/photo-list.js';
+import { bindFields, refreshHeader, showHeader } from './fields.js';
+import { bindLogo } from './logo.js';
+import { MEMORY_KEY, remember } from './memory.js';
+import { parseLogo } from './parse-logo.js';
+import { HEADER_KEYS, validHeader } from './validate.js';
+
+export const LOADING = 'Projektdaten laden …';
+export const RESTORE_FAILED = 'Gespeicherte Projektdaten konnten nicht geladen werden.';
+
+const RECORD_KEYS = [...HEADER_KEYS, 'logo'];
+
+/** @param {unknown} value an object with exactly the keys of the record, in any order */
+function isRecord(value) {
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) return false;
+  const keys = Object.keys(value);
+  return keys.length === RECORD_KEYS.length && RECORD_KEYS.every((key) => Object.hasOwn(value, key));
+}
+
+/** @param {string} text */
+async function restore(text) {
+  let record = null;
+  try {
+    record = JSON.parse(text);
+  } catch {
+    // Text that is no JSON fails the test below like any other broken record.
+  }
+  check(isRecord(record) && validHeader(record), RESTORE_FAILED);
+  const image = await parseLogo(record.logo, true);
+  // The remembered date replaces today's, also when it is empty. Restoring is no change.
+  showHeader(record, image);
+}
+
+let started = false;
+
+/** Wires the fields and the logo, puts today's date in and restores the local memory; once. */
+export async function init() {
+  if (started) return;
+  started = true;
+  bindFields(remember);
+  bindLogo(remember);
+  const date = /** @type {HTMLInputElement | null} */ (document.getElementById('date'));
+  if (date) date.value = today();
+  refreshHeader();
+  syncCount();
+  const stored = getStored(MEMORY_KEY);
+  if (stored === null) return;
+  await run(LOADING, () => restore(stored));
+}

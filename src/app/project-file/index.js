@@ -1,0 +1,27 @@
+// Project files: the version 2 container (written and read), version 1 JSON (read only), the
+// rules both share, and the checked project data for the saving flows.
+import { readHeader } from './read-header.js';
+import { prepareManifest } from './writer.js';
+import { state } from '../project/state.js';
+import { outputOptions } from '../project/options.js';
+
+export {
+  PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, MAX_JSON, ascii,
+  INVALID, TOO_MUCH_DATA, MANIFEST_DAMAGED, INCOMPLETE, GONE, JSON_TOO_BIG, NOT_READABLE,
+  MANIFEST_TOO_BIG, BAD_HEADER,
+} from './format.js';
+export { schema, validPart, validateProject } from './validate.js';
+export { part, bytesOf, containerHead, prepareManifest, writeProject } from './writer.js';
+export { readContainer, readJSON, openProjectFile } from './reader.js';
+export { readProject, loadProject, OPENING } from './load.js';
+export { readHeader };
+
+/**
+ * Prepares the open project for "Speichern": the photo list at this moment, the checked project
+ * data, logo and options, the manifest checked and encoded. Fails with a `Notice` before any
+ * dialog is shown.
+ * @returns {import('./writer.js').PreparedProject}
+ */
+export function prepareProject() {
+  return prepareManifest({ header: readHeader(), logo: state.logo, options: outputOptions(), photos: state.photos });
+}

@@ -1,0 +1,57 @@
+// Opening a project: every photo and the logo are prepared and checked before anything of the
+// open project changes.
+import { makeMark } from '../../pdf/index.js';
+import { parseLogo } from '../project-data/index.js';
+import { makePhoto } from '../intake/make-photo.js';
+import { replaceProject } from '../project/state.js';
+import { progress } from '../shell/run.js';
+import { openProjectFile } from './reader.js';
+
+export const OPENING = 'Projekt öffnen …';
+
+/** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
+/** @typedef {import('../project/photo-item.js').ProjectData} ProjectData */
+
+/**
+ * Reads and checks a whole project file and builds the new project without touching the open
+ * one. Fails with a `Notice`.
+ * @param {Blob} file
+ * @param {(text: string, step?: number, total?: number) => void} [report]
+ * @returns {Promise<{ data: ProjectData, photos: PhotoItem[], logo: any }>}
+ */
+export async function readProject(file, report = progress) {
+  const source = await openProjectFile(file);
+  const { data } = source;
+  const logo = (await parseLogo(source.logo, true)) ?? null;
+  const n = data.photos.length;
+  /** @type {PhotoItem[]} */
+  const photos = [];
+  for (let i = 0; i < n; i += 1) {
+    report(OPENING, i, n);
+    const entry = data.photos[i];
+    const blob = await source.photo(i);
+    const marks = entry.marks.map((/** @type {any} */ m) => makeMark(m.type, m.color, m.x1, m.y1, m.x2, m.y2));
+    photos.push(await makePhoto(blob, { caption: entry.caption, date: entry.date, marks }));
+  }
+  return {
+    data: {
+      project: data.project,
+      location: data.location,
+      date: data.date,
+      author: data.author,
+      perPage: data.perPage,
+      quality: data.quality,
+    },
+    photos,
+    logo,
+  };
+}
+
+/**
+ * "Öffnen"'s task: reads the file completely, then swaps the new project in.
+ * @param {Blob} file
+ */
+export async function loadProject(file) {
+  const { data, photos, logo } = await readProject(file);
+  replaceProject(data, photos, logo, false);
+}

@@ -1,0 +1,131 @@
+// Writing a version 2 project file: the manifest is built and checked first, then head,
+// manifest, logo and photos are streamed one part at a time. Pure: no DOM.
+import { Notice } from '../shell/notice.js';
+import { validateProject } from './validate.js';
+import { PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, FORMAT, MANIFEST_TOO_BIG, IMAGE_GONE } from './format.js';
+
+/**
+ * @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem
+ * @typedef {import('../project/photo-item.js').ProjectHeader} ProjectHeader
+ * @typedef {import('../project/photo-item.js').OutputOptions} OutputOptions
+ * @typedef {{ type: string, size: number }} Part
+ * @typedef {{ blob: Blob }} Image
+ * @typedef {object} ProjectManifest
+ * @property {string} format
+ * @property {number} version
+ * @property {string} project
+ * @property {string} location
+ * @property {string} date
+ * @property {string} author
+ * @property {Part | null} logo
+ * @property {number} perPage
+ * @property {string} quality
+ * @property {Array<Part & { caption: string, date: string, marks: any[] }>} photos
+ * @typedef {object} PreparedProject
+ * @property {ProjectManifest} manifest
+ * @property {Uint8Array} head the 20-byte head
+ * @property {Uint8Array} body the manifest as UTF-8
+ * @property {Blob | null} logo
+ * @property {Blob[]} photos
+ */
+
+/**
+ * The part description of image data: its media type, then its size.
+ * @param {Blob} blob
+ * @returns {Part}
+ */
+export function part(blob) {
+  return { type: blob.type, size: blob.size };
+}
+
+/**
+ * All bytes of image data, read now.
+ * @param {Blob} blob
+ */
+export async function bytesOf(blob) {
+  try {
+    return new Uint8Array(await blob.arrayBuffer());
+  } catch {
+    throw new Notice(IMAGE_GONE);
+  }
+}
+
+/**
+ * `PROJECT_HEAD` followed by the manifest's length, unsigned 32-bit little-endian.
+ * @param {number} length
+ */
+export function containerHead(length) {
+  const head = new Uint8Array(HEAD_SIZE);
+  head.set(PROJECT_HEAD, 0);
+  new DataView(head.buffer).setUint32(16, length, true);
+  return head;
+}
+
+/**
+ * Builds, checks and encodes the manifest of a project. The photo list is copied, so later
+ * changes to the list do not reach the file being written.
+ * @param {{ header: ProjectHeader, logo: { blob: Blob } | null, options: OutputOptions, photos: readonly PhotoItem[] }} project
+ * @returns {PreparedProject}
+ */
+export function prepareManifest({ header, logo, options, photos }) {
+  const items = [...photos];
+  /** @type {ProjectManifest} */
+  const manifest = {
+    format: FORMAT,
+    version: 2,
+    project: header.project,
+    location: header.location,
+    date: header.date,
+    author: header.author,
+    logo: logo ? part(logo.blob) : null,
+    perPage: options.perPage,
+    quality: options.quality,
+    photos: items.map((item) => ({ ...part(item.blob), caption: item.caption, date: item.date, marks: item.marks })),
+  };
+  validateProject(manifest, 2);
+  // Compact JSON: no white space, non-ASCII characters as themselves, shortest numbers.
+  const body = new TextEncoder().encode(JSON.stringify(manifest));
+  if (body.length > MAX_MANIFEST) throw new Notice(MANIFEST_TOO_BIG);
+  return {
+    manifest,
+    head: containerHead(body.length),
+    body,
+    logo: logo ? logo.blob : null,
+    photos: items.map((item) => item.blob),
+  };
+}
+
+/**
+ * Emits one part; its bytes are read just before they are written and must match the size the
+ * manifest gives, or the file would not read back.
+ * @param {Blob} blob
+ * @param {number} size
+ * @param {(bytes: Uint8Array) => Promise<void>} write
+ */
+async function emit(blob, size, write) {
+  const bytes = await bytesOf(blob);
+  if (bytes.length !== size) throw new Notice(IMAGE_GONE);
+  await write(bytes);
+}
+
+/**
+ * The project writer: head, manifest, logo, photos, end marker, each write awaited. Photos are
+ * read one at a time, so no more than one photo's bytes are held by the writer.
+ * @param {PreparedProject} prepared
+ * @param {(bytes: Uint8Array) => Promise<void> | void} write
+ * @param {(step?: number, total?: number) => void} [progress]
+ */
+export async function writeProject(prepared, write, progress = () => {}) {
+  const put = async (/** @type {Uint8Array} */ bytes) => { await write(bytes); };
+  await write(prepared.head);
+  await write(prepared.body);
+  if (prepared.logo) await emit(prepared.logo, prepared.manifest.logo.size, put);
+  const n = prepared.photos.length;
+  for (let i = 0; i < n; i += 1) {
+    progress(i, n);
+    await emit(prepared.photos[i], prepared.manifest.photos[i].size, put);
+  }
+  // A copy, so that no target can change the constant.
+  await write(PROJECT_END.slice());
+  progress();
+}

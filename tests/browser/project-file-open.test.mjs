@@ -1,0 +1,315 @@
+// Project files in the real interface: real JPEG, PNG and WebP photos written and read back,
+// version 1 files, and failed reads that leave the open project exactly as it was.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { openApp } from './lib/browser.mjs';
+
+const exec = promisify(execFile);
+const app = /** @type {any} */ ({});
+/** Base64 of each test picture, by name. */
+const pictures = {};
+
+before(async () => {
+  const dir = await mkdtemp(path.join(tmpdir(), 'merkalo-pf-'));
+  try {
+    const make = [
+      ['jpeg', ['-size', '64x48', 'gradient:red-blue'], 'a.jpg'],
+      ['png', ['-size', '50x40', 'xc:green'], 'a.png'],
+      ['webp', ['-size', '40x30', 'gradient:yellow-navy'], 'a.webp'],
+      ['logo', ['-size', '120x40', 'xc:orange'], 'logo.png'],
+    ];
+    for (const [name, args, file] of make) {
+      await exec('/usr/bin/convert', [...args, path.join(dir, file)]);
+      pictures[name] = (await readFile(path.join(dir, file))).toString('base64');
+    }
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+  Object.assign(app, await openApp());
+  await app.page.evaluate((pictures) => {
+    const blob = (name, type) => new Blob([Uint8Array.from(atob(pictures[name]), (c) => c.charCodeAt(0))], { type });
+    window.pf = {
+      blob,
+      jpeg: blob('jpeg', 'image/jpeg'),
+      png: blob('png', 'image/png'),
+      webp: blob('webp', 'image/webp'),
+      logo: blob('logo', 'image/png'),
+      b64: pictures,
+      async bytes(b) {
+        return Array.from(new Uint8Array(await b.arrayBuffer()));
+      },
+      /** The project written by the project writer, as a File. */
+      async saved(name = 'p.merkalobilder') {
+        const { prepareProject, writeProject } = await import('./app.js');
+        const chunks = [];
+        await writeProject(prepareProject(), async (b) => { chunks.push(b.slice()); });
+        return new File(chunks, name);
+      },
+      /** What of the open project a failed read must not touch. */
+      async snapshot() {
+        const { state, header } = await import('./app.js');
+        return {
+          photos: state.photos.slice(),
+          tiles: state.photos.map((p) => p.tile),
+          captions: state.photos.map((p) => p.caption),
+          logo: state.logo,
+          dirty: state.dirty,
+          demo: state.demo,
+          header: JSON.stringify(header()),
+          listed: document.querySelectorAll('#photo-list > li').length,
+          perPage: document.querySelector('input[name="per-page"]:checked').value,
+        };
+      },
+    };
+  }, pictures);
+});
+
+after(async () => {
+  if (!app.close) return;
+  assert.deepEqual(app.errors, []);
+  await app.close();
+});
+
+/** Fills the form and the project with three real photos, a logo, captions and marks. */
+async function buildProject(page) {
+  await page.evaluate(async () => {
+    const app = await import('./app.js');
+    const mark = (type, color, x1, y1, x2, y2) => ({ type, color, x1, y1, x2, y2 });
+    const described = [
+      [pf.jpeg, { caption: 'Riss in der Außenwand, Südseite\nÄußerst dringend', date: '2026-03-01', marks: [mark('arrow', 'red', 0.1, 0.2, 0.9, 0.8), mark('ellipse', 'yellow', 0.5, 0.5, 0.25, 0.75)] }],
+      [pf.png, { caption: 'Tür zum Keller – „alt“', date: '', marks: [] }],
+      [pf.webp, { caption: '', date: '1999-12-31', marks: [mark('rect', 'red', 0.8, 0.8, 0.2, 0.2)] }],
+    ];
+    const photos = [];
+    for (const [blob, d] of described) photos.push(await app.makePhoto(blob, d));
+    const logo = await app.parseLogo(pf.logo, true);
+    app.replaceProject(
+      { project: 'Wohnhaus Bergstraße', location: 'Köln, Ölgasse 3', date: '2026-12-14', author: 'Jörg Müller', perPage: 2, quality: 'high' },
+      photos,
+      logo,
+      false,
+    );
+  });
+}
+
+test('a project with JPEG, PNG and WebP photos, logo, umlauts and marks reads back unchanged', async () => {
+  const { page } = app;
+  await buildProject(page);
+  const result = await page.evaluate(async () => {
+    const app = await import('./app.js');
+    const before = app.state.photos;
+    const file = await pf.saved();
+    const steps = [];
+    const read = await app.readProject(file, (...args) => steps.push(args));
+    const same = [];
+    for (const [i, p] of read.photos.entries()) {
+      same.push({
+        type: p.blob.type,
+        bytes: JSON.stringify(await pf.bytes(p.blob)) === JSON.stringify(await pf.bytes(before[i].blob)),
+        caption: p.caption,
+        date: p.date,
+        marks: p.marks,
+        thumb: p.thumb instanceof Blob && p.thumb.size > 0,
+        tile: p.tile ?? null,
+      });
+    }
+    return {
+      data: read.data,
+      same,
+      logoBytes: JSON.stringify(await pf.bytes(read.logo.blob)) === JSON.stringify(await pf.bytes(app.state.logo.blob)),
+      logoSrc: read.logo.src === app.state.logo.src,
+      untouched: app.state.photos === before,
+      steps,
+    };
+  });
+  assert.deepEqual(result.data, { project: 'Wohnhaus Bergstraße', location: 'Köln, Ölgasse 3', date: '2026-12-14', author: 'Jörg Müller', perPage: 2, quality: 'high' });
+  assert.deepEqual(result.same.map((p) => [p.type, p.bytes, p.thumb, p.tile]), [
+    ['image/jpeg', true, true, null],
+    ['image/png', true, true, null],
+    ['image/webp', true, true, null],
+  ]);
+  assert.deepEqual(result.same.map((p) => [p.caption, p.date]), [
+    ['Riss in der Außenwand, Südseite\nÄußerst dringend', '2026-03-01'],
+    ['Tür zum Keller – „alt“', ''],
+    ['', '1999-12-31'],
+  ]);
+  assert.deepEqual(result.same[0].marks, [
+    { type: 'arrow', color: 'red', x1: 0.1, y1: 0.2, x2: 0.9, y2: 0.8 },
+    { type: 'ellipse', color: 'yellow', x1: 0.5, y1: 0.5, x2: 0.25, y2: 0.75 },
+  ]);
+  assert.deepEqual(result.same[2].marks, [{ type: 'rect', color: 'red', x1: 0.8, y1: 0.8, x2: 0.2, y2: 0.2 }]);
+  assert.equal(result.logoBytes, true);
+  assert.equal(result.logoSrc, true);
+  assert.equal(result.untouched, true, 'reading alone changes nothing');
+  assert.deepEqual(result.steps, [0, 1, 2].map((i) => ['Projekt öffnen …', i, 3]));
+});
+
+test('loadProject swaps the read project in, with its data, options and logo', async () => {
+  const { page } = app;
+  await buildProject(page);
+  const shown = await page.evaluate(async () => {
+    const app = await import('./app.js');
+    const file = await pf.saved();
+    app.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, [], null, false);
+    app.state.dirty = true;
+    await app.loadProject(file);
+    return {
+      captions: app.state.photos.map((p) => p.caption),
+      listed: document.querySelectorAll('#photo-list > li').length,
+      header: app.header(),
+      perPage: document.querySelector('input[name="per-page"]:checked').value,
+      quality: document.getElementById('quality').value,
+      logo: app.state.logo?.blob.type,
+      dirty: app.state.dirty,
+      demo: app.state.demo,
+    };
+  });
+  assert.equal(shown.captions.length, 3);
+  assert.equal(shown.listed, 3);
+  assert.deepEqual(shown.header, { project: 'Wohnhaus Bergstraße', location: 'Köln, Ölgasse 3', date: '2026-12-14', author: 'Jörg Müller' });
+  assert.equal(shown.perPage, '2');
+  assert.equal(shown.quality, 'high');
+  assert.equal(shown.logo, 'image/png');
+  assert.equal(shown.dirty, false);
+  assert.equal(shown.demo, false);
+});
+
+test('a version 1 file with data URLs is opened', async () => {
+  const { page } = app;
+  const result = await page.evaluate(async () => {
+    const app = await import('./app.js');
+    const url = (name, type) => `data:${type};base64,${pf.b64[name]}`;
+    const v1 = {
+      format: 'MerkaloBilder', version: 1, project: 'Altbau', location: 'Bonn', date: '2024-02-29', author: 'Änne',
+      logo: url('logo', 'image/png'), perPage: 4, quality: 'compact',
+      photos: [
+        { src: url('jpeg', 'image/jpeg'), caption: 'Schäden', date: '2024-01-02', marks: [{ type: 'arrow', color: 'yellow', x1: 0, y1: 0, x2: 1, y2: 1 }] },
+        { src: url('webp', 'image/webp'), caption: '', date: '', marks: [] },
+      ],
+    };
+    const read = await app.readProject(new File([JSON.stringify(v1)], 'alt.json', { type: 'application/json' }), () => {});
+    return {
+      data: read.data,
+      types: read.photos.map((p) => p.blob.type),
+      same: JSON.stringify(await pf.bytes(read.photos[0].blob)) === JSON.stringify(await pf.bytes(pf.jpeg)),
+      caption: read.photos[0].caption,
+      marks: read.photos[0].marks,
+      logoSrc: read.logo.src === v1.logo,
+      logoType: read.logo.blob.type,
+    };
+  });
+  assert.deepEqual(result.data, { project: 'Altbau', location: 'Bonn', date: '2024-02-29', author: 'Änne', perPage: 4, quality: 'compact' });
+  assert.deepEqual(result.types, ['image/jpeg', 'image/webp']);
+  assert.equal(result.same, true);
+  assert.equal(result.caption, 'Schäden');
+  assert.deepEqual(result.marks, [{ type: 'arrow', color: 'yellow', x1: 0, y1: 0, x2: 1, y2: 1 }]);
+  assert.equal(result.logoSrc, true);
+  assert.equal(result.logoType, 'image/png');
+});
+
+test('a file that fails anywhere leaves the open project as it was', async () => {
+  const { page } = app;
+  await buildProject(page);
+  const outcomes = await page.evaluate(async () => {
+    const app = await import('./app.js');
+    const good = new Uint8Array(await (await pf.saved()).arrayBuffer());
+    const L = new DataView(good.buffer).getUint32(16, true);
+    const manifest = JSON.parse(new TextDecoder().decode(good.subarray(20, 20 + L)));
+    const parts = good.subarray(20 + L, good.length - 16);
+    /** The same parts under another description. */
+    const rebuilt = (m, body = parts) => {
+      const text = new TextEncoder().encode(JSON.stringify(m));
+      const head = new Uint8Array(20);
+      head.set(app.PROJECT_HEAD);
+      new DataView(head.buffer).setUint32(16, text.length, true);
+      return new File([head, text, body, app.PROJECT_END], 'x.merkalobilder');
+    };
+    // Photo 3 (WebP) declared as PNG: the first two are prepared before the third fails.
+    const wrongType = structuredClone(manifest);
+    wrongType.photos[2].type = 'image/png';
+    // Photo 2's bytes garbled behind a valid signature.
+    const garbled = parts.slice();
+    const second = manifest.logo.size + manifest.photos[0].size;
+    garbled.fill(0x41, second + 40, second + manifest.photos[1].size);
+    const v1gif = { ...manifest, version: 1, logo: null, photos: [{ src: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=', caption: '', date: '', marks: [] }] };
+    const cases = [
+      ['wrong embedded type', rebuilt(wrongType)],
+      ['undecodable photo', rebuilt(manifest, garbled)],
+      ['logo of the wrong type', rebuilt({ ...manifest, logo: { ...manifest.logo, type: 'image/jpeg' } })],
+      ['truncated', new File([good.subarray(0, good.length - 1)], 'x')],
+      ['end marker missing', new File([good.subarray(0, good.length - 16), new Uint8Array(16)], 'x')],
+      ['bad manifest JSON', new File([good.subarray(0, 20), '{"format"!', good.subarray(30)], 'x')],
+      ['invalid mark', rebuilt({ ...manifest, photos: manifest.photos.map((p, i) => (i === 2 ? { ...p, marks: [{ ...p.marks[0], color: 'green' }] } : p)) })],
+      ['version 1 with a GIF', new File([JSON.stringify(v1gif)], 'x.json')],
+      ['not a project', new File(['Hallo Welt'], 'x.txt')],
+    ];
+    app.state.dirty = true;
+    const before = await pf.snapshot();
+    const results = [];
+    for (const [name, file] of cases) {
+      const message = await app.loadProject(file).then(() => 'opened', (e) => e.message);
+      const now = await pf.snapshot();
+      const unchanged =
+        now.photos.length === before.photos.length &&
+        now.photos.every((p, i) => p === before.photos[i] && p.tile === before.tiles[i] && p.tile?.isConnected && p.caption === before.captions[i]) &&
+        now.logo === before.logo && now.dirty === true && now.demo === before.demo &&
+        now.header === before.header && now.listed === before.listed && now.perPage === before.perPage;
+      results.push([name, message, unchanged]);
+    }
+    return results;
+  });
+  assert.deepEqual(outcomes, [
+    ['wrong embedded type', 'Das eingebettete Bild hat ein falsches Dateiformat.', true],
+    ['undecodable photo', 'Bild beschädigt oder nicht lesbar.', true],
+    ['logo of the wrong type', 'Das eingebettete Bild hat ein falsches Dateiformat.', true],
+    ['truncated', 'Die Projektdatei ist unvollständig oder beschädigt.', true],
+    ['end marker missing', 'Die Projektdatei ist unvollständig oder beschädigt.', true],
+    ['bad manifest JSON', 'Die Projektbeschreibung ist beschädigt.', true],
+    ['invalid mark', 'Keine gültige MerkaloBilder-Projektdatei.', true],
+    ['version 1 with a GIF', 'Keine gültige MerkaloBilder-Projektdatei.', true],
+    ['not a project', 'Die Datei ist keine lesbare MerkaloBilder-Projektdatei.', true],
+  ]);
+});
+
+test('saving checks the project data, the date field and the captions first', async () => {
+  const { page } = app;
+  await buildProject(page);
+  const messages = await page.evaluate(async () => {
+    const app = await import('./app.js');
+    const attempt = () => { try { app.prepareProject(); return 'ok'; } catch (e) { return e.message; } };
+    const out = { valid: attempt() };
+    const author = document.getElementById('author');
+    author.value = 'Klingel\u0007';
+    out.author = attempt();
+    try { app.readHeader(); } catch (e) { out.readHeader = e.message; }
+    author.value = 'Jörg Müller';
+    app.state.photos[1].caption = 'Glocke\u0007';
+    out.caption = attempt();
+    app.state.photos[1].caption = 'Tür';
+    return out;
+  });
+  assert.deepEqual(messages, {
+    valid: 'ok',
+    author: 'Bitte prüfen Sie die Projektdaten und das Datum.',
+    readHeader: 'Bitte prüfen Sie die Projektdaten und das Datum.',
+    caption: 'Keine gültige MerkaloBilder-Projektdatei.',
+  });
+
+  // A date typed only partly leaves the field empty but invalid.
+  await page.locator('#date').focus();
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Tab');
+  const partial = await page.evaluate(async () => {
+    const app = await import('./app.js');
+    const input = document.getElementById('date');
+    let message = 'ok';
+    try { app.readHeader(); } catch (e) { message = e.message; }
+    return { value: input.value, badInput: input.validity.badInput, message };
+  });
+  assert.deepEqual(partial, { value: '', badInput: true, message: 'Bitte prüfen Sie die Projektdaten und das Datum.' });
+});

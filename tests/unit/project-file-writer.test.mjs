@@ -1,0 +1,118 @@
+// Writing the version 2 container and reading it back, at the level of bytes.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  PROJECT_HEAD, PROJECT_END, prepareManifest, writeProject, openProjectFile, INVALID, TOO_MUCH_DATA,
+} from '../../src/app/project-file/index.js';
+import { imageBytes, mark, concat, bytesOfBlob } from './project-file-fixtures.mjs';
+
+const header = { project: 'Wohnhaus Bergstraße', location: 'Köln, Ölgasse 3', date: '2026-12-14', author: 'Jörg Müller' };
+const options = { perPage: 2, quality: 'high' };
+
+const photo = (type, n, seed, over = {}) => ({
+  blob: new Blob([imageBytes(type, n, seed)], { type }),
+  thumb: null,
+  date: '',
+  caption: '',
+  marks: [],
+  ...over,
+});
+
+/** Runs the writer and keeps each write as it came, plus the progress calls. */
+async function write(prepared) {
+  const writes = [];
+  const steps = [];
+  await writeProject(prepared, async (bytes) => { writes.push(bytes.slice()); }, (...args) => steps.push(args));
+  return { writes, steps, file: concat(writes) };
+}
+
+test('a project is written as head, manifest, logo, photos and end marker, and reads back', async () => {
+  const logo = { blob: new Blob([imageBytes('image/png', 40, 9)], { type: 'image/png' }) };
+  const photos = [
+    photo('image/jpeg', 100, 1, { caption: 'Riss in der Außenwand\nÄußerst dringend', date: '2026-03-01', marks: [mark(), mark({ type: 'ellipse', color: 'yellow' })] }),
+    photo('image/png', 60, 2, { caption: 'Tab\tund Wagenrücklauf\r' }),
+    photo('image/webp', 70, 3, { marks: [mark({ type: 'rect', x1: 0.8, y1: 0.8, x2: 0.2, y2: 0.2 })] }),
+  ];
+  const prepared = prepareManifest({ header, logo, options, photos });
+  const { writes, steps, file } = await write(prepared);
+
+  // Each part is written on its own: nothing is joined into one buffer.
+  assert.deepEqual(writes.map((w) => w.length), [20, prepared.body.length, 40, 100, 60, 70, 16]);
+  assert.deepEqual(steps, [[0, 3], [1, 3], [2, 3], []]);
+  assert.deepEqual(file.subarray(0, 16), PROJECT_HEAD);
+  assert.equal(new DataView(file.buffer).getUint32(16, true), prepared.body.length);
+  assert.deepEqual(file.subarray(file.length - 16), PROJECT_END);
+
+  // Compact JSON, members in their order, umlauts as UTF-8 rather than escapes.
+  const text = new TextDecoder().decode(prepared.body);
+  assert.ok(text.startsWith('{"format":"MerkaloBilder","version":2,"project":"Wohnhaus Bergstraße","location":"Köln, Ölgasse 3","date":"2026-12-14","author":"Jörg Müller","logo":{"type":"image/png","size":40},"perPage":2,"quality":"high","photos":[{"type":"image/jpeg","size":100,"caption":"Riss in der Außenwand\\nÄußerst dringend","date":"2026-03-01","marks":[{"type":"arrow","color":"red","x1":0,"y1":0.25,"x2":1,"y2":0.5}'), text);
+
+  const source = await openProjectFile(new Blob([file]));
+  assert.equal(source.version, 2);
+  assert.deepEqual(source.data, JSON.parse(text));
+  assert.deepEqual(await bytesOfBlob(source.logo), await bytesOfBlob(logo.blob));
+  assert.equal(source.logo.type, 'image/png');
+  for (const [i, p] of photos.entries()) {
+    const got = await source.photo(i);
+    assert.equal(got.type, p.blob.type);
+    assert.deepEqual(await bytesOfBlob(got), await bytesOfBlob(p.blob), `photo ${i} bytes identical`);
+  }
+});
+
+test('a project without logo and photos is head, manifest and end marker', async () => {
+  const prepared = prepareManifest({ header: { project: '', location: '', date: '', author: '' }, logo: null, options: { perPage: 4, quality: 'standard' }, photos: [] });
+  const { writes, steps, file } = await write(prepared);
+  assert.equal(writes.length, 3);
+  assert.deepEqual(steps, [[]]);
+  assert.equal(file.length, 20 + prepared.body.length + 16);
+  const source = await openProjectFile(new Blob([file]));
+  assert.deepEqual(source.data.photos, []);
+  assert.equal(source.logo, null);
+});
+
+test('the writer refuses what the readers would refuse, before writing anything', () => {
+  const ok = () => photo('image/jpeg', 30, 1);
+  const cases = [
+    ['caption with U+0007', { photos: [ok(), photo('image/jpeg', 30, 1, { caption: 'Glocke\u0007' })] }, INVALID],
+    ['caption of 181 characters', { photos: [photo('image/jpeg', 30, 1, { caption: 'x'.repeat(181) })] }, INVALID],
+    ['151 marks', { photos: [photo('image/jpeg', 30, 1, { marks: Array.from({ length: 151 }, () => mark()) })] }, INVALID],
+    ['a mark outside the picture', { photos: [photo('image/jpeg', 30, 1, { marks: [mark({ x2: 1.2 })] })] }, INVALID],
+    ['a mark with an extra member', { photos: [photo('image/jpeg', 30, 1, { marks: [{ ...mark(), width: 3 }] })] }, INVALID],
+    ['501 photos', { photos: Array.from({ length: 501 }, ok) }, INVALID],
+    ['a photo of 23 bytes', { photos: [photo('image/jpeg', 23, 1)] }, INVALID],
+    ['a photo typed image/gif', { photos: [{ ...ok(), blob: new Blob([imageBytes('image/jpeg', 30)], { type: 'image/gif' }) }] }, INVALID],
+    ['a photo date that does not exist', { photos: [photo('image/jpeg', 30, 1, { date: '2026-02-30' })] }, INVALID],
+    ['a logo above 2 MiB', { logo: { blob: new Blob([new Uint8Array(2 * 1048576 + 1)], { type: 'image/png' }) } }, INVALID],
+    ['a project name of 91 characters', { header: { ...header, project: 'x'.repeat(91) } }, INVALID],
+    ['a line break in the author', { header: { ...header, author: 'a\nb' } }, INVALID],
+    ['perPage 3', { options: { perPage: 3, quality: 'high' } }, INVALID],
+  ];
+  for (const [name, over, message] of cases) {
+    const project = { header, logo: null, options, photos: [ok()], ...over };
+    assert.throws(() => prepareManifest(project), { name: 'Notice', message }, name);
+  }
+  // Exactly 90 and 180 characters, tab and line breaks in captions are fine.
+  prepareManifest({ header: { ...header, project: 'x'.repeat(90) }, logo: null, options, photos: [photo('image/jpeg', 30, 1, { caption: '\t\r\n' + 'x'.repeat(177) })] });
+});
+
+test('photos above 2 GiB in all are refused with their own message', () => {
+  // Blob-shaped stand-ins: only type and size matter before anything is written.
+  const big = { type: 'image/jpeg', size: 32 * 1048576 };
+  const photos = Array.from({ length: 65 }, () => ({ blob: big, caption: '', date: '', marks: [] }));
+  assert.throws(() => prepareManifest({ header, logo: null, options, photos }), { message: TOO_MUCH_DATA });
+  assert.doesNotThrow(() => prepareManifest({ header, logo: null, options, photos: photos.slice(1) }));
+});
+
+test('the list is copied when prepared; a failing read of a photo stops the writer', async () => {
+  const photos = [photo('image/jpeg', 30, 1), photo('image/jpeg', 40, 2)];
+  const prepared = prepareManifest({ header, logo: null, options, photos });
+  photos.pop();
+  const { writes } = await write(prepared);
+  assert.equal(writes.length, 5, 'both photos written');
+
+  const broken = { type: 'image/jpeg', size: 30, arrayBuffer: () => Promise.reject(new Error('gone')) };
+  const failing = prepareManifest({ header, logo: null, options, photos: [{ blob: broken, caption: '', date: '', marks: [] }] });
+  const seen = [];
+  await assert.rejects(writeProject(failing, async (b) => { seen.push(b.length); }), { name: 'Notice', message: 'Die Bilddatei lässt sich nicht mehr lesen.' });
+  assert.deepEqual(seen, [20, failing.body.length], 'no end marker after a failed part');
+});
