@@ -2,50 +2,55 @@
 
 #include <mutex>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace merkalo::body_storage {
 namespace {
 
-std::mutex spare_lock;
+std::mutex lock;
 void* spare = nullptr;
 std::size_t spare_bytes = 0;
-
-// Lets the system take the pages back under memory pressure; written again, a page that was
-// not taken is used as it is, one that was taken comes back zero-filled. The first page is
-// left alone: it holds the heap's own record of the block.
-void offer_pages(void* storage, std::size_t bytes) {
-#ifdef MADV_FREE
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(storage);
-    const std::uintptr_t first = (begin + page) & ~(page - 1);
-    const std::uintptr_t end = (begin + bytes) & ~(page - 1);
-    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_FREE);
-#else
-    (void)storage;
-    (void)bytes;
-#endif
-}
+std::size_t in_use = 0;  // large storage handed out and not yet freed
 
 }  // namespace
 
-void* take(std::size_t bytes) {
-    std::lock_guard lock(spare_lock);
-    if (!spare || spare_bytes != bytes) return nullptr;
-    spare_bytes = 0;
-    return std::exchange(spare, nullptr);
+void* allocate(std::size_t bytes) {
+    {
+        std::lock_guard guard(lock);
+        if (spare && spare_bytes == bytes) {
+            ++in_use;
+            spare_bytes = 0;
+            return std::exchange(spare, nullptr);
+        }
+    }
+    void* storage = ::operator new(bytes);
+    std::lock_guard guard(lock);
+    ++in_use;
+    return storage;
 }
 
-bool keep(void* storage, std::size_t bytes) {
+void deallocate(void* storage, std::size_t bytes) noexcept {
     {
-        std::lock_guard lock(spare_lock);
-        if (spare) return false;
-        spare = storage;
-        spare_bytes = bytes;
+        std::lock_guard guard(lock);
+        --in_use;
+        if (!spare) {
+            spare = storage;
+            spare_bytes = bytes;
+            return;
+        }
     }
-    offer_pages(storage, bytes);
-    return true;
+    ::operator delete(storage);
+}
+
+bool release_spare() {
+    void* freed = nullptr;
+    bool idle = false;
+    {
+        std::lock_guard guard(lock);
+        freed = std::exchange(spare, nullptr);
+        spare_bytes = 0;
+        idle = in_use == 0;
+    }
+    ::operator delete(freed);
+    return idle;
 }
 
 }  // namespace merkalo::body_storage

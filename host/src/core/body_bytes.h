@@ -9,14 +9,15 @@
 
 namespace merkalo {
 
-namespace body_storage {
-// Large storage (a save block's) is kept in one spare slot when freed and handed to the next
+// Large storage (a save block's) goes to one spare slot when freed and is handed to the next
 // request of the same size: a save sends block after block, and fresh memory costs a page
-// fault per 4 KiB, about three times the copy into it. The spare's pages are left to the
-// system to reclaim while it waits. Small storage goes straight to the heap.
-inline constexpr std::size_t spare_from = std::size_t{4} << 20;
-void* take(std::size_t bytes);             // the spare when it has this size, else nullptr
-bool keep(void* storage, std::size_t bytes);  // true when kept as the spare (then not freed)
+// fault per 4 KiB, about three times the copy into it. Small storage goes to the heap as usual.
+namespace body_storage {
+inline constexpr std::size_t large = std::size_t{4} << 20;
+void* allocate(std::size_t bytes);                   // bytes >= large
+void deallocate(void* storage, std::size_t bytes) noexcept;
+// Frees the spare. False while large storage is still in use: it may come back as the spare.
+bool release_spare();
 }  // namespace body_storage
 
 // Leaves bytes uninitialised when a vector grows: the body reader overwrites every byte it
@@ -29,13 +30,11 @@ struct BodyAllocator {
     BodyAllocator(const BodyAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
-        if (n * sizeof(T) >= body_storage::spare_from) {
-            if (void* spare = body_storage::take(n * sizeof(T))) return static_cast<T*>(spare);
-        }
+        if (n >= body_storage::large / sizeof(T)) return static_cast<T*>(body_storage::allocate(n * sizeof(T)));
         return std::allocator<T>{}.allocate(n);
     }
     void deallocate(T* p, std::size_t n) noexcept {
-        if (n * sizeof(T) >= body_storage::spare_from && body_storage::keep(p, n * sizeof(T))) return;
+        if (n >= body_storage::large / sizeof(T)) return body_storage::deallocate(p, n * sizeof(T));
         std::allocator<T>{}.deallocate(p, n);
     }
     template <class U>

@@ -151,6 +151,23 @@ struct PendingCall {
     }
 };
 
+// The spare storage of large bodies is given back once they have stopped coming for a while,
+// and no block is still being written (its storage would come back as the spare).
+constexpr gint64 spare_linger = 3 * G_USEC_PER_SEC;
+gint64 last_large_body = 0;
+guint spare_timer = 0;
+
+void large_body_arrives() {
+    last_large_body = g_get_monotonic_time();
+    if (spare_timer) return;
+    spare_timer = g_timeout_add_seconds(1, [](gpointer) -> gboolean {
+        if (g_get_monotonic_time() - last_large_body < spare_linger || !body_storage::release_spare())
+            return G_SOURCE_CONTINUE;
+        spare_timer = 0;
+        return G_SOURCE_REMOVE;
+    }, nullptr);
+}
+
 void dispatch(std::unique_ptr<PendingCall> pending);
 void read_more(std::unique_ptr<PendingCall> pending);
 
@@ -182,7 +199,10 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
 // left, so the engine's stream hands over a body it holds in memory in one copy.
 void read_more(std::unique_ptr<PendingCall> pending) {
     BodyBytes& body = pending->call.body;
-    if (body.empty()) body.resize(pending->limit + 1);
+    if (body.empty()) {
+        body.resize(pending->limit + 1);
+        if (body.size() >= body_storage::large) large_body_arrives();
+    }
     std::size_t room = body.size() - pending->used;
     auto* target = body.data() + pending->used;
     GInputStream* stream = pending->stream;

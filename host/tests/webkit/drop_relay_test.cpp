@@ -134,6 +134,27 @@ TEST(DropRelay, FilesFromAnotherProgramBecomePhotos) {
     EXPECT_EQ(seen["overlay"], false);
     EXPECT_STREQ(webkit_web_view_get_uri(h.main_view()), "merkalo://app/index.html");
 
+    // A tile dragged within the window is the page's own drag: the relay passes it on to the
+    // engine, and the first photo moves behind the second.
+    json centres = h.eval(R"JS(
+      return [...document.querySelectorAll('#photo-list .tile')].map((t) => {
+        const r = t.getBoundingClientRect();
+        return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 3)];
+      });
+    )JS");
+    gint left = 0, top = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(h.main_view())), &left, &top);
+    auto at = [&](int tile, int dx = 0) {
+        return std::to_string(left + centres[tile][0].get<int>() + dx) + " " +
+               std::to_string(top + centres[tile][1].get<int>());
+    };
+    xdotool(h, "mousemove " + at(0) + " mousedown 1 sleep 0.3 mousemove " + at(0, 20) + " sleep 0.3 mousemove " +
+                   at(1, -40) + " sleep 0.3 mousemove " + at(1) + " sleep 0.5 mouseup 1");
+    const std::string order = "const app = await import('./app.js'); return app.state.photos.map((p) => p.blob.type);";
+    EXPECT_TRUE(h.wait_until([&] { return h.eval(order) == json::array({"image/png", "image/jpeg"}); }, 5000))
+        << h.eval(order).dump();
+    EXPECT_EQ(h.eval("return window.__relayed.length;"), 1);
+
     // Only the positions of that drop can be read, and nothing of a drop never made.
     std::string batch = payload[0].dump();
     EXPECT_EQ(h.settle("merkaloHost.invoke('drop_read', {batch: " + batch + ", index: 2})"),

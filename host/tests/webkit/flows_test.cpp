@@ -175,11 +175,17 @@ TEST_F(Flows, SpeichernWritesAProjectThatOeffnenReadsBack) {
     ASSERT_EQ(saved["photos"].size(), 3u);
     ASSERT_EQ(saved["dirty"], true);
 
+    // A folder that is not there: the host's own text, and the project stays unsaved.
+    h.dialog().answer_path(dir / "fehlt/Projekt.merkalobilder");
+    EXPECT_EQ(click(h, "save").rfind("Zielordner nicht zugänglich: ", 0), 0u);
+    EXPECT_EQ(h.eval("return (await import('./app.js')).state.dirty;"), true);
+    EXPECT_TRUE(temp_files(dir.path()).empty());
+
     const std::string target = dir / "Projekt.merkalobilder";
     h.dialog().answer_path(target);
     EXPECT_EQ(click(h, "save"), "Datei gespeichert.");
     EXPECT_EQ(h.eval("return (await import('./app.js')).state.dirty;"), false);
-    EXPECT_EQ(h.dialog().requests().at(0).extension, "merkalobilder");
+    EXPECT_EQ(h.dialog().requests().at(1).extension, "merkalobilder");
     const std::string file = read_file(target);
     ASSERT_GT(file.size(), 36u);
     EXPECT_EQ(file.substr(0, 16), "MerkaloBilder/2\n");

@@ -82,7 +82,7 @@ TEST(MainWindow, ThePageCannotNavigateAwayOrOpenWindows) {
         EXPECT_EQ(h.eval("return window.__marker;"), "still here") << script;
     }
     int windows = 0;
-    // Popups are not windows of their own (GTK keeps a hidden 1 x 1 one for drag data).
+    // Popups are not windows of their own (GTK keeps a 1 x 1 one off screen for drag data).
     for (GList* l = gtk_window_list_toplevels(); l; l = g_list_delete_link(l, l))
         if (gtk_widget_get_visible(GTK_WIDGET(l->data)) &&
             gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_TOPLEVEL)

@@ -5,13 +5,13 @@ import { renderEditor } from './render.js';
 import { undoMark } from './drawing.js';
 import { bindPointer } from './pointer.js';
 import { bindCanvasKeys, bindDialogKeys } from './keyboard.js';
-import { openEditor, applyEditor, letGo } from './open.js';
+import { openEditor, applyEditor, closeEditor, letGo } from './open.js';
 import { watchArea } from './fit.js';
 
 export { editorState, BASE_EDGE } from './state.js';
 export { renderEditor, currentMark, countText } from './render.js';
 export { finishMark, MIN_EXTENT } from './drawing.js';
-export { openEditor, applyEditor } from './open.js';
+export { openEditor, applyEditor, closeEditor } from './open.js';
 
 /** Wires the editor's controls and lets "Markieren" open it; called once at start. */
 export function bindEditor() {
@@ -32,9 +32,12 @@ export function bindEditor() {
   }
   document.getElementById('apply')?.addEventListener('click', applyEditor);
   for (const id of ['cancel-editor', 'close-editor']) {
-    document.getElementById(id)?.addEventListener('click', () => dialog.close());
+    document.getElementById(id)?.addEventListener('click', closeEditor);
   }
-  dialog.addEventListener('close', letGo);
+  // Esc and any other way the dialog closes; the event comes later, by when it may be open again.
+  dialog.addEventListener('close', () => {
+    if (!dialog.open) letGo();
+  });
 
   tileHooks.openEditor = (item) => {
     void openEditor(item);

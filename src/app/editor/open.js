@@ -68,7 +68,13 @@ export function applyEditor() {
   item.marks = editorState.marks.slice();
   state.dirty = true;
   drawPreview(item);
-  dialog.close('apply');
+  closeEditor();
+}
+
+/** Closes without applying ("Abbrechen", the close button), releasing everything at once. */
+export function closeEditor() {
+  editorDialog()?.close();
+  letGo();
 }
 
 /**
