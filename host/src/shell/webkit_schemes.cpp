@@ -187,7 +187,7 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
     } else if (pending->used > pending->limit) {
         // More than the command accepts: stop reading and keep none of it.
         pending->call.body_over_limit = true;
-        pending->call.body = {};
+        pending->call.body = BodyBytes();
         dispatch(std::move(pending));
     } else {
         read_more(std::move(pending));

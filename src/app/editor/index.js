@@ -34,7 +34,11 @@ export function bindEditor() {
   for (const id of ['cancel-editor', 'close-editor']) {
     document.getElementById(id)?.addEventListener('click', closeEditor);
   }
-  // Esc and any other way the dialog closes; the event comes later, by when it may be open again.
+  // Esc: unless it only dropped a mark being drawn, the dialog closes now; release at once.
+  dialog.addEventListener('cancel', (event) => {
+    if (!event.defaultPrevented) letGo();
+  });
+  // Any other way the dialog closes; the event comes later, by when it may be open again.
   dialog.addEventListener('close', () => {
     if (!dialog.open) letGo();
   });

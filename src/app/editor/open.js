@@ -47,7 +47,11 @@ export async function openEditor(item) {
     if (heading) heading.textContent = `Foto ${state.photos.indexOf(item) + 1} markieren`;
     renderEditor();
   });
-  if (!prepared || editorState.editing !== item) return;
+  if (!prepared || editorState.editing !== item) {
+    // Refused, or failed part-way: nothing may stay held.
+    letGo();
+    return;
+  }
   try {
     dialog.showModal();
   } catch {

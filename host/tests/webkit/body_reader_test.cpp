@@ -1,0 +1,55 @@
+// The shell's reader of request bodies, through the real bridge: a body up to the command's
+// limit arrives whole and byte for byte, one beyond it arrives as none at all.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "harness.h"
+
+namespace merkalo {
+namespace {
+
+using nlohmann::json;
+
+// Over the size from which block storage is reused, so that reuse is part of what is read.
+constexpr std::size_t kLimit = 5 << 20;
+
+std::uint32_t digest(const BodyBytes& body) {
+    std::uint32_t d = 0;
+    for (std::uint8_t b : body) d = d * 31 + b;
+    return d;
+}
+
+TEST(BodyReader, UpToTheLimitWholeBeyondItNothing) {
+    test::Harness h;
+    CommandSpec inspect;
+    inspect.max_body = kLimit;
+    inspect.run = [](CommandCall call, ReplyFn reply) {
+        reply(CommandReply::value(
+            {{"size", call.body.size()}, {"over", call.body_over_limit}, {"digest", digest(call.body)}}));
+    };
+    h.commands().add("save_chunk", inspect);
+
+    // Each body has its own bytes: storage reused from an earlier one must not show through.
+    const std::size_t sizes[] = {0, 1, 4096, kLimit - 1, kLimit, kLimit + 1, 3 * kLimit + 5, kLimit, 7, kLimit};
+    int seed = 0;
+    for (std::size_t size : sizes) {
+        ++seed;
+        json seen = h.eval("const n = " + std::to_string(size) + ", seed = " + std::to_string(seed) + R"JS(;
+          const bytes = new Uint8Array(n);
+          let digest = 0;
+          for (let i = 0; i < n; i++) {
+            bytes[i] = (i * 7 + seed * 13 + (i >> 12)) & 255;
+            digest = (Math.imul(digest, 31) + bytes[i]) >>> 0;
+          }
+          const got = await merkaloHost.invoke('save_chunk', bytes);
+          return { got, sent: { size: n, over: false, digest } };
+        )JS");
+        json expected = size <= kLimit ? seen["sent"] : json{{"size", 0}, {"over", true}, {"digest", 0}};
+        EXPECT_EQ(seen["got"], expected) << size << " bytes";
+    }
+}
+
+}  // namespace
+}  // namespace merkalo
