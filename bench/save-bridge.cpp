@@ -23,14 +23,16 @@ namespace {
 constexpr long long MiB = 1024 * 1024;
 constexpr long long kTotal = 1024 * MiB;
 
-// VmHWM of a process in MiB, or -1.
-double peak_mib(const std::string& pid) {
+// A figure of /proc/<pid>/status ("VmHWM", "VmRSS") in MiB, or -1.
+double status_mib(const std::string& pid, const std::string& field) {
     std::ifstream status("/proc/" + pid + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
     }
     return -1;
 }
+
+double peak_mib(const std::string& pid) { return status_mib(pid, "VmHWM"); }
 
 // The web processes are the only children named WebKitWebProcess.
 double web_process_peak() {
@@ -118,6 +120,10 @@ int main(int argc, char** argv) {
     )JS", nullptr, 600000);
     double transport = seconds_since(start);
     h.commands().add("save_chunk", chunk);
+    // Block storage kept for the next block is given back a few seconds after the last one.
+    double host_busy = status_mib("self", "VmRSS");
+    h.pump(5000);
+    double host_idle = status_mib("self", "VmRSS");
     std::filesystem::remove_all(folder);
 
     const double mib = static_cast<double>(kTotal) / MiB;
@@ -135,6 +141,7 @@ int main(int argc, char** argv) {
     std::printf("  transport  %7.1f MiB/s  (16 MiB blocks dropped by the host, no file)\n", mib / transport);
     std::printf("  host peak memory (VmHWM)  %.0f MiB before, %.0f MiB after 1 GiB, %.0f MiB after 3 GiB\n",
                 host_before, host_first, host_after);
+    std::printf("  host resident (VmRSS)     %.0f MiB after the last block, %.0f MiB 5 s later\n", host_busy, host_idle);
     std::printf("  web process peak memory   %.0f MiB before, %.0f MiB after\n", web_before, web_after);
     std::fflush(stdout);
     std::_Exit(0);  // as the application: no teardown under work that waits for the main loop
