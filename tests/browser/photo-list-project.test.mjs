@@ -46,6 +46,26 @@ test('replaceProject disposes the old tiles and swaps the new project in', async
   assert.equal(await page.locator('#empty').isVisible(), true);
 });
 
+test('in a narrow window, where the page scrolls, a new project starts at the workspace top', async () => {
+  const { page } = app;
+  await page.setViewportSize({ width: 600, height: 700 });
+  try {
+    await page.evaluate(() => {
+      document.getElementById('workspace').style.height = '';
+    });
+    const twelve = Array.from({ length: 12 }, (_, i) => `P${i}`);
+    await loadPhotos(page, twelve);
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    const deep = await page.evaluate(() => document.getElementById('workspace').getBoundingClientRect().top);
+    assert.ok(deep < -500, `scrolled into the list first (${deep})`);
+    await loadPhotos(page, twelve.map((c) => `N${c}`));
+    const top = await page.evaluate(() => document.getElementById('workspace').getBoundingClientRect().top);
+    assert.ok(top > -1 && top < 700, `workspace top in view (${top})`);
+  } finally {
+    await page.setViewportSize({ width: 1180, height: 780 });
+  }
+});
+
 test('the page estimate follows the photo count and "Fotos pro Seite"', async () => {
   const { page } = app;
   const estimate = () => page.locator('#page-estimate').textContent();

@@ -195,8 +195,9 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 // The storage is taken once, one byte beyond the limit to see that it was crossed, and left
-// unfilled: only the pages the body reaches are ever touched. Each read asks for all the room
-// left, so the engine's stream hands over a body it holds in memory in one copy.
+// unfilled, so that fresh storage has only the pages touched that the body reaches. Each read
+// asks for all the room left: the engine's stream hands over a body it holds in memory in one
+// copy instead of one main-loop turn per piece.
 void read_more(std::unique_ptr<PendingCall> pending) {
     BodyBytes& body = pending->call.body;
     if (body.empty()) {

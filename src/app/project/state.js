@@ -60,5 +60,9 @@ export function replaceProject(data, batch, image, isExample) {
   renumber();
   projectHooks.remember?.();
   const workspace = document.getElementById('workspace');
-  if (workspace) workspace.scrollTop = 0;
+  if (workspace) {
+    workspace.scrollTop = 0;
+    // In a narrow window the whole page scrolls instead: bring the workspace's top back.
+    if (workspace.getBoundingClientRect().top < 0) workspace.scrollIntoView({ block: 'start', inline: 'nearest' });
+  }
 }
