@@ -42,7 +42,7 @@ start();
 export { ICONS, icon, setIcon, applyIcons } from './shell/icons.js';
 export { Notice, check } from './shell/notice.js';
 export { notify, dismiss } from './shell/notify.js';
-export { run, progress, running, isOpen, FAILED } from './shell/run.js';
+export { run, progress, running, isOpen, FAILED, REPEAT_MS } from './shell/run.js';
 export { confirmDiscard, askToReplace, about } from './shell/dialogs.js';
 export { theme, applyTheme, THEME_KEY } from './shell/theme.js';
 export { getStored, setStored } from './shell/store.js';

@@ -178,6 +178,11 @@ export function photoGrid(page, photos, before, top, perPage) {
   else twoPerPage(page, photos, top, rowHeight, label, dateLine);
 }
 
+// Row heights and font sizes are short decimals, so an exact fit is common (17 lines of
+// 13.5 pt in a room of 229.5 pt); the allowance keeps binary rounding from calling it a miss,
+// which would set the caption smaller, or cut lines that fit.
+const SLACK = 1e-9;
+
 const cellWidth = 0.68 * bodyWidth;
 const textX = margin + cellWidth + gap;
 const textWidth = A4.width - margin - textX;
@@ -200,11 +205,11 @@ function twoPerPage(page, photos, top, rowHeight, label, dateLine) {
     const room = rowHeight - 60;
     let size = 11.5;
     let lines = page.wrap(photo.caption, textWidth, size);
-    while (!(lines.length * 1.35 * size <= room || size <= 6.5)) {
+    while (!(lines.length * 1.35 * size <= room + SLACK || size <= 6.5)) {
       size -= 0.5;
       lines = page.wrap(photo.caption, textWidth, size);
     }
-    const most = Math.max(1, Math.floor(room / (1.35 * size)));
+    const most = Math.max(1, Math.floor(room / (1.35 * size) + SLACK));
     if (lines.length > most) lines = shorten(lines, most);
     lines.forEach((text, j) => page.text(text, textX, y + 69 + j * 1.35 * size, size, ink));
   });
@@ -231,14 +236,14 @@ function fourPerPage(page, photos, top, rowHeight, label, dateLine) {
     let leading = 1.24 * size;
     let captions = pair.map((p) => page.wrap(p.caption, columnWidth, size));
     let height = heightFor(captions, leading);
-    while (!(height >= smallest || size <= 7.5)) {
+    while (!(height >= smallest - SLACK || size <= 7.5)) {
       size -= 0.5;
       leading = 1.24 * size;
       captions = pair.map((p) => page.wrap(p.caption, columnWidth, size));
       height = heightFor(captions, leading);
     }
-    if (height < smallest) {
-      const most = Math.max(2, Math.floor((rowHeight - 28 - smallest) / leading));
+    if (height < smallest - SLACK) {
+      const most = Math.max(2, Math.floor((rowHeight - 28 - smallest) / leading + SLACK));
       captions = captions.map((c) => (c.length > most ? shorten(c, most) : c));
       height = heightFor(captions, leading);
     }

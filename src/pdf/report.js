@@ -46,6 +46,22 @@ export const qualityLevels = Object.freeze({
 export const logoLevel = Object.freeze({ edge: 640, jpeg: 0.94 });
 
 /**
+ * The pixel size of a report image: reduced so that the longer side is at most `edge`, never
+ * enlarged, never 0. Worked out from whole-pixel products rather than a rounded scale factor,
+ * so that an exact half (297 × 960 / 1408 = 202.5) rounds up as it should.
+ * @param {number} width
+ * @param {number} height
+ * @param {number} edge
+ * @returns {{ w: number, h: number }}
+ */
+export function reportSize(width, height, edge) {
+  const longer = Math.max(width, height);
+  const fit = (/** @type {number} */ side) =>
+    Math.max(1, Math.round(longer > edge ? (side * edge) / longer : side));
+  return { w: fit(width), h: fit(height) };
+}
+
+/**
  * @param {OffscreenCanvas | HTMLCanvasElement} canvas
  * @param {number} quality
  * @returns {Promise<Blob | null>}
@@ -74,9 +90,7 @@ export async function imageObject(pdf, bytes, marks, level) {
   let w;
   let h;
   try {
-    const scale = Math.min(1, level.edge / Math.max(bitmap.width, bitmap.height));
-    w = Math.max(1, Math.round(bitmap.width * scale));
-    h = Math.max(1, Math.round(bitmap.height * scale));
+    ({ w, h } = reportSize(bitmap.width, bitmap.height, level.edge));
     /** @type {CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null} */
     let ctx = null;
     try {

@@ -100,6 +100,69 @@ test('Esc never closes the busy dialog; closed by other means while running, it 
   assert.equal(await busyOpen(), false);
 });
 
+test('what a task writes for screen readers behind the busy dialog is written again once it has gone', async (t) => {
+  // The busy dialog hides the rest of the window from assistive technology, so a message
+  // written meanwhile must change once more where it can be heard.
+  const cases = [
+    { name: 'announcement and summary', task: 'both', last: { announcement: 'Ein Foto hinzugefügt.', 'notification-text': '0 von 1 übernommen.' } },
+    { name: 'failure', task: 'fail', last: { 'notification-text': FAILED } },
+    { name: 'nothing written', task: 'none', last: {} },
+    { name: 'replaced after the task', task: 'replaced', last: {} },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      await page.reload();
+      const result = await page.evaluate(async (kind) => {
+        const m = await import('./app.js');
+        const busy = document.getElementById('busy');
+        const announcement = document.getElementById('announcement');
+        announcement.textContent = 'Foto von Position 2 nach 1 verschoben.';
+        /** In mutation order: the busy dialog opening and closing, and every write. */
+        const events = [];
+        const log = (records) => {
+          for (const r of records) {
+            if (r.target === busy) events.push(busy.open ? 'open' : 'closed');
+            else {
+              const region = [announcement, document.getElementById('notification-text')].find((x) => x.contains(r.target));
+              events.push([region.id, region.textContent]);
+            }
+          }
+        };
+        const watch = new MutationObserver(log);
+        watch.observe(busy, { attributes: true, attributeFilter: ['open'] });
+        for (const id of ['announcement', 'notification-text']) {
+          watch.observe(document.getElementById(id), { childList: true, characterData: true, subtree: true });
+        }
+        await m.run('Fotos hinzufügen …', async () => {
+          await null;
+          if (kind === 'both') {
+            announcement.textContent = 'Ein Foto hinzugefügt.';
+            m.notify('0 von 1 übernommen.', null, true);
+          }
+          if (kind === 'fail') throw new Error('kaputt');
+          if (kind === 'replaced') m.notify('Datei gespeichert.', null, true);
+        });
+        if (kind === 'replaced') m.notify('Später', null, true);
+        await new Promise((resolve) => setTimeout(resolve, m.REPEAT_MS + 200));
+        log(watch.takeRecords());
+        watch.disconnect();
+        return { events, texts: [announcement.textContent, document.getElementById('notification-text').textContent] };
+      }, c.task);
+      const closed = result.events.lastIndexOf('closed');
+      assert.ok(closed > 0, 'the busy dialog opened and closed');
+      /** The last text written into each region after the dialog had closed. */
+      const after = {};
+      for (const e of result.events.slice(closed + 1)) after[e[0]] = e[1];
+      if (c.task === 'replaced') {
+        assert.deepEqual(after, { 'notification-text': 'Später' }, 'a newer message is not overwritten');
+      } else {
+        assert.deepEqual(after, c.last);
+      }
+      if (c.task === 'none') assert.equal(result.texts[0], 'Foto von Position 2 nach 1 verschoben.');
+    });
+  }
+});
+
 test('a failed task ends in one persistent notification: a Notice verbatim, anything else the generic text', async (t) => {
   const cases = [
     { name: 'Notice', shows: 'Das Logo ist zu groß.' },

@@ -131,3 +131,51 @@ test('a tile dropped on another tile moves once; on empty space or on itself not
     await app.close();
   }
 });
+
+test('where a drag-leave names no element it moved to (WebKitGTK), moving inside the window keeps overlay and highlight', async () => {
+  const app = await openIntake();
+  try {
+    const { page } = app;
+    await drag(page, ['drop'], { files });
+    await idle(page);
+    const result = await page.evaluate((f) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(atob(f.b64), (c) => c.charCodeAt(0))], f.name));
+      // As such a web view fires them: enter the new element, then leave the old, never a related one.
+      const fire = (selector, kind, dt = transfer) => document.querySelector(selector)
+        .dispatchEvent(new DragEvent(kind, { bubbles: true, cancelable: true, dataTransfer: dt, relatedTarget: null }));
+      const overlay = () => !document.getElementById('drop').hidden;
+      const seen = {};
+      fire('main', 'dragenter');
+      fire('main', 'dragover');
+      fire('#workspace', 'dragenter');
+      fire('main', 'dragleave');
+      seen.afterInnerMove = overlay();
+      fire('#workspace', 'dragover');
+      fire('#workspace', 'dragleave');
+      seen.afterLeavingWindow = overlay();
+
+      const tile = (n, part) => `#photo-list .tile:nth-child(${n}) ${part}`;
+      const tileData = new DataTransfer();
+      fire(tile(1, '.preview'), 'dragstart', tileData);
+      fire(tile(3, '.caption'), 'dragenter', tileData);
+      fire(tile(3, '.caption'), 'dragover', tileData);
+      fire(tile(3, '.mark'), 'dragenter', tileData);
+      fire(tile(3, '.caption'), 'dragleave', tileData);
+      seen.highlightAfterInnerMove = document.querySelector(tile(3, '')).classList.contains('target');
+      fire(tile(3, '.mark'), 'dragleave', tileData);
+      seen.highlightAfterLeavingWindow = document.querySelectorAll('.tile.target').length > 0;
+      fire(tile(1, '.preview'), 'dragend', tileData);
+      return seen;
+    }, files[0]);
+    assert.deepEqual(result, {
+      afterInnerMove: true,
+      afterLeavingWindow: false,
+      highlightAfterInnerMove: true,
+      highlightAfterLeavingWindow: false,
+    });
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+});

@@ -174,17 +174,20 @@ test('image sizes: reduced to the level, never enlarged, never 0 pixels; unknown
   await run(convert, ['-size', '4000x3000', 'xc:#8090a0', '-quality', '80', path.join(dir, 'huge.jpg')]);
   await run(convert, ['-size', '3000x1', 'xc:#806040', path.join(dir, 'line.png')]);
   await run(convert, ['-size', '500x400', 'xc:#406080', path.join(dir, 'small.jpg')]);
+  // 297 × 960 / 1408 is exactly 202.5, which rounds up to 203.
+  await run(convert, ['-size', '1408x297', 'xc:#608040', path.join(dir, 'half.png')]);
   const photos = [
     { name: 'huge.jpg', type: 'image/jpeg' },
     { name: 'line.png', type: 'image/png' },
     { name: 'small.jpg', type: 'image/jpeg' },
+    { name: 'half.png', type: 'image/png' },
   ];
   const cases = [
     // quality, perPage, sizes, pages
-    ['compact', 4, [[960, 720], [960, 1], [500, 400]], 1],
-    ['high', 2, [[2400, 1800], [2400, 1], [500, 400]], 2],
-    ['beste', 3, [[1600, 1200], [1600, 1], [500, 400]], 2],
-    [undefined, undefined, [[1600, 1200], [1600, 1], [500, 400]], 2],
+    ['compact', 4, [[960, 720], [960, 1], [500, 400], [960, 203]], 1],
+    ['high', 2, [[2400, 1800], [2400, 1], [500, 400], [1408, 297]], 2],
+    ['beste', 3, [[1600, 1200], [1600, 1], [500, 400], [1408, 297]], 2],
+    [undefined, undefined, [[1600, 1200], [1600, 1], [500, 400], [1408, 297]], 2],
   ];
   for (const [quality, perPage, sizes, pages] of cases) {
     const r = await build({ photos, quality, perPage }, `sizes-${quality}.pdf`);

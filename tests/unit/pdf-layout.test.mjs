@@ -216,6 +216,14 @@ test('two per page: caption size search and shortening', async (t) => {
       }
     });
   }
+  await t.test('an exact fit is a fit: 17 lines of 13.5 pt in a room of 229.5 pt stay at 10 pt, uncut', () => {
+    // 175 is the top of the photo area below a two-line title at 20 pt and three field rows.
+    const caption = Array(17).fill('WWWWWWWW').join(' ');
+    assert.equal(typo.wrap(caption, 152.00832, 10.5).length, 17, 'premise: no fit at 10.5');
+    const lines = texts(grid([photo(caption)], 175, 2)).filter((i) => i.colour === ink);
+    assert.deepEqual([lines.length, lines[0].size], [17, 10]);
+    assert.equal(lines.map((l) => l.text).join(' '), caption);
+  });
   await t.test('180 characters without spaces break between characters and fit', () => {
     const word = 'Aufnahme_'.repeat(20);
     const caption = texts(grid([photo(word)], 127.15, 2)).filter((i) => i.colour === ink);

@@ -62,7 +62,9 @@ CommandReply read_dropped_file(const std::string& path) {
     return CommandReply::raw(std::move(bytes));
 }
 
-CommandReply drop_read(const CommandCall& call, const DropBatches& batches) {
+namespace {
+
+CommandReply checked_read(const CommandCall& call, const DropBatches& batches) {
     std::uint32_t batch = 0;
     std::uint64_t index = 0;
     try {
@@ -77,6 +79,18 @@ CommandReply drop_read(const CommandCall& call, const DropBatches& batches) {
     auto path = batches.path(batch, index);
     if (!path) return CommandReply::error(drop_not_available);
     return read_dropped_file(*path);
+}
+
+}  // namespace
+
+CommandReply drop_read(const CommandCall& call, const DropBatches& batches) {
+    // An exception would unwind into the worker pool and end the whole program, open project
+    // and all; the page gets a reason for this file instead and goes on with the next.
+    try {
+        return checked_read(call, batches);
+    } catch (...) {
+        return CommandReply::error(drop_failed);
+    }
 }
 
 CommandReply drop_read(const CommandCall& call) { return drop_read(call, drop_batches()); }

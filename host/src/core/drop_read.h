@@ -17,9 +17,11 @@ inline constexpr std::uint64_t drop_file_limit = 32ull * 1024 * 1024;
 inline constexpr const char* drop_too_large = "Bild größer als 32 MiB.";
 inline constexpr const char* drop_unreadable = "Bild nicht lesbar: ";  // + the system's description
 inline constexpr const char* drop_not_a_file = "Bild nicht lesbar: Das ist keine gewöhnliche Datei.";
+// Any other failure of the call (memory for the file's bytes ran out, say).
+inline constexpr const char* drop_failed = "Bild nicht lesbar.";
 
 // The whole call, as it runs on the pool: arguments, window, then the file of that drop.
-// Takes no lock but the store's own, for the look-up.
+// Takes no lock but the store's own, for the look-up. Never throws: it runs on a worker thread.
 CommandReply drop_read(const CommandCall& call, const DropBatches& batches);
 CommandReply drop_read(const CommandCall& call);  // with this process's drops
 

@@ -1,12 +1,18 @@
 #include "shell/glib_worker_pool.h"
 
+#include <memory>
+
 namespace merkalo {
 namespace {
 
 void run_work(gpointer data, gpointer) {
-    auto* work = static_cast<std::function<void()>*>(data);
-    (*work)();
-    delete work;
+    std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(data));
+    // Nothing may unwind into GLib: that ends the program. The job is freed all the same, and
+    // with it the reply it holds, which then answers its call as one that did not answer.
+    try {
+        (*work)();
+    } catch (...) {
+    }
 }
 
 }  // namespace

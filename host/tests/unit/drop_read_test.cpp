@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <fstream>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +161,42 @@ TEST_F(DropReadFiles, OnlyDropsTheHostAnnouncedFromTheMainWindow) {
     // Forgotten drops are not available any more.
     for (std::size_t i = 0; i < DropBatches::kept; ++i) batches.add({dir / "leer.png"});
     EXPECT_EQ(read(batch, 0).text, "Nicht verfügbar.");
+}
+
+// Caps the address space a little above what is in use, so that large allocations fail.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(std::size_t headroom) {
+        ::getrlimit(RLIMIT_AS, &saved_);
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit capped = saved_;
+        capped.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+        ::setrlimit(RLIMIT_AS, &capped);
+    }
+    ~AddressSpaceCap() { ::setrlimit(RLIMIT_AS, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// Memory for a file's bytes can run out. An exception out of the work would unwind into the
+// worker pool and end the program; the call ends with a reason for that file instead.
+TEST_F(DropReadFiles, NoMemoryForTheBytesIsAReason) {
+    std::uint32_t batch = batches.add({dir / "genau.jpg"});
+    CommandReply reply;
+    {
+        AddressSpaceCap cap(8 << 20);
+        try {
+            reply = read(batch, 0);
+        } catch (...) {
+            reply = CommandReply::refused("threw");
+        }
+    }
+    EXPECT_EQ(reply.kind, CommandReply::Kind::Error);
+    EXPECT_EQ(reply.text, "Bild nicht lesbar.");
+    // With room again the same file is read.
+    EXPECT_EQ(read(batch, 0).bytes.size(), drop_file_limit);
 }
 
 // The command's work runs on the pool, not on the caller's thread.

@@ -2,7 +2,7 @@
 // they are dragged. Tile drags belong to the photo list.
 import { run, modalOpen } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
-import { tileDrag, endDrag } from '../project/index.js';
+import { tileDrag, endDrag, leavesWindow, trackDragEnter } from '../project/index.js';
 import { addPhotos, ADDING } from './add-photos.js';
 
 export const NO_IMAGE_FILE = 'Keine Bilddatei übergeben. Bitte verwenden Sie „Fotos hinzufügen“.';
@@ -65,6 +65,7 @@ let bound = false;
 export function bindDrop() {
   if (bound) return;
   bound = true;
+  trackDragEnter();
   tileDrag.onEnd = hideOverlay;
   // Before any element sees them: a file dropped anywhere is never opened as a new document.
   for (const type of ['dragenter', 'dragover', 'drop']) {
@@ -73,7 +74,7 @@ export function bindDrop() {
   window.addEventListener('dragover', onDragOver, true);
   window.addEventListener('drop', onDrop, true);
   window.addEventListener('dragleave', (event) => {
-    if (!event.relatedTarget) hideOverlay();
+    if (leavesWindow(event)) hideOverlay();
   }, true);
   window.addEventListener('dragend', () => clearDrop(), true);
 }

@@ -12,6 +12,30 @@ export const TILE_DRAG_TYPE = 'application/x-merkalobilder';
  */
 export const tileDrag = { item: null, target: null, onEnd: null };
 
+/** The element a drag entered last, for `leavesWindow`. @type {EventTarget | null} */
+let entered = null;
+let tracking = false;
+
+/** Notes, before any element sees it, where a drag enters; bound once at start. */
+export function trackDragEnter() {
+  if (tracking) return;
+  tracking = true;
+  window.addEventListener('dragenter', (event) => {
+    entered = event.target;
+  }, true);
+}
+
+/**
+ * Whether a drag-leave event means that the drag left the window. A drag enters the new element
+ * before it leaves the old one, and some web views (WebKitGTK) give a drag-leave no related
+ * element even inside the window; so only leaving the element entered last, with no element
+ * moved to, is leaving the window.
+ * @param {DragEvent} event
+ */
+export function leavesWindow(event) {
+  return !event.relatedTarget && event.target === entered;
+}
+
 /** @param {HTMLElement | null} tile */
 export function setTarget(tile) {
   if (tileDrag.target === tile) return;

@@ -5,7 +5,7 @@ import { modalOpen } from '../shell/run.js';
 import { state, dispose } from './state.js';
 import { createTile } from './tile.js';
 import { outputOptions } from './options.js';
-import { tileDrag, setTarget, endDrag } from './drag.js';
+import { tileDrag, setTarget, endDrag, trackDragEnter, leavesWindow } from './drag.js';
 import { badgeText, pageEstimate } from './labels.js';
 
 /** @typedef {import('./photo-item.js').PhotoItem} PhotoItem */
@@ -137,7 +137,7 @@ function bindTileDrag() {
     if (event.dataTransfer) event.dataTransfer.dropEffect = 'move';
   });
   document.addEventListener('dragleave', (event) => {
-    if (tileDrag.item && !event.relatedTarget) setTarget(null);
+    if (tileDrag.item && leavesWindow(event)) setTarget(null);
   });
   document.addEventListener('drop', (event) => {
     const dragged = tileDrag.item;
@@ -157,6 +157,7 @@ let bound = false;
 export function bindPhotoList() {
   if (bound) return;
   bound = true;
+  trackDragEnter();
   bindTileDrag();
   syncCount();
 }

@@ -57,11 +57,14 @@ export async function run(text, task) {
   if (running || isOpen('busy') || isOpen('confirm') || isOpen('editor')) return false;
   running = true;
   let ok = false;
+  /** @type {(() => void) | null} */
+  let repeat = null;
   try {
     dismiss();
     progress(text);
     const busy = dialog('busy');
     if (busy && !busy.open) busy.showModal();
+    repeat = watchLiveRegions();
     await task();
     ok = true;
   } catch (error) {
@@ -69,8 +72,47 @@ export async function run(text, task) {
   } finally {
     running = false;
     dialog('busy')?.close();
+    repeat?.();
   }
   return ok;
+}
+
+/** The regions that screen readers read out when their text changes. */
+const LIVE_REGIONS = ['notification-text', 'announcement'];
+
+/** How long after the busy dialog has closed a held message is written again. */
+export const REPEAT_MS = 100;
+
+/**
+ * While the busy dialog is modal, the rest of the window is hidden from assistive technology,
+ * so what a task writes into the notification or the announcement region is never read out.
+ * Notes which of them change; the returned function, called once the dialog has closed, writes
+ * each changed one again a moment later, unless something else has replaced its text by then.
+ */
+function watchLiveRegions() {
+  const regions = LIVE_REGIONS.map((id) => document.getElementById(id)).filter((region) => region !== null);
+  /** @type {Set<HTMLElement>} */
+  const changed = new Set();
+  /** @param {MutationRecord[]} records */
+  const note = (records) => {
+    for (const record of records) {
+      const region = regions.find((r) => r.contains(record.target));
+      if (region) changed.add(region);
+    }
+  };
+  const watch = new MutationObserver(note);
+  for (const region of regions) watch.observe(region, { childList: true, characterData: true, subtree: true });
+  return () => {
+    note(watch.takeRecords());
+    watch.disconnect();
+    for (const region of changed) {
+      const message = region.textContent;
+      if (!message) continue;
+      setTimeout(() => {
+        if (region.textContent === message && !region.closest('[hidden]')) region.textContent = message;
+      }, REPEAT_MS);
+    }
+  };
 }
 
 /** The busy dialog cannot be cancelled; if the platform closes it anyway, it comes back. */
