@@ -1,3 +1,4 @@
+#include <cctype>
 #include "shell/gtk_save_dialog.h"
 
 #include <condition_variable>
@@ -8,6 +9,23 @@
 namespace merkalo {
 
 namespace {
+
+// GTK 3 patterns match case-sensitively; the extension check accepts any case, so does the list.
+std::string any_case_pattern(const std::string& extension) {
+    std::string pattern = "*.";
+    for (unsigned char c : extension) {
+        if (std::isalpha(c)) {
+            pattern += '[';
+            pattern += char(std::tolower(c));
+            pattern += char(std::toupper(c));
+            pattern += ']';
+        } else {
+            pattern += char(c);
+        }
+    }
+    return pattern;
+}
+
 
 // One question, shared by the waiting worker and the main thread.
 struct Question {
@@ -63,7 +81,7 @@ gboolean show_on_main_thread(gpointer data) {
 
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, q->request.filter_name.c_str());
-    gtk_file_filter_add_pattern(filter, ("*." + q->request.extension).c_str());
+    gtk_file_filter_add_pattern(filter, any_case_pattern(q->request.extension).c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
 
     g_signal_connect(native, "response", G_CALLBACK(on_response), q);

@@ -1,5 +1,6 @@
 // The GTK save dialog: asked from a worker, shown on the main thread over the main window,
 // answered here as a user would.
+#include <utility>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -63,6 +64,14 @@ TEST(SaveDialogGtk, ShowsTheRequestOverTheMainWindowAndReturnsTheChoice) {
         GSList* filters = gtk_file_chooser_list_filters(chooser);
         ASSERT_EQ(g_slist_length(filters), 1u);
         EXPECT_STREQ(gtk_file_filter_get_name(GTK_FILE_FILTER(filters->data)), "PDF-Protokoll");
+        // The list shows the kind's files whatever the case of their extension, and only those.
+        for (auto [file, listed] : {std::pair{"Bericht.pdf", true}, {"Bericht.PDF", true}, {"Alt.Pdf", true},
+                                    {"Bericht.pdf.txt", false}, {"Bild.jpg", false}}) {
+            GtkFileFilterInfo info{};
+            info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+            info.display_name = file;
+            EXPECT_EQ(bool(gtk_file_filter_filter(GTK_FILE_FILTER(filters->data), &info)), listed) << file;
+        }
         g_slist_free(filters);
 
         if (accept) {
