@@ -4,3 +4,4 @@ export { inspect, MAX_EXIF } from './inspect.js';
 export { readExif, calendarDate } from './exif.js';
 export { byteWindow, WINDOW, MAX_READS } from './byte-window.js';
 export { displayBitmap, withoutExif, orientBitmap, orientationTransform, surface } from './upright.js';
+export { isComplete, assertComplete } from './complete.js';

@@ -1,6 +1,7 @@
 // The one upright decoding of an image, shared by the tile, the marking editor and the report.
 import { metadata } from './metadata.js';
 import { byteSize } from './byte-window.js';
+import { assertComplete } from './complete.js';
 
 /** @typedef {import('./byte-window.js').ImageBytes} ImageBytes */
 /** @typedef {import('./inspect.js').ExifChunk} ExifChunk */
@@ -137,6 +138,8 @@ async function probeJpegOrientation() {
  * @returns {Promise<ImageBitmap>}
  */
 export async function displayBitmap(image) {
+  // Decoders show cut-off data without complaint; here it fails like any damaged image.
+  await assertComplete(image);
   const { orientation, chunk } = await metadata(image);
   if (!chunk || orientation === 1) {
     // Only a JPEG can have an orientation without a chunk; ask the decoder before decoding, so

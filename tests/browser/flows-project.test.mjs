@@ -53,7 +53,15 @@ async function open(page, file) {
 /** Answers the confirmation dialog. */
 async function answer(page, button) {
   await page.waitForSelector('#confirm[open]');
+  // The answer reaches the flow with the dialog's close event; a task it starts has begun by the
+  // time a listener added after the flow's own has run, so `idle` cannot look too early.
+  await page.evaluate(() => {
+    const w = /** @type {any} */ (window);
+    w.confirmClosed = false;
+    document.getElementById('confirm').addEventListener('close', () => (w.confirmClosed = true), { once: true });
+  });
   await page.click(`#${button}`);
+  await page.waitForFunction(() => /** @type {any} */ (window).confirmClosed);
 }
 
 test('a saved project opens again unchanged, through download and project picker', async () => {

@@ -216,9 +216,9 @@ test('run dismisses the previous notification; progress shows steps or runs with
   await page.evaluate(() => window.m.progress('PDF speichern …'));
   assert.equal((await bar()).value, null);
   assert.equal((await bar()).text, 'PDF speichern …');
-  // For assistive technology: a dialog named by its heading, which is a status region, and the bar.
+  // For assistive technology: a dialog named by its heading, read out as a status region, and the bar.
   const busy = page.locator('#busy');
-  assert.equal(await busy.getByRole('heading', { name: 'PDF speichern …' }).getByRole('status').textContent(), 'PDF speichern …');
+  assert.equal(await busy.getByRole('status').getByRole('heading', { name: 'PDF speichern …' }).count(), 1);
   assert.equal(await page.getByRole('dialog', { name: 'PDF speichern …' }).count(), 1);
   assert.equal(await busy.getByRole('progressbar', { name: 'Fortschritt' }).count(), 1);
   await page.evaluate(() => (window.finish(), window.first));

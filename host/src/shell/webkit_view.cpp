@@ -5,6 +5,7 @@
 #include "core/bridge_protocol.h"
 #include "core/bridge_script.h"
 #include "shell/gtk_drop_relay.h"
+#include "shell/gtk_file_chooser.h"
 #include "shell/gtk_shell.h"
 
 namespace merkalo {
@@ -144,6 +145,7 @@ WebKitWebView* Shell::create_view(bool interface_only) {
                                               content_, "settings", settings, nullptr));
     g_object_unref(settings);
     attach_drop_relay(*this, view);
+    attach_file_chooser(view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), GINT_TO_POINTER(interface_only));
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);

@@ -9,6 +9,7 @@
 
 #include "../unit/save_test_support.h"
 #include "harness.h"
+#include "open_dialog.h"
 
 namespace merkalo {
 namespace {
@@ -48,22 +49,6 @@ std::string base64(const std::string& bytes) {
     return s;
 }
 
-// What the web view's file chooser "chooses": the handler answers in place of the GTK dialog.
-struct Chooser {
-    std::string path;
-    int asked = 0;
-    bool multiple = true;
-};
-
-gboolean choose_file(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
-    auto* chooser = static_cast<Chooser*>(data);
-    chooser->asked++;
-    chooser->multiple = webkit_file_chooser_request_get_select_multiple(request);
-    const gchar* files[] = {chooser->path.c_str(), nullptr};
-    webkit_file_chooser_request_select_files(request, files);
-    return TRUE;
-}
-
 // Clicks a button of the window and waits until its task has ended; yields the notification.
 const char* click_script = R"JS(
   const app = await import('./app.js');
@@ -71,6 +56,16 @@ const char* click_script = R"JS(
   document.getElementById(ID).click();
   await new Promise((r) => setTimeout(r, 50));
   while (app.running || busy.open || document.getElementById('confirm').open)
+    await new Promise((r) => setTimeout(r, 50));
+  const bar = document.getElementById('notification');
+  return bar.hidden ? null : document.getElementById('notification-text').textContent;
+)JS";
+
+// Waits until a project with photos is open and its task has ended; yields the notification.
+const char* opened_script = R"JS(
+  const app = await import('./app.js');
+  const busy = document.getElementById('busy');
+  while (!app.state.photos.length || app.running || busy.open || document.getElementById('confirm').open)
     await new Promise((r) => setTimeout(r, 50));
   const bar = document.getElementById('notification');
   return bar.hidden ? null : document.getElementById('notification-text').textContent;
@@ -193,15 +188,16 @@ TEST_F(Flows, SpeichernWritesAProjectThatOeffnenReadsBack) {
     for (const char* name : {"turned.jpg", "plan.png", "detail.webp"})
         EXPECT_NE(file.find(read_file(dir / name)), std::string::npos) << name << " stored as taken in";
 
-    // An empty project, then "Öffnen" with the saved file chosen in the web view's chooser.
+    // An empty project, then "Öffnen" with the saved file chosen in the Open dialog.
     h.eval("document.getElementById('new').click();");
     EXPECT_EQ(h.eval("return (await import('./app.js')).state.photos.length;"), 0);
-    Chooser chooser{target};
-    gulong handler = g_signal_connect(h.main_view(), "run-file-chooser", G_CALLBACK(choose_file), &chooser);
-    EXPECT_EQ(click(h, "open"), "");
-    g_signal_handler_disconnect(h.main_view(), handler);
-    EXPECT_EQ(chooser.asked, 1);
-    EXPECT_FALSE(chooser.multiple);
+    test::OpenDialog chooser({target});
+    h.eval("document.getElementById('open').click();");
+    ASSERT_TRUE(h.wait_until([&] { return chooser.done(); }));
+    EXPECT_FALSE(chooser.multiple());
+    EXPECT_TRUE(chooser.selected_under_shown_filter());
+    json shown = h.eval(opened_script, nullptr, 120000);
+    EXPECT_TRUE(shown.is_null()) << shown;
 
     json opened = h.eval(project_script);
     json expected = saved;

@@ -1,0 +1,154 @@
+// The page's file pickers open the shell's Open dialog over the main window: filters that list
+// project files by their extension and photos by type or extension in any case, the selection
+// the picker asks for, and the chosen files reach the page.
+#include <gtest/gtest.h>
+#include <glib.h>
+
+#include <string>
+#include <vector>
+
+#include "../unit/save_test_support.h"
+#include "harness.h"
+#include "open_dialog.h"
+
+namespace merkalo {
+namespace {
+
+using nlohmann::json;
+using test::Harness;
+using test::OpenDialog;
+
+// Waits until CONDITION holds in the page and no task runs; yields CONDITION's value.
+json wait_in_page(Harness& h, const std::string& condition) {
+    return h.eval(R"JS(
+      const app = await import('./app.js');
+      const busy = document.getElementById('busy');
+      const value = () => ()JS" + condition + R"JS();
+      while (!value() || app.running || busy.open) await new Promise((r) => setTimeout(r, 50));
+      return value();
+    )JS");
+}
+
+// Clicks `id` and answers the dialog it opens with `choose` (none: cancel).
+void pick(Harness& h, OpenDialog& dialog, const std::string& id) {
+    h.eval("document.getElementById('" + id + "').click();");
+    ASSERT_TRUE(h.wait_until([&] { return dialog.done(); })) << id << ": no Open dialog";
+    EXPECT_EQ(dialog.action(), GTK_FILE_CHOOSER_ACTION_OPEN);
+    EXPECT_EQ(dialog.parent(), h.main_window());
+    EXPECT_TRUE(dialog.modal());
+}
+
+struct Listed {
+    const char* name;
+    const char* type;
+    bool listed;
+};
+
+void expect_lists(const OpenDialog& dialog, size_t filter, std::initializer_list<Listed> table) {
+    for (const auto& row : table)
+        EXPECT_EQ(dialog.lists(filter, row.name, row.type), row.listed)
+            << dialog.filter_names().at(filter) << ": " << row.name << " (" << row.type << ")";
+}
+
+constexpr const char* other = "application/octet-stream";
+
+TEST(FileChooser, OeffnenListsProjectFilesAndOpensTheChosenOne) {
+    test::ScratchFolder dir;
+    Harness h;
+    // A saved project to open: one field filled in, written through "Speichern".
+    const std::string target = dir / "Befund.merkalobilder";
+    h.dialog().answer_path(target);
+    h.eval(R"JS(
+      const input = document.getElementById('project');
+      input.value = 'Baustelle Köln';
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      document.getElementById('save').click();
+    )JS");
+    ASSERT_EQ(wait_in_page(h, "document.getElementById('notification-text').textContent"), "Datei gespeichert.");
+    ASSERT_GT(test::read_file(target).size(), 0u);
+    h.eval("document.getElementById('new').click();");
+    ASSERT_EQ(wait_in_page(h, "document.getElementById('project').value === ''"), true);
+
+    // Cancelled: the page stays as it was.
+    {
+        OpenDialog dialog({});
+        pick(h, dialog, "open");
+        h.pump(300);
+        EXPECT_EQ(h.eval("return document.getElementById('project').value;"), "");
+    }
+
+    OpenDialog dialog({target});
+    pick(h, dialog, "open");
+    EXPECT_EQ(dialog.title(), "Datei auswählen");
+    EXPECT_FALSE(dialog.multiple());
+    ASSERT_EQ(dialog.filter_names(), (std::vector<std::string>{"MerkaloBilder-Projekt", "Alle Dateien"}));
+    EXPECT_EQ(dialog.shown_filter(), "MerkaloBilder-Projekt");
+    expect_lists(dialog, 0,
+                 {{"Befund.merkalobilder", other, true},
+                  {"BEFUND.MERKALOBILDER", other, true},
+                  {"Befund.MerkaloBilder", other, true},
+                  {"alt.json", "application/json", true},
+                  {"ALT.JSON", other, true},
+                  {"Befund.merkalobilder.tmp", other, false},
+                  {"daten.jsonl", other, false},
+                  {"foto.jpg", "image/jpeg", false},
+                  {"notiz.txt", "text/plain", false}});
+    expect_lists(dialog, 1, {{"notiz.txt", "text/plain", true}, {"ohne-endung", other, true}});
+    // The real file on disk was listed under the project filter, and it opens.
+    EXPECT_TRUE(dialog.selected_under_shown_filter());
+    EXPECT_EQ(wait_in_page(h, "document.getElementById('project').value"), "Baustelle Köln");
+}
+
+// The photo picker and the logo picker offer the same kind; they differ in the selection.
+TEST(FileChooser, ImagePickersListPhotosInAnyCaseAndPassTheChoiceOn) {
+    test::ScratchFolder dir;
+    const std::vector<std::string> photos = {dir / "IMG_0001.JPG", dir / "plan.png"};
+    for (const auto& path : photos) {
+        const gchar* argv[] = {"/usr/bin/convert", "-size", "64x48", "xc:#336699", path.c_str(), nullptr};
+        gint status = 0;
+        ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                                 nullptr, nullptr, &status, nullptr) &&
+                    g_spawn_check_wait_status(status, nullptr))
+            << path;
+    }
+    // Not listed under "Bilder", so choosing all files listed there chooses just the photos.
+    test::write_file(dir / "notiz.txt", "Riss seit März\n");
+    struct Case {
+        const char* button;
+        bool multiple;
+        const char* title;
+        std::vector<std::string> choose;
+        const char* arrived;  // in the page, once taken in
+    } cases[] = {
+        {"add", true, "Dateien auswählen", photos, "app.state.photos.length === 2"},
+        {"choose-logo", false, "Datei auswählen", {photos[0]}, "app.state.logo !== null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Harness h;
+        OpenDialog dialog(c.choose);
+        pick(h, dialog, c.button);
+        EXPECT_EQ(dialog.title(), c.title);
+        EXPECT_EQ(dialog.multiple(), c.multiple);
+        ASSERT_EQ(dialog.filter_names(), (std::vector<std::string>{"Bilder", "Alle Dateien"}));
+        EXPECT_EQ(dialog.shown_filter(), "Bilder");
+        expect_lists(dialog, 0,
+                     {{"IMG_0001.JPG", other, true},
+                      {"foto.jpeg", other, true},
+                      {"Plan.Png", other, true},
+                      {"detail.webp", other, true},
+                      {"DETAIL.WEBP", other, true},
+                      {"scan", "image/jpeg", true},
+                      {"scan", "image/webp", true},
+                      {"scan", "application/pdf", false},
+                      {"bericht.pdf", "application/pdf", false},
+                      {"foto.heic", other, false},
+                      {"Befund.merkalobilder", other, false}});
+        expect_lists(dialog, 1, {{"bericht.pdf", "application/pdf", true}});
+        EXPECT_TRUE(dialog.selected_under_shown_filter());
+        EXPECT_EQ(wait_in_page(h, c.arrived), true);
+    }
+}
+
+}  // namespace
+}  // namespace merkalo
