@@ -75,7 +75,8 @@ test('a mixed choice through the file chooser: good files in, the rest named in 
     assert.equal(s.count, '5');
     assert.equal(s.dirty, true);
     assert.deepEqual(leak.unreleased, []);
-    assert.ok(leak.decodes >= 7, `decodes seen: ${leak.decodes}`);
+    // broken.jpg holds no scan data, so it is refused before any decode.
+    assert.ok(leak.decodes >= 6, `decodes seen: ${leak.decodes}`);
     assert.equal(leak.live, 0, 'every decoded bitmap closed');
     assert.equal(leak.liveAtDecode, 0, 'no bitmap held while the next image is decoded');
     assert.deepEqual(app.errors, []);
