@@ -1,5 +1,7 @@
 #include "shell/gtk_file_chooser.h"
 
+#include "shell/gtk_file_patterns.h"
+
 #include <gtk/gtk.h>
 
 #include <cctype>
@@ -10,22 +12,6 @@
 
 namespace merkalo {
 namespace {
-
-// GTK 3 patterns match case-sensitively; "FOTO.JPG" from a camera must be listed too.
-std::string any_case_pattern(std::string_view extension) {
-    std::string pattern = "*.";
-    for (unsigned char c : extension) {
-        if (std::isalpha(c)) {
-            pattern += '[';
-            pattern += char(std::tolower(c));
-            pattern += char(std::toupper(c));
-            pattern += ']';
-        } else {
-            pattern += char(c);
-        }
-    }
-    return pattern;
-}
 
 // The kinds of file the interface's pickers offer, recognised by a MIME type of the request.
 struct Kind {

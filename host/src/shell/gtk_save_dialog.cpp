@@ -1,5 +1,6 @@
-#include <cctype>
 #include "shell/gtk_save_dialog.h"
+
+#include "shell/gtk_file_patterns.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -9,23 +10,6 @@
 namespace merkalo {
 
 namespace {
-
-// GTK 3 patterns match case-sensitively; the extension check accepts any case, so does the list.
-std::string any_case_pattern(const std::string& extension) {
-    std::string pattern = "*.";
-    for (unsigned char c : extension) {
-        if (std::isalpha(c)) {
-            pattern += '[';
-            pattern += char(std::tolower(c));
-            pattern += char(std::toupper(c));
-            pattern += ']';
-        } else {
-            pattern += char(c);
-        }
-    }
-    return pattern;
-}
-
 
 // One question, shared by the waiting worker and the main thread.
 struct Question {
