@@ -12,40 +12,16 @@
 #include <vector>
 
 #include "harness.h"
+#include "outside_tools.h"
 
 namespace merkalo {
 namespace {
 
 using nlohmann::json;
 using test::Harness;
+using test::xdotool;
 
-bool run(const std::vector<std::string>& args) {
-    std::vector<gchar*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<gchar*>(a.c_str()));
-    argv.push_back(nullptr);
-    gint status = -1;
-    return g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
-                        &status, nullptr) &&
-           g_spawn_check_wait_status(status, nullptr);
-}
-
-// xdotool, while the main loop keeps serving both ends of the drag.
-void xdotool(Harness& h, const std::string& args) {
-    std::string command = "xdotool " + args;
-    gchar** argv = nullptr;
-    ASSERT_TRUE(g_shell_parse_argv(command.c_str(), nullptr, &argv, nullptr));
-    GPid pid = 0;
-    ASSERT_TRUE(g_spawn_async(nullptr, argv, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-                              nullptr, nullptr, &pid, nullptr));
-    g_strfreev(argv);
-    bool done = false;
-    g_child_watch_add(pid, [](GPid pid, gint, gpointer data) {
-        *static_cast<bool*>(data) = true;
-        g_spawn_close_pid(pid);
-    }, &done);
-    ASSERT_TRUE(h.wait_until([&] { return done; }, 20000)) << command;
-    h.pump(200);
-}
+bool run(const std::vector<std::string>& args) { return test::run_tool(args).ok(); }
 
 // Another program offering `uri_list` for dragging: this test executable in its drag-source
 // role, its window at the top left of the screen.

@@ -9,6 +9,7 @@
 
 #include "../unit/save_test_support.h"
 #include "harness.h"
+#include "outside_tools.h"
 #include "open_dialog.h"
 
 namespace merkalo {
@@ -19,28 +20,7 @@ using test::Harness;
 using test::read_file;
 using test::temp_files;
 
-struct Output {
-    bool ok = false;
-    std::string out;
-    std::string err;
-};
-
-Output tool(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    char* out = nullptr;
-    char* err = nullptr;
-    int wait = 0;
-    Output o;
-    if (g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err, &wait, nullptr))
-        o.ok = g_spawn_check_wait_status(wait, nullptr);
-    o.out = out ? out : "";
-    o.err = err ? err : "";
-    g_free(out);
-    g_free(err);
-    return o;
-}
+using Output = test::ToolOutput;
 
 std::string base64(const std::string& bytes) {
     char* b = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
@@ -107,12 +87,12 @@ protected:
             std::vector<std::string> args = {"/usr/bin/convert"};
             args.insert(args.end(), m.args.begin(), m.args.end());
             args.push_back(dir / m.name);
-            ASSERT_TRUE(tool(args).ok) << m.name;
+            ASSERT_TRUE(test::run_tool(args).ok()) << m.name;
             list.push_back({{"name", m.name}, {"type", m.type}, {"b64", base64(read_file(dir / m.name))}});
         }
-        ASSERT_TRUE(tool({"exiftool", "-q", "-q", "-overwrite_original", "-n", "-Orientation=6",
+        ASSERT_TRUE(test::run_tool({"exiftool", "-q", "-q", "-overwrite_original", "-n", "-Orientation=6",
                           "-DateTimeOriginal=2024:02:29 10:11:12", dir / "turned.jpg"})
-                        .ok);
+                        .ok());
         list[0]["b64"] = base64(read_file(dir / "turned.jpg"));
 
         // Taken in as the photo picker would, with the project data typed in.
@@ -147,13 +127,13 @@ TEST_F(Flows, PdfErstellenWritesAReportThatPassesTheOutsideChecks) {
     EXPECT_EQ(h.dialog().requests()[0].extension, "pdf");
     EXPECT_TRUE(temp_files(dir.path()).empty());
 
-    Output check = tool({"qpdf", "--check", target});
-    EXPECT_TRUE(check.ok) << check.out << check.err;
-    Output info = tool({"pdfinfo", target});
-    EXPECT_TRUE(info.ok) << info.err;
+    Output check = test::run_tool({"qpdf", "--check", target});
+    EXPECT_TRUE(check.ok()) << check.out << check.err;
+    Output info = test::run_tool({"pdfinfo", target});
+    EXPECT_TRUE(info.ok()) << info.err;
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("(A4)"), std::string::npos) << info.out;
-    Output text = tool({"pdftotext", "-raw", target, "-"});
+    Output text = test::run_tool({"pdftotext", "-raw", target, "-"});
     for (const char* s : {"Sanierung Müller & Söhne", "Köln-Süd", "Jörg Weiß", "14.12.2026", "Riss über der Tür",
                           "Grundriss – Maße", "29.02.2024"})
         EXPECT_NE(text.out.find(s), std::string::npos) << s;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "outside_tools.h"
 
 namespace merkalo {
 namespace {
@@ -22,33 +23,8 @@ using test::Harness;
 
 const std::string secret = "MerkaloGeheim-GPS-7Q3x";
 
-struct Output {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Output run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    char* out = nullptr;
-    char* err = nullptr;
-    int wait = 0;
-    GError* error = nullptr;
-    Output o;
-    if (g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err, &wait, &error)) {
-        o.status = g_spawn_check_wait_status(wait, nullptr) ? 0 : 1;
-        o.out = out ? out : "";
-        o.err = err ? err : "";
-    } else {
-        o.err = error ? error->message : "spawn failed";
-        g_clear_error(&error);
-    }
-    g_free(out);
-    g_free(err);
-    return o;
-}
+using Output = test::ToolOutput;
+Output run(const std::vector<std::string>& args) { return test::run_tool(args); }
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -11,31 +11,14 @@
 #include <string>
 
 #include "harness.h"
+#include "outside_tools.h"
 
 namespace merkalo {
 namespace {
 
 using nlohmann::json;
 using test::Harness;
-
-// Runs an xdotool script while the main loop keeps serving both ends of the exchange.
-void xdotool(Harness& h, const std::string& args) {
-    std::string command = "xdotool " + args;
-    gchar** argv = nullptr;
-    ASSERT_TRUE(g_shell_parse_argv(command.c_str(), nullptr, &argv, nullptr));
-    GPid pid = 0;
-    ASSERT_TRUE(g_spawn_async(nullptr, argv, nullptr,
-                              GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &pid,
-                              nullptr));
-    g_strfreev(argv);
-    bool done = false;
-    g_child_watch_add(pid, [](GPid pid, gint, gpointer data) {
-        *static_cast<bool*>(data) = true;
-        g_spawn_close_pid(pid);
-    }, &done);
-    ASSERT_TRUE(h.wait_until([&] { return done; }, 20000)) << command;
-    h.pump(200);
-}
+using test::xdotool;
 
 TEST(MainWindow, TitleSizeMinimumAndSettings) {
     Harness h;
