@@ -6,6 +6,7 @@ import { bindBusy } from './shell/run.js';
 import { bindDialogs } from './shell/dialogs.js';
 import { bindNewProject } from './shell/new-project.js';
 import { registerCloseGuard } from './shell/close-guard.js';
+import { bindFocusSource } from './shell/focus-source.js';
 import { bindProject } from './project/index.js';
 import { bindIntake } from './intake/index.js';
 import { bindFlows } from './flows/index.js';
@@ -20,6 +21,7 @@ function start() {
   // 2. Theme: the stored choice, else the system's setting now.
   initTheme();
   // 3. Controls and the close guard.
+  bindFocusSource();
   bindNotification();
   bindBusy();
   bindDialogs();

@@ -2,6 +2,7 @@
 import { editorState, clamp01, roomLeft } from './state.js';
 import { renderEditor } from './render.js';
 import { finishMark, abandonMark } from './drawing.js';
+import { focusShown } from '../shell/focus-source.js';
 
 /** Cursor steps as fractions of the picture. */
 export const STEP = 0.01;
@@ -14,15 +15,6 @@ const MOVES = {
   ArrowUp: [0, -1],
   ArrowDown: [0, 1],
 };
-
-/** The focus came from the keyboard, so it is to be shown. @param {Element} element */
-function focusShown(element) {
-  try {
-    return element.matches(':focus-visible');
-  } catch {
-    return false;
-  }
-}
 
 /** Keys pressed while the canvas has the focus. @param {HTMLCanvasElement} canvas */
 export function bindCanvasKeys(canvas) {
