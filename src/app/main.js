@@ -4,12 +4,14 @@ import { initTheme, bindTheme } from './shell/theme.js';
 import { bindNotification } from './shell/notify.js';
 import { bindBusy } from './shell/run.js';
 import { bindDialogs } from './shell/dialogs.js';
-import { bindNewProject } from './shell/new-project.js';
 import { registerCloseGuard } from './shell/close-guard.js';
 import { bindFocusSource } from './shell/focus-source.js';
-import { bindProject } from './project/index.js';
+import { state } from './project/index.js';
+import { bindPhotoList } from './photo-list/index.js';
+import { bindOptions } from './output/options-view.js';
+import { bindProjectData } from './project-data/index.js';
 import { bindIntake } from './intake/index.js';
-import { bindFlows } from './flows/index.js';
+import { bindFlows, bindNewProject } from './flows/index.js';
 import { bindEditor } from './editor/index.js';
 import { bindExample } from './example/index.js';
 import { init } from './project-data/index.js';
@@ -27,12 +29,14 @@ function start() {
   bindDialogs();
   bindTheme();
   bindNewProject();
-  bindProject();
+  bindPhotoList();
+  bindOptions();
+  bindProjectData();
   bindIntake();
   bindFlows();
   bindEditor();
   bindExample();
-  registerCloseGuard();
+  registerCloseGuard(() => state.dirty);
   // 4. The host's drop relay (with the host only).
   subscribeDrops();
   // Last: today's date and the restored project data.
@@ -45,13 +49,14 @@ export { ICONS, icon, setIcon, applyIcons } from './shell/icons.js';
 export { Notice, check } from './shell/notice.js';
 export { notify, dismiss } from './shell/notify.js';
 export { run, progress, running, isOpen, FAILED, REPEAT_MS } from './shell/run.js';
-export { confirmDiscard, askToReplace, about } from './shell/dialogs.js';
+export { confirmDiscard, about } from './shell/dialogs.js';
 export { theme, applyTheme, THEME_KEY } from './shell/theme.js';
 export { getStored, setStored } from './shell/store.js';
 export { today } from './shell/today.js';
-export { newProject } from './shell/new-project.js';
 export { closeRequested } from './shell/close-guard.js';
 export * from './project/index.js';
+export * from './photo-list/index.js';
+export { outputOptions, syncOptions } from './output/options-view.js';
 export * from './intake/index.js';
 export * from './editor/index.js';
 export { loadDemo, exampleBlob, tryExample } from './example/index.js';
@@ -61,4 +66,4 @@ export {
   PROJECT_HEAD, PROJECT_END, validateProject, readHeader, prepareProject, prepareManifest, writeProject,
   openProjectFile, readProject, loadProject,
 } from './project-file/index.js';
-export { createReport, saveProject, openProject } from './flows/index.js';
+export { createReport, saveProject, openProject, newProject, askToReplace } from './flows/index.js';

@@ -99,7 +99,7 @@ export async function look(page, index = 0) {
 /** Clears `dirty`, so that a test sees what the editor changed. */
 export async function clean(page) {
   await page.evaluate(async () => {
-    (await import('./app.js')).state.dirty = false;
+    (await import('./app.js')).state.markSaved();
   });
 }
 

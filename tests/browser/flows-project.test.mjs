@@ -183,7 +183,8 @@ test('through the host: cancelling keeps the project unsaved; invalid data never
       await page.evaluate((script) => {
         const w = /** @type {any} */ (window);
         w.hostScript = script;
-        w.app.state.dirty = true;
+        const m = w.app;
+        { const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
       }, c.script);
       await command(page, 'save');
       assert.equal(await notice(page), c.notice, c.name);
@@ -205,7 +206,9 @@ test('through the host: cancelling keeps the project unsaved; invalid data never
     for (const c of spoiled) {
       await page.evaluate(({ caption, project }) => {
         /** @type {any} */ (window).app.state.photos[0].caption = caption;
-        /** @type {HTMLInputElement} */ (document.getElementById('project')).value = project;
+        const field = /** @type {HTMLInputElement} */ (document.getElementById('project'));
+        field.value = project;
+        field.dispatchEvent(new Event('input'));
       }, c);
       await command(page, 'save');
       assert.equal(await notice(page), c.notice);

@@ -37,9 +37,9 @@ test('without the host the report is offered as a download named after the proje
     await page.evaluate(async (logo) => {
       const { state } = /** @type {any} */ (window).app;
       const blob = new Blob([new Uint8Array(logo)], { type: 'image/png' });
-      state.logo = { blob, src: '' };
+      state.setLogo({ blob, src: '' });
       state.photos[0].marks = [{ type: 'arrow', color: 'red', x1: 0.1, y1: 0.1, x2: 0.9, y2: 0.9 }];
-      state.dirty = false;
+      state.markSaved();
     }, [...(await readFile(set.logo.file))]);
 
     const download = page.waitForEvent('download');
@@ -125,6 +125,7 @@ test('invalid project data stop the report before the save dialog', async () => 
     await page.evaluate(() => {
       const field = /** @type {HTMLInputElement} */ (document.getElementById('author'));
       field.value = 'Jörg\u0007';
+      field.dispatchEvent(new Event('input'));
     });
     await hostLog(page);
     await command(page, 'pdf');

@@ -26,7 +26,7 @@ async function requestClose(page, situation, answer) {
   await page.reload();
   await page.evaluate(async (situation) => {
     const m = await import('./app.js');
-    if (situation.dirty) m.state.dirty = true;
+    if (situation.dirty) { const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
     if (situation.editor) document.getElementById('editor').showModal();
     if (situation.running) m.run('Projekt speichern …', () => new Promise(() => {}));
     if (situation.question) m.confirmDiscard('Projekt ersetzen?', 'x', 'Ersetzen');
@@ -73,7 +73,8 @@ test('with the host: the close request is refused, allowed or asked about', asyn
     }
     // With the host, the page's own leave guard stays out of the way.
     const prevented = await app.page.evaluate(async () => {
-      (await import('./app.js')).state.dirty = true;
+      const m = await import('./app.js');
+      { const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
       const event = new Event('beforeunload', { cancelable: true });
       window.dispatchEvent(event);
       return event.defaultPrevented;
@@ -112,7 +113,7 @@ test('without the host the browser asks before leaving exactly when work would b
         await page.reload();
         const prevented = await page.evaluate(async (situation) => {
           const m = await import('./app.js');
-          if (situation.dirty) m.state.dirty = true;
+          if (situation.dirty) { const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
           if (situation.running) m.run('Projekt speichern …', () => new Promise(() => {}));
           if (situation.editor) document.getElementById('editor').showModal();
           const event = new Event('beforeunload', { cancelable: true });
@@ -127,7 +128,8 @@ test('without the host the browser asks before leaving exactly when work would b
       await page.reload();
       await page.locator('#project').click();
       await page.evaluate(async () => {
-        (await import('./app.js')).state.dirty = true;
+        const m = await import('./app.js');
+      { const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
       });
       const dialog = new Promise((resolve) => page.once('dialog', resolve));
       await page.close({ runBeforeUnload: true });

@@ -89,12 +89,16 @@ test('the about dialog opens from its button and closes by either button and by 
 
 /** Puts the output options off their defaults and marks the project as changed or not. */
 async function changeProject(dirty) {
+  // The example flag comes only with a swapped-in example project.
+  await page.evaluate(async () => {
+    const m = await import('./app.js');
+    m.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, [], null, true);
+  });
   await page.locator('.segment', { hasText: '2' }).click();
   await page.locator('#quality').selectOption('high');
   await page.evaluate(async (dirty) => {
     const m = await import('./app.js');
-    m.state.dirty = dirty;
-    m.state.demo = true;
+    if (!dirty) m.state.markSaved();
     m.notify('Foto 1 entfernt.', () => {}, false);
   }, dirty);
 }
@@ -118,9 +122,9 @@ test('"Neu" without unsaved changes asks nothing and empties the project', async
   // What "Neu" hands on to be shown in the project data fields.
   await page.evaluate(async () => {
     const m = await import('./app.js');
-    m.projectHooks.showHeader = (data, image) => {
-      window.shown = { data, image, today: m.today() };
-    };
+    m.state.subscribe((change) => {
+      if (change.kind === 'replace') window.shown = { data: { ...m.state.header, ...m.state.options }, image: m.state.logo, today: m.today() };
+    });
   });
   await page.getByRole('button', { name: 'Neu' }).click();
   assert.equal(await isOpen('confirm'), false);

@@ -45,7 +45,7 @@ test('start, fonts, dialogs, theme and notification cause no policy violation', 
     await page.evaluate(async () => {
       const m = await import('./app.js');
       m.notify('Foto 1 entfernt.', () => {});
-      m.state.dirty = true;
+      { const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
       m.askToReplace();
     });
     await page.keyboard.press('Escape');

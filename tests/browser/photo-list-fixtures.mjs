@@ -96,7 +96,7 @@ export async function flags(page) {
 export async function settle(page) {
   await page.evaluate(async () => {
     const { state } = await import('./app.js');
-    state.dirty = false;
+    state.markSaved();
     document.getElementById('announcement').textContent = '';
   });
 }

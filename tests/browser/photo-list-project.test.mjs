@@ -12,8 +12,8 @@ test('replaceProject disposes the old tiles and swaps the new project in', async
   const old = await page.evaluate(() => window.testItems.map((p) => p.url));
   for (const url of old) assert.equal(await served(page, url), true);
   await page.evaluate(async () => {
-    const { state } = await import('./app.js');
-    state.dirty = true;
+    const m = await import('./app.js');
+    { const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
     const ws = document.getElementById('workspace');
     ws.style.height = '300px'; // make sure it scrolls, whatever the window size
     ws.scrollTop = 200;
@@ -160,11 +160,9 @@ test('badges count with two digits up to 99 and three from 100', async () => {
 
   // Intake appends items and tiles itself, then renumbers.
   const count = await page.evaluate(async () => {
-    const { state, createTile, renumber } = await import('./app.js');
+    const { state } = await import('./app.js');
     const item = { ...window.testItems[0], tile: null, url: '', caption: 'new' };
-    state.photos.push(item);
-    document.getElementById('photo-list').append(createTile(item));
-    renumber();
+    state.add([item]);
     return [item.tile.querySelector('.number').textContent, document.getElementById('photo-count').textContent];
   });
   assert.deepEqual(count, ['101', '101']);

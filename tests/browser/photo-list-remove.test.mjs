@@ -57,7 +57,8 @@ test('removing a photo renumbers, moves the focus on and offers undo', async () 
     assert.notEqual(back.url, before, `${c.name}: a new display handle`);
     assert.equal(await served(page, back.url), true, `${c.name}: new handle serves the thumbnail`);
     const f = await flags(page);
-    assert.deepEqual({ dirty: f.dirty, announced: f.announced }, { dirty: true, announced: '' }, `${c.name}: undo keeps dirty, announces nothing`);
+    // The undo goes back to the state saved before the removal.
+    assert.deepEqual({ dirty: f.dirty, announced: f.announced }, { dirty: false, announced: '' }, `${c.name}: undo back at the saved state, announces nothing`);
     assert.equal((await notification(page)).shown, false, `${c.name}: notice gone after undo`);
   }
 });

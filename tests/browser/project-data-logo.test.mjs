@@ -116,7 +116,7 @@ test('removing the logo brings back "Firmenlogo hinzufügen" with the focus on i
   try {
     const { page } = app;
     await chooseLogo(page, f.small);
-    await page.evaluate(() => { /** @type {any} */ (window).app.state.dirty = false; });
+    await page.evaluate(() => { /** @type {any} */ (window).app.state.markSaved(); });
     await page.click('#remove-logo');
     const s = await view(page);
     assert.deepEqual([s.chooseShown, s.rowShown, s.imgSrc, s.logo, s.dirty], [true, false, null, null, true]);

@@ -156,7 +156,7 @@ test('loadProject swaps the read project in, with its data, options and logo', a
     const app = await import('./app.js');
     const file = await pf.saved();
     app.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, [], null, false);
-    app.state.dirty = true;
+    { const m = app; const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
     await app.loadProject(file);
     return {
       captions: app.state.photos.map((p) => p.caption),
@@ -248,7 +248,7 @@ test('a file that fails anywhere leaves the open project as it was', async () =>
       ['version 1 with a GIF', new File([JSON.stringify(v1gif)], 'x.json')],
       ['not a project', new File(['Hallo Welt'], 'x.txt')],
     ];
-    app.state.dirty = true;
+    { const m = app; const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
     const before = await pf.snapshot();
     const results = [];
     for (const [name, file] of cases) {
@@ -285,9 +285,11 @@ test('saving checks the project data, the date field and the captions first', as
     const out = { valid: attempt() };
     const author = document.getElementById('author');
     author.value = 'Klingel\u0007';
+    author.dispatchEvent(new Event('input'));
     out.author = attempt();
     try { app.readHeader(); } catch (e) { out.readHeader = e.message; }
     author.value = 'Jörg Müller';
+    author.dispatchEvent(new Event('input'));
     app.state.photos[1].caption = 'Glocke\u0007';
     out.caption = attempt();
     app.state.photos[1].caption = 'Tür';

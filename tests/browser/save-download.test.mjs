@@ -33,7 +33,9 @@ async function save(kind, project, blocks) {
     app.page.waitForEvent('download'),
     app.page.evaluate(
       async ({ kind, project, blocks }) => {
-        document.getElementById('project').value = project;
+        const field = document.getElementById('project');
+        field.value = project;
+        field.dispatchEvent(new Event('input'));
         const { writeTo } = await import('/app.js');
         let at = 0;
         return writeTo(kind, async (write) => {

@@ -1,5 +1,5 @@
 // The marking editor: a modal dialog in which marks are drawn on one photo.
-import { tileHooks } from '../project/tile.js';
+import { tileHooks } from '../photo-list/tile.js';
 import { editorDialog, drawingCanvas } from './state.js';
 import { renderEditor } from './render.js';
 import { undoMark } from './drawing.js';

@@ -1,9 +1,8 @@
 // Opening the editor on a photo, applying its marks, and letting go of everything on closing.
 import { displayBitmap } from '../../image-meta/index.js';
-import { drawPreview } from '../../pdf/index.js';
 import { run } from '../shell/run.js';
 import { scaleImage, releaseCanvas } from '../intake/scale.js';
-import { state } from '../project/state.js';
+import { state } from '../project/index.js';
 import { editorState, editorDialog, drawingCanvas, BASE_EDGE } from './state.js';
 import { renderEditor } from './render.js';
 import { fitCanvas } from './fit.js';
@@ -69,9 +68,7 @@ export function applyEditor() {
   const dialog = editorDialog();
   if (!item || !dialog) return;
   // A mark still being drawn is not part of the result.
-  item.marks = editorState.marks.slice();
-  state.dirty = true;
-  drawPreview(item);
+  state.setMarks(item, editorState.marks);
   closeEditor();
 }
 

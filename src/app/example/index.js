@@ -1,5 +1,5 @@
 // "Beispiel laden" and "Mit Beispiel ausprobieren".
-import { askToReplace } from '../shell/dialogs.js';
+import { askToReplace } from '../flows/ask-to-replace.js';
 import { run } from '../shell/run.js';
 import { loadDemo, LOADING_DEMO } from './load-demo.js';
 

@@ -5,7 +5,7 @@ import { UNREADABLE } from '../intake/picture.js';
 import { makePhoto } from '../intake/make-photo.js';
 import { scaledPng } from '../intake/scale.js';
 import { parseLogo } from '../project-data/index.js';
-import { replaceProject } from '../project/state.js';
+import { replaceProject } from '../project/index.js';
 
 export const LOADING_DEMO = 'Beispiel laden …';
 

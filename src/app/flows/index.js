@@ -6,6 +6,8 @@ import { bindOpen } from './open-flow.js';
 export { createReport, CREATING, FINISHING } from './report-flow.js';
 export { saveProject, SAVING } from './save-flow.js';
 export { openProject } from './open-flow.js';
+export { newProject, bindNewProject } from './new-project.js';
+export { askToReplace } from './ask-to-replace.js';
 
 /** Wires "PDF erstellen", "Speichern" and "Öffnen"; called once at start. */
 export function bindFlows() {

@@ -3,7 +3,7 @@
 import { loadProject, OPENING } from '../project-file/index.js';
 import { bindPicker } from '../intake/picker.js';
 import { run } from '../shell/run.js';
-import { askToReplace } from '../shell/dialogs.js';
+import { askToReplace } from './ask-to-replace.js';
 
 /**
  * Opens `file` unless the user keeps the unsaved project; true when it was opened.

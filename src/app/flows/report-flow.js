@@ -1,8 +1,7 @@
 // "PDF erstellen": the report written through a save target.
 import { createPDF } from '../../pdf/index.js';
 import { readHeader } from '../project-file/index.js';
-import { state } from '../project/state.js';
-import { outputOptions } from '../project/options.js';
+import { state } from '../project/index.js';
 import { run, progress } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
 import { writeTo } from '../save/index.js';
@@ -14,7 +13,7 @@ export const FINISHING = 'PDF speichern …';
 export async function createReport() {
   // Read and check the input before the save dialog opens.
   const fields = readHeader();
-  const { perPage, quality } = outputOptions();
+  const { perPage, quality } = state.options;
   const photos = state.photos.map((item) => ({
     blob: item.blob,
     marks: [...item.marks],

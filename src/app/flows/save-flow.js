@@ -1,6 +1,6 @@
 // "Speichern": the whole project as a project file, through a save target.
 import { prepareProject, writeProject } from '../project-file/index.js';
-import { state } from '../project/state.js';
+import { state } from '../project/index.js';
 import { run, progress } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
 import { writeTo, CANCELLED } from '../save/index.js';
@@ -15,7 +15,7 @@ export async function saveProject() {
     writeProject(prepared, write, (/** @type {number} */ i, /** @type {number} */ n) => progress(SAVING, i, n)),
   );
   // A started download counts as saved too.
-  if (status !== CANCELLED) state.dirty = false;
+  if (status !== CANCELLED) state.markSaved();
   notify(status);
 }
 

@@ -2,7 +2,8 @@
 import { Notice } from '../shell/notice.js';
 import { progress } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
-import { state, createTile, renumber, listElement, MAX_PHOTOS, MAX_PICTURE, MAX_RAW } from '../project/index.js';
+import { announce } from '../shell/announce.js';
+import { state, MAX_PHOTOS, MAX_PICTURE, MAX_RAW } from '../project/index.js';
 import { makePhoto } from './make-photo.js';
 
 export const ADDING = 'Fotos hinzufügen …';
@@ -15,12 +16,6 @@ export const NOT_READABLE = 'Bild nicht lesbar.';
  * One thing to take in: a chosen or dropped file, or an entry of the host's drop relay.
  * @typedef {{ name: string }} IntakeEntry
  */
-
-/** @param {string} text read out by screen readers */
-function announce(text) {
-  const region = document.getElementById('announcement');
-  if (region) region.textContent = text;
-}
 
 /**
  * Adds the entries as photos, one after the other, so that at most one full-size decoded image
@@ -37,6 +32,8 @@ export async function addPhotos(entries, resolver = (entry) => /** @type {Blob} 
   let added = 0;
   /** @type {string[]} */
   const skipped = [];
+  // The whole batch is one step to undo.
+  const batch = {};
 
   for (const [i, entry] of list.entries()) {
     progress(ADDING, i, n);
@@ -46,8 +43,7 @@ export async function addPhotos(entries, resolver = (entry) => /** @type {Blob} 
       if (data.size > MAX_PICTURE) throw new Notice(TOO_LARGE);
       if (total + data.size > MAX_RAW) throw new Notice(PROJECT_TOO_LARGE);
       const item = await makePhoto(data);
-      state.photos.push(item);
-      listElement()?.append(createTile(item));
+      state.add([item], batch);
       total += item.blob.size;
       added += 1;
     } catch (error) {
@@ -58,8 +54,6 @@ export async function addPhotos(entries, resolver = (entry) => /** @type {Blob} 
   progress(ADDING, n, n);
 
   if (added > 0) {
-    state.dirty = true;
-    renumber();
     announce(added === 1 ? 'Ein Foto hinzugefügt.' : `${added} Fotos hinzugefügt.`);
   }
   if (skipped.length > 0) {

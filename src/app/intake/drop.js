@@ -2,7 +2,7 @@
 // they are dragged. Tile drags belong to the photo list.
 import { run, modalOpen } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
-import { tileDrag, endDrag, leavesWindow, trackDragEnter } from '../project/index.js';
+import { tileDrag, endDrag, leavesWindow, trackDragEnter } from '../photo-list/drag.js';
 import { addPhotos, ADDING } from './add-photos.js';
 
 export const NO_IMAGE_FILE = 'Keine Bilddatei übergeben. Bitte verwenden Sie „Fotos hinzufügen“.';

@@ -1,8 +1,7 @@
-// The four project data fields: reading them, filling them and their displays.
-import { state } from '../project/state.js';
-import { displayDate } from '../project/labels.js';
+// The four project data fields as a view of the model: they show its project data and hand
+// every edit to it.
+import { state, displayDate } from '../project/index.js';
 import { HEADER_KEYS } from './validate.js';
-import { setLogo } from './logo-view.js';
 
 /** @typedef {import('../project/photo-item.js').ProjectHeader} ProjectHeader */
 /** @typedef {import('./logo-view.js').LogoImage} LogoImage */
@@ -16,12 +15,11 @@ function field(key) {
 }
 
 /**
- * The current project data, read from the fields. An empty or incomplete date reads as "".
+ * The project's current data. An empty or incomplete date reads as "".
  * @returns {ProjectHeader}
  */
 export function header() {
-  const value = (/** @type {string} */ key) => field(key)?.value ?? '';
-  return { project: value('project'), location: value('location'), date: value('date'), author: value('author') };
+  return state.header;
 }
 
 /** Rewrites the date display and the tooltips, so that a text cut off can be read in full. */
@@ -37,29 +35,48 @@ export function refreshHeader() {
 }
 
 /**
- * Fills the fields, refreshes their displays and sets the logo.
+ * Takes project data and a logo over as they are, without a change of the project (the
+ * remembered data at start); the fields and the logo control follow.
  * @param {Partial<ProjectHeader>} data
  * @param {LogoImage | null} [image]
  */
 export function showHeader(data, image = null) {
+  state.preset({ header: data, logo: image ?? null });
+}
+
+/** Writes the model's data into the fields where they differ, then the displays. */
+function fillFields() {
+  const data = state.header;
   for (const key of HEADER_KEYS) {
     const input = field(key);
-    if (input) input.value = typeof data?.[key] === 'string' ? data[key] : '';
+    if (input && input.value !== data[key]) input.value = data[key];
   }
   refreshHeader();
-  setLogo(image ?? null);
 }
 
 /**
- * Every edit of a field marks the project changed, refreshes the displays and is remembered.
- * @param {() => void} remember
+ * The fields follow the model; every edit of a field is a change of the project, and all edits
+ * of one visit of a field are one step to undo.
  */
-export function bindFields(remember) {
+export function bindFields() {
   for (const key of HEADER_KEYS) {
-    field(key)?.addEventListener('input', () => {
-      state.dirty = true;
+    const input = field(key);
+    if (!input) continue;
+    /** @type {object | null} */
+    let visit = null;
+    input.addEventListener('focus', () => {
+      visit = {};
+    });
+    input.addEventListener('blur', () => {
+      visit = null;
+    });
+    input.addEventListener('input', () => {
+      state.setField(key, input.value, visit ?? {});
+      // A date still being typed reads as empty: the model may see no change, the display does.
       refreshHeader();
-      remember();
     });
   }
+  state.subscribe((change) => {
+    if (change.kind === 'field' || change.kind === 'replace' || change.kind === 'preset') fillFields();
+  });
 }

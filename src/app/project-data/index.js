@@ -1,7 +1,8 @@
 // Project data, logo and local memory, as the rest of the window uses them.
-import { projectHooks } from '../project/state.js';
-import { showHeader } from './fields.js';
-import { remember } from './memory.js';
+import { bindFields } from './fields.js';
+import { bindLogoView } from './logo-view.js';
+import { bindLogo } from './logo.js';
+import { bindMemory } from './memory.js';
 
 export { HEADER_KEYS, isDate, textOK, validHeader } from './validate.js';
 export { dataURL, unpack, UNREADABLE_FILE, DAMAGED_DATA } from './data-url.js';
@@ -14,6 +15,10 @@ export { init, LOADING, RESTORE_FAILED } from './init.js';
 
 /** @typedef {import('./logo-view.js').LogoImage} LogoImage */
 
-// Every swap of the whole project shows its data and logo and is remembered.
-projectHooks.showHeader = showHeader;
-projectHooks.remember = remember;
+/** The fields, the logo control and the local memory follow the model; once at start. */
+export function bindProjectData() {
+  bindFields();
+  bindLogoView();
+  bindLogo();
+  bindMemory();
+}

@@ -3,10 +3,9 @@ import { run } from '../shell/run.js';
 import { check } from '../shell/notice.js';
 import { getStored } from '../shell/store.js';
 import { today } from '../shell/today.js';
-import { syncCount } from '../project/photo-list.js';
-import { bindFields, refreshHeader, showHeader } from './fields.js';
-import { bindLogo } from './logo.js';
-import { MEMORY_KEY, remember } from './memory.js';
+import { state } from '../project/index.js';
+import { showHeader } from './fields.js';
+import { MEMORY_KEY } from './memory.js';
 import { parseLogo } from './parse-logo.js';
 import { HEADER_KEYS, validHeader } from './validate.js';
 
@@ -38,16 +37,12 @@ async function restore(text) {
 
 let started = false;
 
-/** Wires the fields and the logo, puts today's date in and restores the local memory; once. */
+/** Puts today's date in and restores the local memory; once, as the last step of the start. */
 export async function init() {
   if (started) return;
   started = true;
-  bindFields(remember);
-  bindLogo(remember);
-  const date = /** @type {HTMLInputElement | null} */ (document.getElementById('date'));
-  if (date) date.value = today();
-  refreshHeader();
-  syncCount();
+  // Today's date is no change of the project either.
+  state.preset({ header: { ...state.header, date: today() } });
   const stored = getStored(MEMORY_KEY);
   if (stored === null) return;
   await run(LOADING, () => restore(stored));

@@ -1,5 +1,5 @@
 // The logo commands: choosing, changing and removing the company logo.
-import { state } from '../project/state.js';
+import { state } from '../project/index.js';
 import { run } from '../shell/run.js';
 import { bindPicker } from '../intake/picker.js';
 import { setLogo } from './logo-view.js';
@@ -15,14 +15,10 @@ function byId(id) {
 /**
  * Reads a chosen file as the new logo; if that fails, the previous logo stays.
  * @param {Blob} file
- * @param {() => void} remember
  */
-export async function chooseLogo(file, remember) {
+export async function chooseLogo(file) {
   await run(ADDING_LOGO, async () => {
-    const image = await parseLogo(file, false);
-    setLogo(image);
-    state.dirty = true;
-    remember();
+    setLogo(await parseLogo(file, false));
   });
   // The busy dialog hands the focus back to "Firmenlogo hinzufügen", which a new logo has hidden;
   // keep keyboard users in place on "Ändern" instead of losing the focus.
@@ -32,23 +28,17 @@ export async function chooseLogo(file, remember) {
   }
 }
 
-/** @param {() => void} remember */
-export function removeLogo(remember) {
+export function removeLogo() {
   setLogo(null);
-  state.dirty = true;
-  remember();
   byId('choose-logo')?.focus();
 }
 
-/**
- * Wires "Firmenlogo hinzufügen", "Ändern", the remove button and the logo picker.
- * @param {() => void} remember
- */
-export function bindLogo(remember) {
+/** Wires "Firmenlogo hinzufügen", "Ändern", the remove button and the logo picker. */
+export function bindLogo() {
   const picker = /** @type {HTMLInputElement | null} */ (byId('logo-file'));
   if (!picker) return;
-  bindPicker(picker, (files) => chooseLogo(files[0], remember));
+  bindPicker(picker, (files) => chooseLogo(files[0]));
   byId('choose-logo')?.addEventListener('click', () => picker.click());
   byId('change-logo')?.addEventListener('click', () => picker.click());
-  byId('remove-logo')?.addEventListener('click', () => removeLogo(remember));
+  byId('remove-logo')?.addEventListener('click', () => removeLogo());
 }

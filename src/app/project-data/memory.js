@@ -1,5 +1,5 @@
 // The local memory: the project data and the logo kept between runs in the local store.
-import { state } from '../project/state.js';
+import { state } from '../project/index.js';
 import { setStored } from '../shell/store.js';
 import { notify } from '../shell/notify.js';
 import { header } from './fields.js';
@@ -23,4 +23,11 @@ export function remember() {
   if (setStored(MEMORY_KEY, record)) return;
   if (!warned) notify(MEMORY_FAILED, null, true);
   warned = true;
+}
+
+/** The memory follows every accepted change of the data or the logo and every swap of the project. */
+export function bindMemory() {
+  state.subscribe((change) => {
+    if (change.kind === 'field' || change.kind === 'logo' || change.kind === 'replace') remember();
+  });
 }

@@ -2,8 +2,7 @@
 // rules both share, and the checked project data for the saving flows.
 import { readHeader } from './read-header.js';
 import { prepareManifest } from './writer.js';
-import { state } from '../project/state.js';
-import { outputOptions } from '../project/options.js';
+import { state } from '../project/index.js';
 
 export {
   PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, MAX_JSON, ascii,
@@ -23,5 +22,5 @@ export { readHeader };
  * @returns {import('./writer.js').PreparedProject}
  */
 export function prepareProject() {
-  return prepareManifest({ header: readHeader(), logo: state.logo, options: outputOptions(), photos: state.photos });
+  return prepareManifest({ header: readHeader(), logo: state.logo, options: state.options, photos: state.photos });
 }

@@ -3,7 +3,7 @@
 import { makeMark } from '../../pdf/index.js';
 import { parseLogo } from '../project-data/index.js';
 import { makePhoto } from '../intake/make-photo.js';
-import { replaceProject } from '../project/state.js';
+import { replaceProject } from '../project/index.js';
 import { progress } from '../shell/run.js';
 import { openProjectFile } from './reader.js';
 

@@ -1,17 +1,25 @@
-// The project model and photo list, as the rest of the window uses them.
-import { bindOptions } from './options.js';
-import { bindPhotoList } from './photo-list.js';
+// The project model, as the rest of the window uses it.
+import { createProject } from './model.js';
 
 export * from './limits.js';
-export { state, replaceProject, dispose, projectHooks } from './state.js';
-export { createTile, tileHooks } from './tile.js';
 export { badgeText, pageEstimate, displayDate, clampCaption } from './labels.js';
-export { renumber, move, removePhoto, syncCount, listElement } from './photo-list.js';
-export { outputOptions, syncOptions, QUALITIES } from './options.js';
-export { tileDrag, TILE_DRAG_TYPE, endDrag, leavesWindow, trackDragEnter } from './drag.js';
+export { QUALITIES, normalOptions } from './options.js';
+export { createProject } from './model.js';
+export { createHistory, HISTORY_LIMIT } from './history.js';
 
-/** Wires the list and the output options; called once at start, after the icons are in place. */
-export function bindProject() {
-  bindOptions();
-  bindPhotoList();
+/** @typedef {import('./model.js').ProjectChange} ProjectChange */
+/** @typedef {import('./model.js').ProjectStep} ProjectStep */
+
+/** The open project, one for the window's lifetime. */
+export const state = createProject();
+
+/**
+ * Replaces the whole project; the views follow. Callers have validated everything.
+ * @param {import('./photo-item.js').ProjectData} data the four header fields plus `perPage` and `quality`
+ * @param {import('./photo-item.js').PhotoItem[]} batch new items, tiles not yet built
+ * @param {any} image the new logo, or null
+ * @param {boolean} isExample
+ */
+export function replaceProject(data, batch, image, isExample) {
+  state.replace(data, batch, image, isExample);
 }

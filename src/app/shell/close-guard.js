@@ -1,7 +1,9 @@
 // Guards closing the window while work would be lost.
-import { state } from '../project/state.js';
 import { running, isOpen } from './run.js';
 import { confirmDiscard } from './dialogs.js';
+
+/** Whether the project has unsaved changes; given at registration. */
+let unsaved = () => false;
 
 /**
  * The host's close request. Refuses silently during a task or a question, lets an unchanged
@@ -14,7 +16,7 @@ export async function closeRequested(event) {
       event.preventDefault();
       return;
     }
-    if (!state.dirty && !isOpen('editor')) return;
+    if (!unsaved() && !isOpen('editor')) return;
     const close = await confirmDiscard(
       'MerkaloBilder schließen?',
       'Nicht gespeicherte Fotos, Texte und Markierungen gehen verloren. Sichern Sie Ihre Arbeit vorher mit „Speichern“.',
@@ -28,13 +30,15 @@ export async function closeRequested(event) {
 
 /** Without the host the browser's leave-page confirmation stands in. */
 function leavingPage(/** @type {BeforeUnloadEvent} */ event) {
-  if (state.dirty || running || isOpen('editor')) {
+  if (unsaved() || running || isOpen('editor')) {
     event.preventDefault();
     event.returnValue = '';
   }
 }
 
-export function registerCloseGuard() {
+/** @param {() => boolean} isUnsaved tells whether the project has unsaved changes */
+export function registerCloseGuard(isUnsaved) {
+  unsaved = isUnsaved;
   const host = /** @type {any} */ (window).merkaloHost;
   if (host) {
     // If the host refuses to deliver close requests, the window closes without the guard.

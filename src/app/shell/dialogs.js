@@ -1,5 +1,4 @@
 // The confirmation dialog and the about dialog.
-import { state } from '../project/state.js';
 
 /** @param {string} id */
 function dialog(id) {
@@ -32,16 +31,6 @@ export function confirmDiscard(heading, text, label) {
     }
     document.getElementById('confirm-cancel')?.focus();
   });
-}
-
-/** True at once when nothing is unsaved, else asks whether to replace the project. */
-export async function askToReplace() {
-  if (!state.dirty) return true;
-  return confirmDiscard(
-    'Projekt ersetzen?',
-    'Ihre aktuellen Fotos und Eingaben werden ersetzt. Nicht gespeicherte Änderungen gehen verloren.',
-    'Ersetzen',
-  );
 }
 
 /** Opens the about dialog. */

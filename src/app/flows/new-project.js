@@ -1,8 +1,8 @@
 // The command "Neu": an empty project with today's date.
-import { replaceProject } from '../project/state.js';
-import { askToReplace } from './dialogs.js';
-import { dismiss } from './notify.js';
-import { today } from './today.js';
+import { replaceProject } from '../project/index.js';
+import { dismiss } from '../shell/notify.js';
+import { today } from '../shell/today.js';
+import { askToReplace } from './ask-to-replace.js';
 
 export async function newProject() {
   if (!(await askToReplace())) return;

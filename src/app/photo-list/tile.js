@@ -1,13 +1,11 @@
 // One tile of the photo list: preview with badge and marks overlay, caption, tool row.
 import { drawPreview } from '../../pdf/index.js';
-import { state } from './state.js';
-import { move, removePhoto } from './photo-list.js';
-import { tileDrag, TILE_DRAG_TYPE, endDrag } from './drag.js';
-import { MAX_CAPTION } from './limits.js';
-import { clampCaption, displayDate } from './labels.js';
+import { state, MAX_CAPTION, clampCaption, displayDate } from '../project/index.js';
 import { icon } from '../shell/icons.js';
+import { move, removePhoto } from './commands.js';
+import { tileDrag, TILE_DRAG_TYPE, endDrag } from './drag.js';
 
-/** @typedef {import('./photo-item.js').PhotoItem} PhotoItem */
+/** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
 
 /**
  * What "Markieren" does; the marking editor installs itself here.
@@ -59,13 +57,21 @@ export function createTile(item) {
   const caption = /** @type {HTMLTextAreaElement} */ (tile.querySelector('.caption'));
 
   caption.value = item.caption ?? '';
+  // All edits of one visit of the field are one step to undo.
+  /** @type {object | null} */
+  let visit = null;
+  caption.addEventListener('focus', () => {
+    visit = {};
+  });
+  caption.addEventListener('blur', () => {
+    visit = null;
+  });
   caption.addEventListener('input', () => {
     const text = clampCaption(caption.value);
     // The field's own limit may count line breaks differently; a longer caption would make
     // the project file unreadable.
     if (text !== caption.value) caption.value = text;
-    item.caption = text;
-    state.dirty = true;
+    state.setCaption(item, text, visit ?? {});
   });
 
   const date = /** @type {HTMLElement} */ (tile.querySelector('.date'));

@@ -1,6 +1,6 @@
 // The one tile drag in progress: which item is dragged and which tile is highlighted.
 
-/** @typedef {import('./photo-item.js').PhotoItem} PhotoItem */
+/** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
 
 /** Drag data type that marks a tile drag inside the window. */
 export const TILE_DRAG_TYPE = 'application/x-merkalobilder';

@@ -1,0 +1,310 @@
+// The project model and its history, without any DOM: every operation with its undo and redo,
+// the change records, the dirty flag across save points, long histories and batched steps.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createProject } from '../../src/app/project/model.js';
+import { createHistory, HISTORY_LIMIT } from '../../src/app/project/history.js';
+
+const DATA = { project: 'Haus', location: 'Ort', date: '2026-12-14', author: 'Jo', perPage: 4, quality: 'standard' };
+const MARK = { type: 'rect', color: 'red', x1: 0.1, y1: 0.1, x2: 0.5, y2: 0.5 };
+const LOGO = { blob: new Blob(['logo']), src: 'data:image/png;base64,bG9nbw==' };
+
+/** @param {string} caption */
+const photo = (caption) => ({ blob: new Blob([caption]), thumb: new Blob(['t']), date: '', caption, marks: [] });
+
+/** A clean project with photos A, B, C and a log of its change records. */
+function setUp() {
+  const project = createProject();
+  const items = ['A', 'B', 'C'].map(photo);
+  project.replace(DATA, items, null, false);
+  const log = [];
+  project.subscribe((change) => log.push(change));
+  return { project, items, log };
+}
+
+/** What the user could see of the project. */
+function view(project) {
+  return {
+    photos: project.photos.map((p) => `${p.caption}${p.marks.length ? '*' : ''}`).join(' '),
+    header: project.header,
+    options: project.options,
+    logo: project.logo,
+  };
+}
+
+const OPERATIONS = [
+  { name: 'add a batch', act: (p) => { p.add([photo('D')], 'b'); p.add([photo('E')], 'b'); }, after: 'A B C D E', kinds: ['add', 'add'] },
+  { name: 'move forwards', act: (p, [a]) => p.move(a, 2), after: 'B C A', kinds: ['move'] },
+  { name: 'move backwards', act: (p, [, , c]) => p.move(c, 0), after: 'C A B', kinds: ['move'] },
+  { name: 'remove', act: (p, [, b]) => p.remove(b), after: 'A C', kinds: ['remove'] },
+  { name: 'remove, then restore as a step', act: (p, [a, b]) => { p.remove(b); p.move(a, 1); p.restore(b, 1); }, after: 'C B A', kinds: ['remove', 'move', 'add'], steps: 3 },
+  { name: 'caption', act: (p, [a]) => p.setCaption(a, 'A2'), after: 'A2 B C', kinds: ['caption'] },
+  { name: 'marks', act: (p, [, b]) => p.setMarks(b, [MARK]), after: 'A B* C', kinds: ['marks'] },
+  { name: 'field', act: (p) => p.setField('location', 'Berg'), header: { location: 'Berg' }, kinds: ['field'] },
+  { name: 'options', act: (p) => p.setOptions({ perPage: 2, quality: 'high' }), options: { perPage: 2, quality: 'high' }, kinds: ['options'] },
+  { name: 'logo', act: (p) => p.setLogo(LOGO), logo: LOGO, kinds: ['logo'] },
+];
+
+test('every operation changes the project, tells its listeners, and undoes and redoes exactly', () => {
+  for (const c of OPERATIONS) {
+    const { project, items, log } = setUp();
+    const before = view(project);
+    c.act(project, items);
+    const after = view(project);
+    assert.equal(after.photos, c.after ?? 'A B C', c.name);
+    assert.deepEqual(after.header, { ...before.header, ...c.header }, c.name);
+    assert.deepEqual(after.options, { ...before.options, ...c.options }, c.name);
+    assert.equal(after.logo, c.logo ?? null, c.name);
+    assert.deepEqual(log.map((r) => r.kind), c.kinds, `${c.name}: change records`);
+    assert.ok(log.every((r) => r.cause === 'edit'), c.name);
+    assert.equal(project.dirty, true, `${c.name}: dirty`);
+
+    log.length = 0;
+    for (let i = 0; i < (c.steps ?? 1); i += 1) assert.ok(project.undo(), c.name);
+    assert.deepEqual(view(project), before, `${c.name}: undone`);
+    assert.equal(project.dirty, false, `${c.name}: back at the saved state`);
+    assert.equal(project.canUndo(), false, `${c.name}: one step per action`);
+    assert.ok(log.length > 0 && log.every((r) => r.cause === 'undo'), c.name);
+
+    for (let i = 0; i < (c.steps ?? 1); i += 1) assert.ok(project.redo(), c.name);
+    assert.deepEqual(view(project), after, `${c.name}: redone`);
+    assert.equal(project.dirty, true, `${c.name}: dirty again`);
+    assert.equal(project.redo(), null, c.name);
+  }
+});
+
+test('operations that change nothing leave no step and no dirty flag', () => {
+  const { project, items, log } = setUp();
+  const [a, b] = items;
+  assert.equal(project.move(a, 0), false);
+  assert.equal(project.move(a, 3), false);
+  assert.equal(project.move(a, -1), false);
+  assert.equal(project.move(a, 0.5), false);
+  assert.equal(project.move(photo('X'), 1), false);
+  assert.equal(project.remove(photo('X')), -1);
+  assert.equal(project.restore(b, 0), -1, 'a listed photo is not restored twice');
+  project.setCaption(a, 'A');
+  project.setField('project', 'Haus');
+  project.setField('colour', 'red');
+  project.setOptions({ perPage: 4 });
+  project.setLogo(null);
+  project.add([]);
+  assert.deepEqual(log, []);
+  assert.equal(project.dirty, false);
+  assert.equal(project.canUndo(), false);
+});
+
+test('captions are cut to the limit; options and data fall back to their defaults', () => {
+  const project = createProject();
+  project.replace({ perPage: 3, quality: 'best', project: 7 }, [photo('A')], null, true);
+  assert.deepEqual(project.options, { perPage: 4, quality: 'standard' });
+  assert.deepEqual(project.header, { project: '', location: '', date: '', author: '' });
+  assert.equal(project.demo, true);
+  const [a] = project.photos;
+  project.setCaption(a, 'x'.repeat(179) + '\u{1F600}');
+  assert.equal(a.caption.length, 179, 'no half surrogate pair');
+  project.setOptions({ quality: 'compact' });
+  assert.deepEqual(project.options, { perPage: 4, quality: 'compact' });
+});
+
+test('the dirty flag follows the saved point through undo and redo', () => {
+  const { project, items: [a] } = setUp();
+  project.setCaption(a, 'one');
+  project.setCaption(a, 'two');
+  project.markSaved();
+  assert.equal(project.dirty, false);
+  project.setCaption(a, 'three');
+  assert.equal(project.dirty, true);
+  project.undo();
+  assert.equal(project.dirty, false, 'undone back to the saved state');
+  project.undo();
+  assert.equal(project.dirty, true, 'before the saved state');
+  project.redo();
+  assert.equal(project.dirty, false);
+  // A new edit after an undo drops the saved future: it can never be reached again.
+  project.redo();
+  project.undo();
+  project.undo();
+  assert.equal(a.caption, 'one');
+  project.setCaption(a, 'other');
+  project.undo();
+  assert.equal(project.dirty, true, 'the saved state was on the dropped branch');
+  assert.equal(project.canRedo(), true);
+
+  // Replacing the project starts anew: clean, nothing to undo.
+  project.replace(DATA, [photo('N')], null, false);
+  assert.deepEqual([project.dirty, project.canUndo(), project.canRedo()], [false, false, false]);
+});
+
+test('the first caption edit after a save is a step of its own', () => {
+  const { project, items: [a] } = setUp();
+  const visit = {};
+  project.setCaption(a, 'A1', visit);
+  project.markSaved();
+  project.setCaption(a, 'A12', visit);
+  project.undo();
+  assert.equal(a.caption, 'A1');
+  assert.equal(project.dirty, false);
+});
+
+test('one visit of a field is one step; another field, photo or visit is another', () => {
+  const { project, items: [a, b] } = setUp();
+  const first = {};
+  for (const text of ['R', 'Ri', 'Ris', 'Riss']) project.setCaption(a, text, first);
+  project.setCaption(b, 'B1', first);
+  const second = {};
+  project.setCaption(b, 'B12', second);
+  project.setCaption(b, 'B123', second);
+  const field = {};
+  project.setField('project', 'H', field);
+  project.setField('project', 'Ha', field);
+  project.setField('author', 'J', field);
+  project.setCaption(a, 'Risse');
+  project.setCaption(a, 'Risse!');
+
+  const undo = () => {
+    project.undo();
+    return [a.caption, b.caption, project.header.project, project.header.author].join('|');
+  };
+  assert.equal(undo(), 'Risse|B123|Ha|J', 'edits without a visit are single steps');
+  assert.equal(undo(), 'Riss|B123|Ha|J');
+  assert.equal(undo(), 'Riss|B123|Ha|Jo');
+  assert.equal(undo(), 'Riss|B123|Haus|Jo', 'one visit of "Projekt / Objekt"');
+  assert.equal(undo(), 'Riss|B1|Haus|Jo', 'the second visit of B');
+  assert.equal(undo(), 'Riss|B|Haus|Jo', 'the same visit token on another photo');
+  assert.equal(undo(), 'A|B|Haus|Jo', 'four edits of one visit');
+  assert.equal(project.canUndo(), false);
+});
+
+test('a batch of added photos is one step, a second batch another', () => {
+  const { project } = setUp();
+  const first = {};
+  for (const c of ['D', 'E', 'F']) project.add([photo(c)], first);
+  project.add([photo('G')], {});
+  project.undo();
+  assert.equal(view(project).photos, 'A B C D E F');
+  project.undo();
+  assert.equal(view(project).photos, 'A B C');
+  project.redo();
+  assert.equal(view(project).photos, 'A B C D E F');
+});
+
+test('more than 200 steps undo and redo; photo bytes are shared, never copied', () => {
+  const { project, items } = setUp();
+  const blobs = items.map((p) => p.blob);
+  const start = view(project);
+  const states = [];
+  const STEPS = 260;
+  let removed = null;
+  for (let i = 0; i < STEPS; i += 1) {
+    const item = project.photos[i % 3];
+    const kind = i % 5;
+    if (kind === 0) assert.ok(project.move(project.photos[0], 2));
+    else if (kind === 1) project.setCaption(item, `${item.caption.slice(0, 1)}${i}`);
+    else if (kind === 2) project.setMarks(item, i % 10 === 2 ? [MARK] : []);
+    else if (kind === 3) {
+      removed = project.photos[0];
+      project.remove(removed);
+    } else project.restore(removed, 1);
+    states.push(JSON.stringify(view(project)));
+  }
+  for (let i = STEPS - 1; i >= 0; i -= 1) {
+    assert.equal(JSON.stringify(view(project)), states[i], `before undoing step ${i + 1}`);
+    assert.ok(project.undo());
+  }
+  assert.deepEqual(view(project), start);
+  assert.equal(project.dirty, false);
+  for (let i = 0; i < STEPS; i += 1) {
+    project.redo();
+    assert.equal(JSON.stringify(view(project)), states[i], `after redoing step ${i + 1}`);
+  }
+  const now = project.photos.map((p) => p.blob);
+  assert.ok(now.every((b) => blobs.includes(b)), 'the same Blob objects throughout');
+});
+
+test('the history keeps its limit; a saved point beyond it is lost', () => {
+  const { project, items: [a] } = setUp();
+  for (let i = 0; i < HISTORY_LIMIT + 20; i += 1) project.setCaption(a, `A${i}`);
+  let undone = 0;
+  while (project.undo()) undone += 1;
+  assert.equal(undone, HISTORY_LIMIT);
+  assert.equal(a.caption, 'A19');
+  assert.equal(project.dirty, true, 'the clean start has dropped out of the history');
+});
+
+test('the history on its own: merging, dropping the future, the saved point', () => {
+  const history = createHistory(3);
+  const join = (top, step) => (top.g && top.g === step.g ? { ...top, n: top.n + step.n } : null);
+  history.record({ n: 1, g: 'x' }, join);
+  history.record({ n: 2, g: 'x' }, join);
+  assert.equal(history.size(), 1);
+  assert.deepEqual(history.top(), { n: 3, g: 'x' });
+  history.save();
+  history.record({ n: 4, g: 'x' }, join);
+  assert.equal(history.size(), 2, 'never merged into the saved point');
+  history.record({ n: 5 });
+  history.record({ n: 6 });
+  assert.equal(history.size(), 3);
+  while (history.undo());
+  assert.equal(history.atSaved(), true, 'the oldest step dropped, the saved state is now the start');
+  while (history.redo());
+  history.record({ n: 7 });
+  while (history.undo());
+  assert.equal(history.atSaved(), false, 'saved point dropped with the oldest step');
+  history.redo();
+  history.record({ n: 8 });
+  assert.equal(history.canRedo(), false, 'a new step drops what could be redone');
+  assert.deepEqual([history.size(), history.top()], [2, { n: 8 }]);
+});
+
+test('subscribe: every listener hears every change, a failing one does not stop the rest', () => {
+  const { project, items: [a] } = setUp();
+  const heard = [];
+  const stop = project.subscribe(() => {
+    throw new Error('broken view');
+  });
+  project.subscribe((change) => heard.push(change.kind));
+  assert.throws(() => project.setCaption(a, 'x'), /broken view/);
+  assert.deepEqual(heard, ['caption']);
+  stop();
+  project.setCaption(a, 'y');
+  project.markSaved();
+  project.preset({ header: { project: 'P' }, logo: LOGO, options: { perPage: 2 } });
+  assert.deepEqual(heard, ['caption', 'caption', 'saved', 'preset']);
+  assert.deepEqual([project.dirty, project.canUndo()], [false, true], 'a preset is no change');
+  assert.deepEqual(project.header, { project: 'P', location: '', date: '', author: '' });
+  assert.deepEqual(project.options, { perPage: 2, quality: 'standard' });
+});
+
+test('records say where photos went; replace names the photos it replaced', () => {
+  const { project, items: [a, b, c], log } = setUp();
+  project.move(a, 2);
+  project.remove(c);
+  project.undo();
+  const next = [photo('N')];
+  project.replace(DATA, next, LOGO, false);
+  const described = log.map(({ kind, at, from, to, cause, previous }) => ({ kind, at, from, to, cause, previous: previous?.length }));
+  assert.deepEqual(described, [
+    { kind: 'move', at: undefined, from: 0, to: 2, cause: 'edit', previous: undefined },
+    { kind: 'remove', at: 1, from: undefined, to: undefined, cause: 'edit', previous: undefined },
+    { kind: 'add', at: 1, from: undefined, to: undefined, cause: 'undo', previous: undefined },
+    { kind: 'replace', at: undefined, from: undefined, to: undefined, cause: 'edit', previous: 3 },
+  ]);
+  assert.deepEqual(log[3].previous, [b, c, a]);
+});
+
+test('the snapshot holds everything to build the project again', () => {
+  const { project, items: [a] } = setUp();
+  project.setMarks(a, [MARK]);
+  project.setLogo(LOGO);
+  project.setOptions({ quality: 'high' });
+  const snap = project.snapshot();
+  assert.deepEqual(Object.keys(snap).sort(), ['demo', 'dirty', 'header', 'logo', 'options', 'photos']);
+  assert.deepEqual(Object.keys(snap.photos[0]).sort(), ['blob', 'caption', 'date', 'marks', 'thumb']);
+  assert.equal(snap.photos[0].blob, a.blob);
+  assert.deepEqual(snap.photos[0].marks, [MARK]);
+  assert.deepEqual([snap.logo, snap.options, snap.dirty, snap.demo], [LOGO, { perPage: 4, quality: 'high' }, true, false]);
+  assert.deepEqual(snap.header, { project: 'Haus', location: 'Ort', date: '2026-12-14', author: 'Jo' });
+  snap.photos[0].marks.push(MARK);
+  assert.equal(a.marks.length, 1, 'the snapshot does not reach back into the model');
+});
