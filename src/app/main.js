@@ -10,6 +10,7 @@ import { state } from './project/index.js';
 import { bindPhotoList } from './photo-list/index.js';
 import { bindOptions } from './output/options-view.js';
 import { bindProjectData } from './project-data/index.js';
+import { bindUndoKeys } from './undo/index.js';
 import { bindIntake } from './intake/index.js';
 import { bindFlows, bindNewProject } from './flows/index.js';
 import { bindEditor } from './editor/index.js';
@@ -36,6 +37,7 @@ function start() {
   bindFlows();
   bindEditor();
   bindExample();
+  bindUndoKeys();
   registerCloseGuard(() => state.dirty);
   // 4. The host's drop relay (with the host only).
   subscribeDrops();
@@ -57,6 +59,7 @@ export { closeRequested } from './shell/close-guard.js';
 export * from './project/index.js';
 export * from './photo-list/index.js';
 export { outputOptions, syncOptions } from './output/options-view.js';
+export { undoProject, redoProject } from './undo/index.js';
 export * from './intake/index.js';
 export * from './editor/index.js';
 export { loadDemo, exampleBlob, tryExample } from './example/index.js';
