@@ -7,6 +7,7 @@ import { bindDialogs } from './shell/dialogs.js';
 import { bindNewProject } from './shell/new-project.js';
 import { registerCloseGuard } from './shell/close-guard.js';
 import { bindFocusSource } from './shell/focus-source.js';
+import { bindCleanInput } from './shell/clean-input.js';
 import { bindProject } from './project/index.js';
 import { bindIntake } from './intake/index.js';
 import { bindFlows } from './flows/index.js';
@@ -22,6 +23,7 @@ function start() {
   initTheme();
   // 3. Controls and the close guard.
   bindFocusSource();
+  bindCleanInput();
   bindNotification();
   bindBusy();
   bindDialogs();

@@ -297,7 +297,7 @@ test('saving checks the project data, the date field and the captions first', as
     valid: 'ok',
     author: 'Bitte prüfen Sie die Projektdaten und das Datum.',
     readHeader: 'Bitte prüfen Sie die Projektdaten und das Datum.',
-    caption: 'Keine gültige MerkaloBilder-Projektdatei.',
+    caption: 'Foto 2: Die Bildunterschrift ist zu lang oder enthält ein Steuerzeichen.',
   });
 
   // A date typed only partly leaves the field empty but invalid.
