@@ -200,15 +200,13 @@ test('through the host: cancelling keeps the project unsaved; invalid data never
 
     // A caption the reader would refuse stops "Speichern" before the dialog; so does a bad field.
     const spoiled = [
-      { caption: 'Riss\u0007', project: HEADER.project, notice: 'Keine gültige MerkaloBilder-Projektdatei.' },
+      { caption: 'Riss\u0007', project: HEADER.project, notice: 'Foto 1: Die Bildunterschrift ist zu lang oder enthält ein Steuerzeichen.' },
       { caption: 'Riss', project: 'Haus\u0007', notice: 'Bitte prüfen Sie die Projektdaten und das Datum.' },
     ];
     for (const c of spoiled) {
       await page.evaluate(({ caption, project }) => {
         /** @type {any} */ (window).app.state.photos[0].caption = caption;
-        const field = /** @type {HTMLInputElement} */ (document.getElementById('project'));
-        field.value = project;
-        field.dispatchEvent(new Event('input'));
+        /** @type {any} */ (window).app.state.setField('project', project);
       }, c);
       await command(page, 'save');
       assert.equal(await notice(page), c.notice);

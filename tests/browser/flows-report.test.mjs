@@ -122,11 +122,7 @@ test('invalid project data stop the report before the save dialog', async () => 
   try {
     const { page } = app;
     await addPhotos(page, set, CAPTIONS);
-    await page.evaluate(() => {
-      const field = /** @type {HTMLInputElement} */ (document.getElementById('author'));
-      field.value = 'Jörg\u0007';
-      field.dispatchEvent(new Event('input'));
-    });
+    await page.evaluate(() => (/** @type {any} */ (window)).app.state.setField('author', 'Jörg\u0007'));
     await hostLog(page);
     await command(page, 'pdf');
     assert.equal(await notice(page), 'Bitte prüfen Sie die Projektdaten und das Datum.');

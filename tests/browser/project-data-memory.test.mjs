@@ -122,7 +122,9 @@ test('data that break the rules are not remembered; a tab is fine', async () => 
     await page.fill('#author', 'Anna\tBerg');
     const good = (await view(page)).stored;
     assert.equal(JSON.parse(good).author, 'Anna\tBerg');
-    await page.fill('#author', 'Anna\u0007Berg');
+    // A bell cannot get into the field; set around it, the text is not remembered.
+    await page.evaluate(() => (/** @type {any} */ (window)).app.state.setField('author', 'Anna\u0007Berg'));
+    await page.fill('#location', 'Ort');
     assert.equal((await view(page)).stored, good);
     // A year the date picker allows but a header does not.
     await page.fill('#author', 'Anna');
@@ -155,8 +157,6 @@ test('a broken record is refused at start with its message and left as it is', a
       ['a key missing', JSON.stringify({ project: '', location: '', date: '', author: '' }), RESTORE_FAILED],
       ['a key more', record({ extra: 1 }), RESTORE_FAILED],
       ['91 characters in "Ort"', record({ location: 'x'.repeat(91) }), RESTORE_FAILED],
-      ['a line break', record({ project: 'a\nb' }), RESTORE_FAILED],
-      ['a bell character', record({ author: 'a\u0007' }), RESTORE_FAILED],
       ['no real day', record({ date: '2026-04-31' }), RESTORE_FAILED],
       ['a number as date', record({ date: 20260101 }), RESTORE_FAILED],
       ['a GIF logo', record({ logo: 'data:image/gif;base64,R0lGODlh' }), INVALID],
@@ -178,6 +178,30 @@ test('a broken record is refused at start with its message and left as it is', a
     // The next accepted edit overwrites it.
     await page.fill('#project', 'Neu angefangen');
     assert.equal(JSON.parse((await view(page)).stored).project, 'Neu angefangen');
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+});
+
+test('remembered texts with characters a field cannot hold are cleaned, not refused', async () => {
+  const app = await openData();
+  try {
+    const { page } = app;
+    const cases = [
+      [{ project: 'Alt\u000bbau', author: 'An\u0007na' }, { project: 'Alt bau', author: 'Anna' }],
+      [{ project: 'a\nb', location: 'K\u2028\u00f6ln\r\n' }, { project: 'a b', location: 'K öln ' }],
+    ];
+    for (const [texts, shown] of cases) {
+      await restart(page, record(texts));
+      const s = await view(page);
+      assert.equal(s.notice, null);
+      assert.deepEqual(s.fields, { project: 'Altbau', location: 'Köln', date: '2020-02-29', author: 'Anna', ...shown });
+      assert.equal(s.dirty, false);
+    }
+    // Still refused: a text too long after cleaning.
+    await restart(page, record({ location: `${'x'.repeat(90)}\u0007y` }));
+    assert.equal((await view(page)).notice, RESTORE_FAILED);
     assert.deepEqual(app.errors, []);
   } finally {
     await app.close();

@@ -283,13 +283,10 @@ test('saving checks the project data, the date field and the captions first', as
     const app = await import('./app.js');
     const attempt = () => { try { app.prepareProject(); return 'ok'; } catch (e) { return e.message; } };
     const out = { valid: attempt() };
-    const author = document.getElementById('author');
-    author.value = 'Klingel\u0007';
-    author.dispatchEvent(new Event('input'));
+    app.state.setField('author', 'Klingel\u0007');
     out.author = attempt();
     try { app.readHeader(); } catch (e) { out.readHeader = e.message; }
-    author.value = 'Jörg Müller';
-    author.dispatchEvent(new Event('input'));
+    app.state.setField('author', 'Jörg Müller');
     app.state.photos[1].caption = 'Glocke\u0007';
     out.caption = attempt();
     app.state.photos[1].caption = 'Tür';
@@ -299,7 +296,7 @@ test('saving checks the project data, the date field and the captions first', as
     valid: 'ok',
     author: 'Bitte prüfen Sie die Projektdaten und das Datum.',
     readHeader: 'Bitte prüfen Sie die Projektdaten und das Datum.',
-    caption: 'Keine gültige MerkaloBilder-Projektdatei.',
+    caption: 'Foto 2: Die Bildunterschrift ist zu lang oder enthält ein Steuerzeichen.',
   });
 
   // A date typed only partly leaves the field empty but invalid.

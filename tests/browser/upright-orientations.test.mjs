@@ -1,7 +1,8 @@
 // The upright picture of every orientation, in headless Chromium, against the upright original.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { openApp } from './lib/browser.mjs';
 import { makeImage, tempDir, pattern } from '../fixtures/images.mjs';
 
@@ -20,6 +21,7 @@ before(async () => {
     }
   }
   for (const o of [1, 6, 7]) files.push(makeImage(tmp.dir, { name: `alpha-${o}.png`, format: 'png', w: W, h: H, orientation: o, alpha: true }));
+  files.push(...repeatedExif(files.find((f) => f.name === 'png-6.png').file));
   files.push(makeImage(tmp.dir, { name: 'big-6.jpg', format: 'jpeg', w: 3000, h: 4000, orientation: 6, pixels: pattern(3000, 4000, { block: 1000 }) }));
   app = await openApp();
   // The page's policy allows no fetching; the files go in as Blobs made in the page.
@@ -31,6 +33,19 @@ before(async () => {
     }, { name: f.name, b64: readFileSync(f.file).toString('base64') });
   }
 });
+
+/** The PNG with its eXIf chunk repeated once and twice, right behind itself. */
+function repeatedExif(file) {
+  const bytes = readFileSync(file);
+  const at = bytes.indexOf('eXIf') - 4;
+  const chunk = bytes.subarray(at, at + 12 + bytes.readUInt32BE(at));
+  return [2, 3].map((times) => {
+    const name = `png-6-exif-${times}.png`;
+    const out = path.join(tmp.dir, name);
+    writeFileSync(out, Buffer.concat([bytes.subarray(0, at), ...Array(times).fill(chunk), bytes.subarray(at + chunk.length)]));
+    return { name, file: out, format: 'png-repeated' };
+  });
+}
 
 after(async () => {
   await app?.close();
@@ -64,6 +79,15 @@ test('every orientation in PNG and lossless WebP gives exactly the upright origi
   for (const [i, f] of chosen.entries()) {
     assert.deepEqual([got[i].width, got[i].height], [W, H], `${f.name}: upright size`);
     assert.deepEqual(bytes(got[i].pixels), pattern(W, H, { alpha: !!f.alpha }), `${f.name}: pixels`);
+  }
+});
+
+test('a PNG with its orientation in two or three eXIf chunks is turned once', async () => {
+  const chosen = files.filter((f) => f.format === 'png-repeated');
+  const got = await upright(chosen.map((f) => f.name));
+  for (const [i, f] of chosen.entries()) {
+    assert.deepEqual([got[i].width, got[i].height], [W, H], `${f.name}: upright size`);
+    assert.deepEqual(bytes(got[i].pixels), pattern(W, H), `${f.name}: pixels`);
   }
 });
 

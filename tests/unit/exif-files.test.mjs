@@ -107,3 +107,27 @@ test('withoutExif on hand-made WebP: EXIF first, last without padding, bytes beh
     assert.deepEqual(copy, want, name);
   }
 });
+
+test('withoutExif leaves no EXIF chunk at all, however many the file has', async () => {
+  const { png, pngChunk, IEND, webp, webpChunk, VP8L, tiff, orientation, withPreamble, cat } = await import('../fixtures/exif-bytes.mjs');
+  const turn = (o) => tiff({ ifd0: [orientation(o)] });
+  const IDAT = pngChunk('IDAT', [1, 2, 3, 4, 5]);
+  const text = pngChunk('tEXt', cat('a', [0], 'b'));
+  const vp8x = webpChunk('VP8X', [0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0]);
+  const cases = [
+    ['PNG, one', png(pngChunk('eXIf', turn(6)), IDAT, IEND), png(IDAT, IEND)],
+    ['PNG, two before the image data', png(pngChunk('eXIf', turn(6)), pngChunk('eXIf', turn(6)), IDAT, IEND), png(IDAT, IEND)],
+    ['PNG, three, one behind the image data', png(pngChunk('eXIf', turn(6)), text, pngChunk('eXIf', withPreamble(turn(3))), IDAT, pngChunk('eXIf', turn(8)), IEND), png(text, IDAT, IEND)],
+    ['PNG, a broken one before the valid one', png(pngChunk('eXIf', cat('XX', [0, 0, 0, 0, 0, 0])), pngChunk('eXIf', turn(6)), IDAT, IEND), png(IDAT, IEND)],
+    ['WebP, one', webp([vp8x, webpChunk('EXIF', turn(6)), VP8L]), webp([webpChunk('VP8X', new Array(10).fill(0)), VP8L])],
+    ['WebP, two', webp([vp8x, webpChunk('EXIF', turn(6)), VP8L, webpChunk('EXIF', turn(6))]), webp([webpChunk('VP8X', new Array(10).fill(0)), VP8L])],
+    ['WebP, three, the first right behind the header', webp([webpChunk('EXIF', turn(6)), webpChunk('EXIF', cat(turn(6), [0])), VP8L, webpChunk('EXIF', turn(6))]), webp([VP8L])],
+  ];
+  for (const [name, file, want] of cases) {
+    const { chunk, orientation: o } = await inspect(file);
+    assert.equal(o, 6, name);
+    const copy = new Uint8Array(await (await withoutExif(new Blob([file]), chunk)).arrayBuffer());
+    assert.deepEqual(copy, want, name);
+    assert.deepEqual(await inspect(copy), { orientation: 1, date: '' }, name);
+  }
+});

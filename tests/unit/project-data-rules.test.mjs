@@ -1,7 +1,7 @@
 // The rules for the project data and the data URL conversion, on plain values.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { isDate, textOK, validHeader } from '../../src/app/project-data/validate.js';
+import { cleanText, isDate, textOK, validHeader } from '../../src/app/project-data/validate.js';
 import { dataURL, unpack } from '../../src/app/project-data/data-url.js';
 
 const INVALID = 'Keine gültige MerkaloBilder-Projektdatei.';
@@ -27,6 +27,31 @@ test('textOK counts UTF-16 code units and refuses control characters except tab 
     ['\u001f', 90, false], ['\u007f', 90, false], ['\u0080 ä ß', 90, true], [42, 90, false], [null, 90, false],
   ];
   for (const [value, limit, want] of cases) assert.equal(textOK(value, limit), want, JSON.stringify(value));
+});
+
+test('cleanText leaves only what the file takes: breaks become LF in captions, a space in a line', () => {
+  const cases = [
+    // text, as a caption, as a single-line field
+    ['Riss\u000bWand', 'Riss\nWand', 'Riss Wand'],
+    ['a\u000cb\u0085c\u2028d\u2029e', 'a\nb\nc\nd\ne', 'a b c d e'],
+    ['a\r\nb\rc\nd', 'a\r\nb\rc\nd', 'a b c d'],
+    ['a\tb', 'a\tb', 'a\tb'],
+    ['\u0000a\u0007b\u0008\u000e\u001f\u007fc', 'abc', 'abc'],
+    ['ä ß 😀 \u0080\u00a0', 'ä ß 😀 \u0080\u00a0', 'ä ß 😀 \u0080\u00a0'],
+    ['\u000b\u0007\u000b', '\n\n', '  '],
+    ['', '', ''],
+  ];
+  for (const [text, caption, line] of cases) {
+    assert.equal(cleanText(text, false), caption, JSON.stringify(text));
+    assert.equal(cleanText(text, true), line, JSON.stringify(text));
+    assert.ok(textOK(cleanText(text, false), 180) && validHeader({ project: cleanText(text, true), location: '', date: '', author: '' }));
+  }
+  // Every code unit a file refuses is cleaned away in both kinds.
+  for (let c = 0; c < 0x80; c += 1) {
+    const text = `x${String.fromCharCode(c)}y`;
+    assert.ok(textOK(cleanText(text, false), 180), `U+${c.toString(16)}`);
+    assert.ok(!/[\r\n]/.test(cleanText(text, true)) && textOK(cleanText(text, true), 90), `U+${c.toString(16)}`);
+  }
 });
 
 test('validHeader checks all four fields, and line breaks are refused in them', () => {

@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  PROJECT_HEAD, PROJECT_END, prepareManifest, writeProject, openProjectFile, INVALID, TOO_MUCH_DATA,
+  PROJECT_HEAD, PROJECT_END, prepareManifest, writeProject, openProjectFile, INVALID, TOO_MUCH_DATA, BAD_CAPTION,
 } from '../../src/app/project-file/index.js';
 import { imageBytes, mark, concat, bytesOfBlob } from './project-file-fixtures.mjs';
 
@@ -70,18 +70,18 @@ test('a project without logo and photos is head, manifest and end marker', async
   assert.equal(source.logo, null);
 });
 
-test('the writer refuses what the readers would refuse, before writing anything', () => {
+test('the writer refuses what the readers would refuse, before writing anything, naming the photo', () => {
   const ok = () => photo('image/jpeg', 30, 1);
   const cases = [
-    ['caption with U+0007', { photos: [ok(), photo('image/jpeg', 30, 1, { caption: 'Glocke\u0007' })] }, INVALID],
-    ['caption of 181 characters', { photos: [photo('image/jpeg', 30, 1, { caption: 'x'.repeat(181) })] }, INVALID],
-    ['151 marks', { photos: [photo('image/jpeg', 30, 1, { marks: Array.from({ length: 151 }, () => mark()) })] }, INVALID],
-    ['a mark outside the picture', { photos: [photo('image/jpeg', 30, 1, { marks: [mark({ x2: 1.2 })] })] }, INVALID],
-    ['a mark with an extra member', { photos: [photo('image/jpeg', 30, 1, { marks: [{ ...mark(), width: 3 }] })] }, INVALID],
+    ['caption with U+0007', { photos: [ok(), photo('image/jpeg', 30, 1, { caption: 'Glocke\u0007' })] }, `Foto 2: ${BAD_CAPTION}`],
+    ['caption of 181 characters', { photos: [photo('image/jpeg', 30, 1, { caption: 'x'.repeat(181) })] }, `Foto 1: ${BAD_CAPTION}`],
+    ['151 marks', { photos: [photo('image/jpeg', 30, 1, { marks: Array.from({ length: 151 }, () => mark()) })] }, `Foto 1: ${INVALID}`],
+    ['a mark outside the picture', { photos: [photo('image/jpeg', 30, 1, { marks: [mark({ x2: 1.2 })] })] }, `Foto 1: ${INVALID}`],
+    ['a mark with an extra member', { photos: [photo('image/jpeg', 30, 1, { marks: [{ ...mark(), width: 3 }] })] }, `Foto 1: ${INVALID}`],
     ['501 photos', { photos: Array.from({ length: 501 }, ok) }, INVALID],
-    ['a photo of 23 bytes', { photos: [photo('image/jpeg', 23, 1)] }, INVALID],
-    ['a photo typed image/gif', { photos: [{ ...ok(), blob: new Blob([imageBytes('image/jpeg', 30)], { type: 'image/gif' }) }] }, INVALID],
-    ['a photo date that does not exist', { photos: [photo('image/jpeg', 30, 1, { date: '2026-02-30' })] }, INVALID],
+    ['a photo of 23 bytes', { photos: [photo('image/jpeg', 23, 1)] }, `Foto 1: ${INVALID}`],
+    ['a photo typed image/gif', { photos: [{ ...ok(), blob: new Blob([imageBytes('image/jpeg', 30)], { type: 'image/gif' }) }] }, `Foto 1: ${INVALID}`],
+    ['a photo date that does not exist', { photos: [photo('image/jpeg', 30, 1, { date: '2026-02-30' })] }, `Foto 1: ${INVALID}`],
     ['a logo above 2 MiB', { logo: { blob: new Blob([new Uint8Array(2 * 1048576 + 1)], { type: 'image/png' }) } }, INVALID],
     ['a project name of 91 characters', { header: { ...header, project: 'x'.repeat(91) } }, INVALID],
     ['a line break in the author', { header: { ...header, author: 'a\nb' } }, INVALID],
@@ -113,6 +113,6 @@ test('the list is copied when prepared; a failing read of a photo stops the writ
   const broken = { type: 'image/jpeg', size: 30, arrayBuffer: () => Promise.reject(new Error('gone')) };
   const failing = prepareManifest({ header, logo: null, options, photos: [{ blob: broken, caption: '', date: '', marks: [] }] });
   const seen = [];
-  await assert.rejects(writeProject(failing, async (b) => { seen.push(b.length); }), { name: 'Notice', message: 'Die Bilddatei lässt sich nicht mehr lesen.' });
+  await assert.rejects(writeProject(failing, async (b) => { seen.push(b.length); }), { name: 'Notice', message: 'Foto 1: Die Bilddatei lässt sich nicht mehr lesen.' });
   assert.deepEqual(seen, [20, failing.body.length], 'no end marker after a failed part');
 });

@@ -7,7 +7,7 @@ import { state } from '../project/index.js';
 import { showHeader } from './fields.js';
 import { MEMORY_KEY } from './memory.js';
 import { parseLogo } from './parse-logo.js';
-import { HEADER_KEYS, validHeader } from './validate.js';
+import { HEADER_KEYS, cleanText, validHeader } from './validate.js';
 
 export const LOADING = 'Projektdaten laden …';
 export const RESTORE_FAILED = 'Gespeicherte Projektdaten konnten nicht geladen werden.';
@@ -29,7 +29,13 @@ async function restore(text) {
   } catch {
     // Text that is no JSON fails the test below like any other broken record.
   }
-  check(isRecord(record) && validHeader(record), RESTORE_FAILED);
+  check(isRecord(record), RESTORE_FAILED);
+  // A text kept by an earlier version may hold what a field can no longer hold: cleaned as if
+  // it had been pasted.
+  for (const key of ['project', 'location', 'author']) {
+    if (typeof record[key] === 'string') record[key] = cleanText(record[key], true);
+  }
+  check(validHeader(record), RESTORE_FAILED);
   const image = await parseLogo(record.logo, true);
   // The remembered date replaces today's, also when it is empty. Restoring is no change.
   showHeader(record, image);

@@ -6,6 +6,10 @@ export const HEADER_KEYS = /** @type {const} */ (['project', 'location', 'date',
 
 // Control characters that no stored text may hold; tab, line feed and carriage return may.
 const FORBIDDEN = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f]/;
+// Characters that act as line breaks in pasted text (vertical tab and form feed from word
+// processors, NEL, the Unicode line and paragraph separators); CR LF counts as one break.
+const BREAKS = /\r\n|[\n\r\u000b\u000c\u0085\u2028\u2029]/g;
+const FORBIDDEN_ALL = new RegExp(FORBIDDEN.source, 'g');
 const DATE_SHAPE = /^\d{4}-\d{2}-\d{2}$/;
 
 /**
@@ -35,6 +39,18 @@ export function isDate(value) {
  */
 export function textOK(value, limit) {
   return typeof value === 'string' && value.length <= limit && !FORBIDDEN.test(value);
+}
+
+/**
+ * `text` made storable: in a multi-line text every line break becomes LF (CR and CR LF stay, the
+ * file allows them), in a single-line text one space, as a pasted break becomes there; any other
+ * forbidden character goes.
+ * @param {string} text
+ * @param {boolean} singleLine
+ */
+export function cleanText(text, singleLine) {
+  const breaks = text.replace(BREAKS, (b) => (singleLine ? ' ' : b === '\r\n' || b === '\r' ? b : '\n'));
+  return breaks.replace(FORBIDDEN_ALL, '');
 }
 
 /** @param {unknown} value */

@@ -36,6 +36,7 @@ export const NOT_READABLE = 'Die Datei ist keine lesbare MerkaloBilder-Projektda
 export const MANIFEST_TOO_BIG = 'Die Projektbeschreibung ist zu groß.';
 export const BAD_HEADER = 'Bitte prüfen Sie die Projektdaten und das Datum.';
 export const IMAGE_GONE = 'Die Bilddatei lässt sich nicht mehr lesen.';
+export const BAD_CAPTION = 'Die Bildunterschrift ist zu lang oder enthält ein Steuerzeichen.';
 
 /**
  * True when `bytes` starting at `at` equal `expected`.

@@ -7,7 +7,7 @@ import { state } from '../project/index.js';
 export {
   PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, MAX_JSON, ascii,
   INVALID, TOO_MUCH_DATA, MANIFEST_DAMAGED, INCOMPLETE, GONE, JSON_TOO_BIG, NOT_READABLE,
-  MANIFEST_TOO_BIG, BAD_HEADER,
+  MANIFEST_TOO_BIG, BAD_HEADER, BAD_CAPTION, IMAGE_GONE,
 } from './format.js';
 export { schema, validPart, validateProject } from './validate.js';
 export { part, bytesOf, containerHead, prepareManifest, writeProject } from './writer.js';

@@ -3,6 +3,8 @@
 import { makeMark } from '../../pdf/index.js';
 import { parseLogo } from '../project-data/index.js';
 import { makePhoto } from '../intake/make-photo.js';
+import { NOT_READABLE } from '../intake/add-photos.js';
+import { Notice } from '../shell/notice.js';
 import { replaceProject } from '../project/index.js';
 import { progress } from '../shell/run.js';
 import { openProjectFile } from './reader.js';
@@ -31,7 +33,14 @@ export async function readProject(file, report = progress) {
     const entry = data.photos[i];
     const blob = await source.photo(i);
     const marks = entry.marks.map((/** @type {any} */ m) => makeMark(m.type, m.color, m.x1, m.y1, m.x2, m.y2));
-    photos.push(await makePhoto(blob, { caption: entry.caption, date: entry.date, marks }));
+    try {
+      photos.push(await makePhoto(blob, { caption: entry.caption, date: entry.date, marks }));
+    } catch (error) {
+      // Bytes that were read but can no longer be held or read back (the engine's storage for
+      // image data is full) fail without a message of their own: name the photo.
+      if (error instanceof Notice) throw error;
+      throw new Notice(`Foto ${i + 1}: ${NOT_READABLE}`);
+    }
   }
   return {
     data: {

@@ -53,10 +53,13 @@ function validMarks(marks) {
 
 /**
  * Checks a parsed or prepared project description of version 1 or 2; fails with a `Notice`.
+ * `refused` gives the message for the first failing photo entry (by index); a file read gets the
+ * general one.
  * @param {unknown} data
  * @param {1 | 2} version
+ * @param {(index: number, entry: any) => string} [refused]
  */
-export function validateProject(data, version) {
+export function validateProject(data, version, refused = () => INVALID) {
   const top =
     schema(data, TOP_MEMBERS) &&
     data.format === FORMAT &&
@@ -72,7 +75,7 @@ export function validateProject(data, version) {
 
   const members = PHOTO_MEMBERS[version];
   let sum = 0;
-  for (const entry of /** @type {any[]} */ (data.photos)) {
+  for (const [index, entry] of /** @type {any[]} */ (data.photos).entries()) {
     const ok =
       schema(entry, members) &&
       textOK(entry.caption, MAX_CAPTION) &&
@@ -80,7 +83,7 @@ export function validateProject(data, version) {
       isDate(entry.date) &&
       validMarks(entry.marks) &&
       (version === 1 || partFields(entry, MAX_PICTURE));
-    if (!ok) throw new Notice(INVALID);
+    if (!ok) throw new Notice(refused(index, entry));
     if (version === 2) sum += entry.size;
   }
   if (sum > MAX_RAW) throw new Notice(TOO_MUCH_DATA);

@@ -2,7 +2,11 @@
 // manifest, logo and photos are streamed one part at a time. Pure: no DOM.
 import { Notice } from '../shell/notice.js';
 import { validateProject } from './validate.js';
-import { PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, FORMAT, MANIFEST_TOO_BIG, IMAGE_GONE } from './format.js';
+import { textOK } from '../project-data/validate.js';
+import { MAX_CAPTION } from '../project/limits.js';
+import {
+  PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, FORMAT, MANIFEST_TOO_BIG, IMAGE_GONE, INVALID, BAD_CAPTION,
+} from './format.js';
 
 /**
  * @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem
@@ -62,6 +66,15 @@ export function containerHead(length) {
 }
 
 /**
+ * Names the photo whose entry the file would not take; the caption is what the user can change.
+ * @param {number} index
+ * @param {any} entry
+ */
+function refusedPhoto(index, entry) {
+  return textOK(entry.caption, MAX_CAPTION) ? `Foto ${index + 1}: ${INVALID}` : `Foto ${index + 1}: ${BAD_CAPTION}`;
+}
+
+/**
  * Builds, checks and encodes the manifest of a project. The photo list is copied, so later
  * changes to the list do not reach the file being written.
  * @param {{ header: ProjectHeader, logo: { blob: Blob } | null, options: OutputOptions, photos: readonly PhotoItem[] }} project
@@ -82,7 +95,7 @@ export function prepareManifest({ header, logo, options, photos }) {
     quality: options.quality,
     photos: items.map((item) => ({ ...part(item.blob), caption: item.caption, date: item.date, marks: item.marks })),
   };
-  validateProject(manifest, 2);
+  validateProject(manifest, 2, refusedPhoto);
   // Compact JSON: no white space, non-ASCII characters as themselves, shortest numbers.
   const body = new TextEncoder().encode(JSON.stringify(manifest));
   if (body.length > MAX_MANIFEST) throw new Notice(MANIFEST_TOO_BIG);
@@ -101,10 +114,17 @@ export function prepareManifest({ header, logo, options, photos }) {
  * @param {Blob} blob
  * @param {number} size
  * @param {(bytes: Uint8Array) => Promise<void>} write
+ * @param {string} [name] the photo the part belongs to, named in a failure
  */
-async function emit(blob, size, write) {
-  const bytes = await bytesOf(blob);
-  if (bytes.length !== size) throw new Notice(IMAGE_GONE);
+async function emit(blob, size, write, name = '') {
+  const gone = name ? `${name}: ${IMAGE_GONE}` : IMAGE_GONE;
+  let bytes;
+  try {
+    bytes = await bytesOf(blob);
+  } catch {
+    throw new Notice(gone);
+  }
+  if (bytes.length !== size) throw new Notice(gone);
   await write(bytes);
 }
 
@@ -123,7 +143,7 @@ export async function writeProject(prepared, write, progress = () => {}) {
   const n = prepared.photos.length;
   for (let i = 0; i < n; i += 1) {
     progress(i, n);
-    await emit(prepared.photos[i], prepared.manifest.photos[i].size, put);
+    await emit(prepared.photos[i], prepared.manifest.photos[i].size, put, `Foto ${i + 1}`);
   }
   // A copy, so that no target can change the constant.
   await write(PROJECT_END.slice());
