@@ -56,13 +56,20 @@ test('a move, a removal and a batch go back and forth; tiles, numbers and counte
   assert.equal((await listed(page)).join(''), 'BACDE');
   assert.equal(await focusOf(page), 'preview A');
   assert.equal((await flags(page)).announced, 'Rückgängig: Foto entfernt.');
+  const noticeShown = () => page.evaluate(() => !document.getElementById('notification').hidden);
+  assert.equal(await noticeShown(), false, 'the history took over from the notice');
   await redo(page);
   assert.equal((await listed(page)).join(''), 'BCDE');
   assert.equal(await focusOf(page), 'preview C');
+  await page.locator('#photo-list > li').nth(0).locator('.remove').click();
+  assert.equal((await listed(page)).join(''), 'CDE');
   await page.locator('#notification-undo').click();
-  assert.equal((await listed(page)).join(''), 'BACDE', 'the notice undoes the redone removal');
+  assert.equal((await listed(page)).join(''), 'BCDE', 'the notice undoes its removal');
   await redo(page);
-  assert.equal((await listed(page)).join(''), 'BCDE', 'and it was a step of the history');
+  assert.equal((await listed(page)).join(''), 'CDE', 'as a step of the history');
+  await undo(page);
+  await undo(page);
+  assert.equal((await listed(page)).join(''), 'BACDE');
 
   // Photos added in one batch leave and come back together; the counters follow.
   await loadPhotos(page, ['A']);

@@ -2,7 +2,8 @@
 
 /**
  * One photo of the project. `blob` is the photo exactly as taken in and never changes;
- * `tile` and `url` exist only while the photo is listed.
+ * `tile` and `url` exist only while the photo is listed and belong to the photo list's view,
+ * which sets and clears them; the model never reads them.
  * @typedef {object} PhotoItem
  * @property {Blob} blob the original bytes; type "image/jpeg", "image/png" or "image/webp"
  * @property {Blob} thumb thumbnail, longest edge at most 760 px

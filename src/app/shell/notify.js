@@ -32,6 +32,11 @@ export function dismiss() {
   if (text) text.textContent = '';
 }
 
+/** Hides the notification only if it offers "Rückgängig", whose action may no longer fit. */
+export function withdrawUndo() {
+  if (restoreAction) dismiss();
+}
+
 /**
  * Shows `text`, replacing any notification shown before. With an action the bar offers
  * "Rückgängig". Unless persistent, it goes away by itself.

@@ -2,6 +2,7 @@
 // text fields, where the field's own undo acts, and never behind a modal dialog or a task.
 import { running, modalOpen } from '../shell/run.js';
 import { announce } from '../shell/announce.js';
+import { withdrawUndo } from '../shell/notify.js';
 import { state } from '../project/index.js';
 import { focusPreview, focusAfterRemoval } from '../photo-list/focus.js';
 import { announcement, NOTHING_TO_UNDO, NOTHING_TO_REDO } from './describe.js';
@@ -72,6 +73,8 @@ function travel(back) {
     announce(back ? NOTHING_TO_UNDO : NOTHING_TO_REDO);
     return false;
   }
+  // The history has taken over from the removal notice's "Rückgängig".
+  withdrawUndo();
   focusOn(step, back);
   announce(announcement(step, back));
   return true;
