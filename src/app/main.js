@@ -7,7 +7,7 @@ import { bindDialogs } from './shell/dialogs.js';
 import { bindNewProject } from './shell/new-project.js';
 import { registerCloseGuard } from './shell/close-guard.js';
 import { bindFocusSource } from './shell/focus-source.js';
-import { bindCleanInput } from './shell/clean-input.js';
+import { bindCleanInput } from './project-data/clean-input.js';
 import { bindProject } from './project/index.js';
 import { bindIntake } from './intake/index.js';
 import { bindFlows } from './flows/index.js';
