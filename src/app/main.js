@@ -6,7 +6,7 @@ import { bindBusy } from './shell/run.js';
 import { bindDialogs } from './shell/dialogs.js';
 import { registerCloseGuard } from './shell/close-guard.js';
 import { bindFocusSource } from './shell/focus-source.js';
-import { bindCleanInput } from './shell/clean-input.js';
+import { bindCleanInput } from './project-data/clean-input.js';
 import { state } from './project/index.js';
 import { bindPhotoList } from './photo-list/index.js';
 import { bindOptions } from './output/options-view.js';
