@@ -108,7 +108,9 @@ TEST(StaleTempFiles, RemovesOnlyDayOldFilesOfEndedProcesses) {
     for (const auto& c : cases) {
         std::string path = dir / c.name;
         if (c.kind == Case::File) write_file(path, "teil");
-        if (c.kind == Case::Link) ASSERT_EQ(::symlink(linked.c_str(), path.c_str()), 0);
+        if (c.kind == Case::Link) {
+            ASSERT_EQ(::symlink(linked.c_str(), path.c_str()), 0);
+        }
         if (c.kind == Case::Folder) {
             ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
             write_file(path + "/inside", "x");
