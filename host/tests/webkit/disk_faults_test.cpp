@@ -451,7 +451,7 @@ TEST(DiskFaultsKill, RandomPointsOf100Saves) {
 
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("[disk faults] kills: %d saves tried (%d MiB each, about %.0f ms), %d processes killed at random "
-                "points; %d targets checked after a kill: %d the last saved file, %d the new one, 0 other; "
+                "points; %d targets checked when a process ended: %d the last saved file, %d the new one, 0 other; "
                 "%d temporary files left by kills (%.0f MiB), %d removed by the next save a day later, %d by the "
                 "last restart; %.0f s\n",
                 tried, kPieces, span_ms, killed, checked, old_kept, new_found, left,
