@@ -21,6 +21,9 @@ inline constexpr std::string_view ipc_address = "ipc://localhost";
 inline constexpr std::string_view json_type = "application/json";
 inline constexpr std::string_view raw_type = "application/octet-stream";
 inline constexpr std::string_view text_type = "text/plain; charset=utf-8";
+// Sent instead of a raw body larger than any command takes: the body's length in decimal.
+// The page keeps the bytes, so the engine never copies them into the host.
+inline constexpr std::string_view withheld_length_header = "X-Withheld-Length";
 
 // Reply status: success (JSON or raw by Content-Type), a command's German text (the page
 // rejects with the string), a refusal of the bridge itself (the page rejects with an Error).

@@ -38,6 +38,18 @@ IpcRoute route_ipc_request(const IpcRequest& request, const CommandTable& comman
     return {IpcRoute::Kind::Command, operation, command, {}};
 }
 
+bool withheld_over_limit(std::string_view declared_length, std::size_t limit) {
+    if (declared_length.empty() || declared_length.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    std::size_t value = 0;
+    for (char c : declared_length) {
+        std::size_t digit = static_cast<std::size_t>(c - '0');
+        if (digit > limit || value > (limit - digit) / 10) return true;  // passed before it ends
+        value = value * 10 + digit;
+    }
+    return false;
+}
+
 std::vector<std::pair<std::string, std::string>> ipc_response_headers(bool preflight) {
     std::vector<std::pair<std::string, std::string>> headers = {
         {"Access-Control-Allow-Origin", std::string(bridge::interface_origin)},
@@ -46,7 +58,8 @@ std::vector<std::pair<std::string, std::string>> ipc_response_headers(bool prefl
     };
     if (preflight) {
         headers.emplace_back("Access-Control-Allow-Methods", "POST");
-        headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
+        headers.emplace_back("Access-Control-Allow-Headers",
+                             "Content-Type, " + std::string(bridge::withheld_length_header));
         headers.emplace_back("Access-Control-Max-Age", "600");
     }
     return headers;

@@ -33,6 +33,10 @@ struct IpcRoute {
 
 IpcRoute route_ipc_request(const IpcRequest& request, const CommandTable& commands);
 
+// A body the page withheld (see bridge::withheld_length_header) is refused without reading
+// when its declared length passes the command's limit; any other value counts for nothing.
+bool withheld_over_limit(std::string_view declared_length, std::size_t limit);
+
 // Headers for every ipc response; the preflight answer adds what it grants.
 std::vector<std::pair<std::string, std::string>> ipc_response_headers(bool preflight);
 

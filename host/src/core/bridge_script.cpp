@@ -1,6 +1,7 @@
 #include "core/bridge_script.h"
 
 #include "core/bridge_protocol.h"
+#include "core/save_session.h"  // kMaxSaveBlock: the largest raw body of any command
 
 namespace merkalo {
 namespace {
@@ -15,6 +16,7 @@ constexpr std::string_view script_template = R"JS((() => {
   const stringify = JSON.stringify;
   const isView = ArrayBuffer.isView;
   const BASE = '@BASE@';
+  const MAX_RAW = @MAX_RAW@;
   const CLOSE = '@CLOSE@';
   const TRANSPORT = 'Keine Verbindung zum Programm.';
   const listeners = new Map();
@@ -22,19 +24,21 @@ constexpr std::string_view script_template = R"JS((() => {
 
   async function invoke(command, args) {
     let body;
-    let type;
+    const headers = {};
     if (args instanceof ArrayBuffer || isView(args)) {
-      body = args;
-      type = '@RAW@';
+      headers['Content-Type'] = '@RAW@';
+      // No command takes more: the host refuses by the length alone, without the bytes.
+      if (args.byteLength > MAX_RAW) headers['@WITHHELD@'] = String(args.byteLength);
+      else body = args;
     } else {
       body = stringify(args === undefined || args === null ? {} : args);
-      type = '@JSON@';
+      headers['Content-Type'] = '@JSON@';
     }
     let response;
     let text;
     try {
       response = await fetchFn(BASE + encodeURIComponent(String(command)), {
-        method: 'POST', headers: { 'Content-Type': type }, body, cache: 'no-store', credentials: 'omit',
+        method: 'POST', headers, body, cache: 'no-store', credentials: 'omit',
       });
       if (response.status === @OK@ && (response.headers.get('Content-Type') || '').startsWith('@RAW@')) {
         return new Uint8Array(await response.arrayBuffer());
@@ -106,6 +110,8 @@ std::string build_script() {
     replace_all(script, "@BASE@", bridge::ipc_base);
     replace_all(script, "@CLOSE@", bridge::close_requested_event);
     replace_all(script, "@RAW@", bridge::raw_type);
+    replace_all(script, "@MAX_RAW@", std::to_string(kMaxSaveBlock));
+    replace_all(script, "@WITHHELD@", bridge::withheld_length_header);
     replace_all(script, "@JSON@", bridge::json_type);
     replace_all(script, "@OK@", std::to_string(bridge::status_ok));
     replace_all(script, "@COMMAND_ERROR@", std::to_string(bridge::status_command_error));

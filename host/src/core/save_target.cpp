@@ -1,5 +1,7 @@
 #include "core/save_target.h"
 
+#include "core/stale_temp_files.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -136,6 +138,8 @@ TempFile open_temp_file(const std::string& target) {
         temp.error = errno;
         return temp;
     }
+    // What a killed save left here before.
+    remove_stale_temp_files(temp.folder, {static_cast<std::int64_t>(now.tv_sec)});
     int fd;
     do {
         fd = ::openat(temp.folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

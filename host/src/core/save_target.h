@@ -31,7 +31,8 @@ struct TempFile {
     int error = 0;          // errno when nothing could be created
 };
 
-// Creates ".merkalobilder-<pid>-<nanoseconds>.tmp" beside the target, exclusively, mode 0600.
+// Creates ".merkalobilder-<pid>-<nanoseconds>.tmp" beside the target, exclusively, mode 0600,
+// after removing the stale ones of killed saves there (remove_stale_temp_files).
 TempFile open_temp_file(const std::string& target);
 
 // Closes what is open and deletes the temporary file; never fails, never touches the target.

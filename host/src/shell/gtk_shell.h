@@ -39,6 +39,9 @@ public:
     // A web view configured like the interface's (bridge, settings, policies) in a window of
     // its own that loads nothing; `interface_only` false lets it show other content (tests).
     WebKitWebView* create_window_view(const std::string& label, bool interface_only);
+    // The host's own load of the entry page into a view showing the interface (at start, or
+    // again after its web process ended): the only navigation such a view accepts.
+    void load_entry_page(WebKitWebView* view);
 
     GtkWindow* main_window() const;
     WebKitWebView* main_view() const;
@@ -60,6 +63,7 @@ public:
         GtkWindow* window;
         WebKitWebView* view;
         bool interface_only;
+        bool entry_load_permitted = false;  // set by load_entry_page, used up by the next navigation
         std::set<std::string, std::less<>> events;  // host events the page subscribed to
     };
     Window* find(WebKitWebView* view) const;
@@ -70,7 +74,7 @@ public:
 
 private:
     void register_schemes();                              // webkit_schemes.cpp
-    WebKitWebView* create_view(bool interface_only);     // webkit_view.cpp
+    WebKitWebView* create_view();                        // webkit_view.cpp
     Window* create_window(const std::string& label, bool interface_only);  // gtk_window.cpp
     void forget(Window* window);
 

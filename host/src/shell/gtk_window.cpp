@@ -42,7 +42,7 @@ Shell::Window* Shell::create_window(const std::string& label, bool interface_onl
     entry->label = label;
     entry->interface_only = interface_only;
     entry->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    entry->view = create_view(interface_only);
+    entry->view = create_view();
 
     gtk_window_set_title(entry->window, identity::main_window_title);
     gtk_window_set_default_size(entry->window, identity::main_window_width, identity::main_window_height);
@@ -65,7 +65,7 @@ Shell::Window* Shell::create_window(const std::string& label, bool interface_onl
 
 GtkWindow* Shell::open_window(const std::string& label) {
     Window* window = create_window(label, true);
-    webkit_web_view_load_uri(window->view, std::string(bridge::entry_page).c_str());
+    load_entry_page(window->view);
     gtk_widget_show_all(GTK_WIDGET(window->window));
     gtk_window_present(window->window);
     return window->window;

@@ -278,6 +278,13 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
         type && std::string_view(type) == bridge::raw_type ? BodyKind::Raw : BodyKind::Json;
     pending->limit = route.command ? route.command->max_body : 4096;
     pending->route = std::move(route);
+    const std::string withheld(bridge::withheld_length_header);
+    const char* declared = headers ? soup_message_headers_get_one(headers, withheld.c_str()) : nullptr;
+    if (declared && withheld_over_limit(declared, pending->limit)) {
+        pending->call.body_over_limit = true;
+        dispatch(std::move(pending));
+        return;
+    }
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
     if (!body) {
         dispatch(std::move(pending));

@@ -1,5 +1,6 @@
 // The web context and the web views that show the interface.
 #include <array>
+#include <utility>
 
 #include "core/app_identity.h"
 #include "core/bridge_protocol.h"
@@ -18,21 +19,21 @@ std::string user_folder(const char* base) {
     return result;
 }
 
-bool starts_with(const char* text, std::string_view prefix) {
-    return text && std::string_view(text).starts_with(prefix);
-}
-
-// Only the interface's own pages are shown: a dropped file the page did not take, a link or a
-// reload would otherwise replace the interface and lose the open project.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer interface_only) {
+// A view showing the interface loads only the entry page, and only when the host loads it
+// (Shell::load_entry_page). Whatever else asks (a dropped file the page did not take, a link, a
+// script going to another of the interface's files or reloading) would replace the interface
+// and lose the open project without the close guard.
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer shell) {
     switch (type) {
         case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-            if (!interface_only) return FALSE;
+            Shell::Window* window = static_cast<Shell*>(shell)->find(view);
+            if (window && !window->interface_only) return FALSE;
             auto* action = webkit_navigation_policy_decision_get_navigation_action(
                 WEBKIT_NAVIGATION_POLICY_DECISION(decision));
             const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-            if (starts_with(uri, bridge::interface_root)) return FALSE;
+            if (window && std::exchange(window->entry_load_permitted, false) && uri && uri == bridge::entry_page)
+                return FALSE;
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
@@ -135,7 +136,14 @@ Shell::~Shell() {
     g_object_unref(context_);
 }
 
-WebKitWebView* Shell::create_view(bool interface_only) {
+void Shell::load_entry_page(WebKitWebView* view) {
+    Window* window = find(view);
+    if (!window) return;
+    window->entry_load_permitted = true;
+    webkit_web_view_load_uri(view, std::string(bridge::entry_page).c_str());
+}
+
+WebKitWebView* Shell::create_view() {
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
@@ -146,7 +154,7 @@ WebKitWebView* Shell::create_view(bool interface_only) {
     g_object_unref(settings);
     attach_drop_relay(*this, view);
     attach_file_chooser(view);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), GINT_TO_POINTER(interface_only));
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);

@@ -79,6 +79,24 @@ TEST(Permissions, ExactlyTheSevenOperations) {
         EXPECT_FALSE(operation_permitted(op)) << op;
 }
 
+TEST(WithheldBody, OverTheLimitOnlyByAPlainDecimalLength) {
+    struct Case {
+        const char* declared;
+        std::size_t limit;
+        bool over;
+    } cases[] = {
+        {"67108865", 67108864, true},   {"67108864", 67108864, false}, {"0", 0, false},
+        {"1", 0, true},                 {"000067108865", 67108864, true},
+        // Far beyond any integer: over, without overflowing on the way.
+        {"99999999999999999999999999", 67108864, true},
+        {"18446744073709551616", SIZE_MAX, true}, {"18446744073709551615", SIZE_MAX, false},
+        // Anything but digits counts for nothing: the body is then read and counted.
+        {"", 10, false},   {"-1", 10, false},        {"+99", 10, false}, {" 99", 10, false},
+        {"99 ", 10, false}, {"1e9", 10, false},      {"0x99", 10, false}, {"99999999999x", 10, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(withheld_over_limit(c.declared, c.limit), c.over) << c.declared;
+}
+
 TEST(IpcHeaders, OnlyTheInterfaceOrigin) {
     for (bool preflight : {false, true}) {
         auto headers = ipc_response_headers(preflight);

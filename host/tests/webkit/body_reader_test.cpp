@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "../unit/save_test_support.h"
 #include "harness.h"
 
 namespace merkalo {
 namespace {
 
 using nlohmann::json;
+using test::Harness;
 
 // Over the size from which block storage is reused, so that reuse is part of what is read.
 constexpr std::size_t kLimit = 5 << 20;
@@ -48,6 +50,47 @@ TEST(BodyReader, UpToTheLimitWholeBeyondItNothing) {
         )JS");
         json expected = size <= kLimit ? seen["sent"] : json{{"size", 0}, {"over", true}, {"digest", 0}};
         EXPECT_EQ(seen["got"], expected) << size << " bytes";
+    }
+}
+
+// A block over 64 MiB ends the save with its text however it comes: withheld by the page's
+// bridge with its length declared, or sent whole by a script of its own and counted.
+TEST(BodyReader, OversizedBlocksAreRefusedByTheirDeclaredOrCountedLength) {
+    test::ScratchFolder dir;
+    Harness h;
+    h.dialog().answer_path(dir / "report.pdf");
+    const std::string over = std::to_string(64 * 1024 * 1024 + 1);
+    struct Case {
+        const char* name;
+        std::string send;
+    } cases[] = {
+        {"through the bridge", "return await merkaloHost.invoke('save_chunk', new Uint8Array(" + over + "));"},
+        {"counted", "return await post(new Uint8Array(" + over + "), {});"},
+        // The declared length decides alone; a false one does not let a large body pass.
+        {"declared, no body", "return await post(undefined, {'X-Withheld-Length': '" + over + "'});"},
+        {"declared, small body", "return await post(new TextEncoder().encode('%PDF-1.6\\n'), {'X-Withheld-Length': '" + over + "'});"},
+        {"declared small, counted", "return await post(new Uint8Array(" + over + "), {'X-Withheld-Length': '9'});"},
+    };
+    for (const auto& c : cases) {
+        json outcome = h.eval(R"JS(
+          const post = async (body, extra) => {
+            const r = await fetch('ipc://localhost/save_chunk', { method: 'POST', body,
+                                  headers: { 'Content-Type': 'application/octet-stream', ...extra } });
+            if (r.status !== 200) throw await r.text();
+            return null;
+          };
+          await merkaloHost.invoke('save_begin', {kind: 'pdf'});
+          await merkaloHost.invoke('save_chunk', new TextEncoder().encode('%PDF-1.6\n'));
+          let refusal = null;
+          try { await (async () => {)JS" + c.send + R"JS(})(); } catch (e) { refusal = String(e); }
+          let after = null;
+          try { await merkaloHost.invoke('save_chunk', new Uint8Array(1)); } catch (e) { after = String(e); }
+          return { refusal, after };
+        )JS");
+        EXPECT_EQ(outcome, (json{{"refusal", "Ungültiger Datenblock."},
+                                 {"after", "Kein Speichervorgang aktiv. Bitte erneut speichern."}}))
+            << c.name;
+        EXPECT_TRUE(test::temp_files(dir.path()).empty()) << c.name;
     }
 }
 

@@ -171,7 +171,7 @@ WebKitWebView* Harness::open_foreign_page(const std::string& html, const std::st
 
 void Harness::reload(WebKitWebView* view) {
     if (!view) view = main_view();
-    webkit_web_view_reload(view);
+    shell_->load_entry_page(view);
     wait_until([&] { return webkit_web_view_is_loading(view); }, 2000);
     wait_for_page(view);
 }

@@ -98,7 +98,8 @@ public:
     WebKitWebView* open_second_window(const std::string& label = "zweites");
     // A window of the shell showing `html` as if served from `base_uri` (content not ours).
     WebKitWebView* open_foreign_page(const std::string& html, const std::string& base_uri);
-    // Reloads the page of `view` and waits until it is loaded again.
+    // Loads the entry page into `view` again as the host does (Shell::load_entry_page) and
+    // waits until it is loaded.
     void reload(WebKitWebView* view = nullptr);
 
     // As the window manager's close button: a delete event for the window (default: main).

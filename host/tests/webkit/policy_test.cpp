@@ -112,5 +112,47 @@ TEST(Policy, BlocksForeignScriptsInlineScriptsFormsAndOtherConnections) {
             << directive << " in " << result["violations"].dump();
 }
 
+// Page scripts cannot replace the interface, not even by one of its own files or the entry
+// page itself; only the host's own load of the entry page gets through.
+TEST(Policy, OnlyTheHostLoadsTheEntryPage) {
+    Harness h;
+    const std::string state = R"JS(
+      return { mark: window.__mark ?? null, project: document.getElementById('project').value,
+               href: location.href, host: typeof window.merkaloHost };
+    )JS";
+    auto kept = [](const std::string& project) {
+        return nlohmann::json{{"mark", "da"}, {"project", project}, {"href", "merkalo://app/index.html"}, {"host", "object"}};
+    };
+    h.eval("window.__mark = 'da'; document.getElementById('project').value = 'Brücke Nord';");
+    ASSERT_EQ(h.eval(state), kept("Brücke Nord"));
+
+    const char* attempts[] = {
+        "location.href = './fonts/OFL-Inter.txt';",
+        "location.href = './index.html?x=1';",
+        "location.assign('./index.html');",
+        "location.replace('merkalo://app/index.html');",
+        "location.reload();",
+        "location.href = '#unten';",
+        "history.go(0);",
+        "const a = document.createElement('a'); a.href = './demo/01.png'; document.body.append(a); a.click(); a.remove();",
+        "location.href = 'about:blank';",
+    };
+    for (const char* attempt : attempts) {
+        h.eval(attempt);
+        h.pump(300);
+        h.wait_until([&] { return !webkit_web_view_is_loading(h.main_view()); }, 3000);
+        EXPECT_EQ(h.eval(state), kept("Brücke Nord")) << attempt;
+    }
+
+    // The host's load (as after its web process ended) shows the entry page anew; page scripts
+    // are still refused afterwards.
+    h.reload();
+    EXPECT_EQ(h.eval(state), (nlohmann::json{{"mark", nullptr}, {"project", ""}, {"href", "merkalo://app/index.html"},
+                                             {"host", "object"}}));
+    h.eval("window.__mark = 'da'; location.href = './index.html?x=2';");
+    h.pump(300);
+    EXPECT_EQ(h.eval(state), kept(""));
+}
+
 }  // namespace
 }  // namespace merkalo

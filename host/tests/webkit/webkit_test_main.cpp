@@ -1,11 +1,18 @@
 // Test main of the tests in the web view: GTK first, then GoogleTest.
 // With --drag-source=URI it instead shows a small window at the top left of the screen from
 // which that file can be dragged: a drag from another program, as from a file manager.
+// With --save-child=FIRST:COUNT:PIECES:TARGET it is a host that saves files until it is killed
+// (disk_faults_test.cpp).
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+namespace merkalo::test {
+int run_save_child(const std::string& spec);
+}
 
 namespace {
 
@@ -41,6 +48,9 @@ int main(int argc, char** argv) {
     constexpr const char* drag_flag = "--drag-source=";
     if (argc == 2 && std::strncmp(argv[1], drag_flag, std::strlen(drag_flag)) == 0)
         return run_drag_source(argv[1] + std::strlen(drag_flag));
+    constexpr const char* save_flag = "--save-child=";
+    if (argc == 2 && std::strncmp(argv[1], save_flag, std::strlen(save_flag)) == 0)
+        return merkalo::test::run_save_child(argv[1] + std::strlen(save_flag));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
