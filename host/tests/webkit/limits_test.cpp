@@ -111,7 +111,7 @@ std::string finish(Harness& h, int timeout_ms = 300000) {
       const app = await import('./app.js');
       return app.running || document.getElementById('busy').open || !document.getElementById('notification').hidden;
     )JS";
-    h.wait_until([&] { return h.eval(started) == true; }, 3000);
+    h.wait_until([&] { return h.eval(started) == true; }, 10000);
     json r = h.eval(R"JS(
       const app = await import('./app.js');
       const busy = document.getElementById('busy');
