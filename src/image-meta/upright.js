@@ -90,7 +90,7 @@ const fourCC = (b, at) => String.fromCharCode(b[at], b[at + 1], b[at + 2], b[at 
  * @param {ExifChunk} chunk
  * @returns {Promise<Array<[number, number]>>}
  */
-export async function exifChunkRanges(blob, chunk) {
+async function exifChunkRanges(blob, chunk) {
   const { png, end } = chunk;
   let base = 0;
   let bytes = new Uint8Array(0);

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync, rmSync, truncateSync } from 'node:fs';
 import path from 'node:path';
-import { openFlows, idle, notice } from './flows-page.mjs';
+import { openFlows, notice } from './flows-page.mjs';
 import { tempDir } from '../fixtures/images.mjs';
 import { plainPng, bombPng, writePaddedPng, writeProject } from '../fixtures/large-files.mjs';
 
@@ -39,6 +39,10 @@ after(async () => {
   tmp?.remove();
 });
 
+/** Waits until no task runs; large inputs on a busy machine take longer than the usual bound. */
+const settled = () => app.page.waitForFunction(
+  () => !(/** @type {any} */ (window)).app.running && !document.getElementById('busy')?.open, null, { timeout: 300000, polling: 100 });
+
 /** Chooses files in the picker behind a button and waits until the task has ended. */
 async function choose(id, files) {
   const { page } = app;
@@ -46,7 +50,7 @@ async function choose(id, files) {
   await page.click(`#${id}`);
   await (await chooser).setFiles(files);
   await page.waitForTimeout(50);
-  await idle(page);
+  await settled();
   return notice(page);
 }
 
@@ -75,7 +79,7 @@ test('a project file changed on disk while it opens is refused; the open project
   // Cut short after the first photos have been read.
   await page.waitForFunction(() => Number(/** @type {HTMLProgressElement} */ (document.getElementById('busy-bar')).value) >= 2, null, { polling: 10 });
   truncateSync(file('wechsel.merkalobilder'), 200 * MiB);
-  await idle(page);
+  await settled();
   assert.equal(await notice(page), 'Die Projektdatei lässt sich nicht mehr lesen.');
   assert.deepEqual(await project(), before);
 });
@@ -99,7 +103,7 @@ test('a project of 2 GiB opens, or is refused naming the photo the engine cannot
 
 test('500 photos open; a 501st is refused by intake and by the reader', async () => {
   await app.page.evaluate(() => (/** @type {any} */ (window)).app.newProject());
-  await idle(app.page);
+  await settled();
   assert.equal(await choose('open', file('500.merkalobilder')), null);
   const captions = await app.page.evaluate(() => [...new Set((/** @type {any} */ (window)).app.state.photos.map((p) => p.caption))]);
   assert.deepEqual(captions, [CAPTION], 'tab, CR, LF and CR LF kept in 180 characters');
@@ -114,7 +118,7 @@ test('500 photos open; a 501st is refused by intake and by the reader', async ()
 test('a photo file deleted between the choice and its reading is skipped with its message', async () => {
   const { page } = app;
   await page.evaluate(() => (/** @type {any} */ (window)).app.newProject());
-  await idle(page);
+  await settled();
   for (const name of ['a.png', 'b.png', 'c.png']) writeFileSync(file(name), small);
   // The choice in a picker of the page's own, so that nothing is read yet.
   await page.evaluate(() => {

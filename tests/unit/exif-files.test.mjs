@@ -130,4 +130,10 @@ test('withoutExif leaves no EXIF chunk at all, however many the file has', async
     assert.deepEqual(copy, want, name);
     assert.deepEqual(await inspect(copy), { orientation: 1, date: '' }, name);
   }
+  // A file made of EXIF chunks is no photo: its copy is refused rather than assembled from
+  // millions of pieces.
+  const many = png(...Array(65).fill(pngChunk('eXIf', turn(6))), IDAT, IEND);
+  await assert.rejects(withoutExif(new Blob([many]), (await inspect(many)).chunk));
+  const enough = png(...Array(64).fill(pngChunk('eXIf', turn(6))), IDAT, IEND);
+  assert.deepEqual(new Uint8Array(await (await withoutExif(new Blob([enough]), (await inspect(enough)).chunk)).arrayBuffer()), png(IDAT, IEND));
 });
