@@ -16,8 +16,10 @@ endif()
 
 if(MERKALO_SANITIZE STREQUAL "address")
   # Any finding ends the process with an error, so that a report always fails the test.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # Without the vptr check: WebKit and JavaScriptCore are built without type information, and
+  # the check misreads their objects when they pass through standard library code of ours.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize=vptr)
 elseif(MERKALO_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

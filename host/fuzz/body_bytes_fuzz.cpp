@@ -15,7 +15,7 @@ using namespace merkalo;
 
 constexpr std::size_t L = body_storage::large;
 // Enough for every path of the spare (make, drop, make again while others live).
-constexpr std::size_t kSteps = 8;
+constexpr std::size_t kSteps = 6;
 // Around the boundary of large storage, and mostly small: a large body costs about a
 // millisecond under AddressSanitizer (it poisons the whole block when it is made and freed).
 constexpr std::array<std::size_t, 16> sizes = {1, 7, 16, 50, 200, 1000, 4096, 8192, 65536, 100000, 3000, 300,

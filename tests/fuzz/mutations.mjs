@@ -106,7 +106,9 @@ const BYTE_MUTATIONS = {
   },
 };
 
-const WEIRD = [null, true, false, -1, 0, 1, 2, 4, 23, 24, 0.5, -0, 2 ** 31, 2 ** 32 - 1, 2 ** 32, 2 ** 53, 2 ** 53 + 2, 1e308,
+// Sizes at the limits of a photo (32 MiB) and the logo (2 MiB), and numbers JSON holds badly.
+const WEIRD = [null, true, false, -1, 0, 1, 2, 4, 23, 24, 0.5, -0, 2 ** 21, 2 ** 21 + 1, 2 ** 25, 2 ** 25 + 1,
+  2 ** 31, 2 ** 32 - 1, 2 ** 32, 2 ** 53, 2 ** 53 + 2, 1e308,
   '', '2', 'x'.repeat(181), 'a\u000bb', 'a\u0007b', 'a\rb', '\ud800', '2024-02-30', 'image/gif', 'IMAGE/PNG', [], {}, [[]],
   { type: 'image/png', size: 30 }, 'data:image/png;base64,', 'data:image/png;base64,AAAA=AAA', 'data:image/gif;base64,AAAA'];
 
