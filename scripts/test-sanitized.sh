@@ -21,6 +21,10 @@ case "$kind" in
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     cd "$build"
     ctest --output-on-failure -j "$jobs" -LE webkit -E "$unfit"
+    # Full stacks through the platform's libraries (slower), so that a leak is only passed over
+    # when a platform library made it (host/sanitizers/lsan.supp).
+    # GLib's slice allocator would hide a leaked GBytes or GObject of ours from the check.
+    export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0 G_SLICE=always-malloc
     xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -L webkit
     ;;
   thread)
