@@ -31,6 +31,8 @@ for fuzzer in "$build"/fuzz/*_fuzz; do
   seconds=$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.1f", b - a }')
   if [ "$status" -eq 0 ] && [ -n "$done_runs" ]; then
     outcome="ok: no crash, hang or sanitizer report; $(ls "$work/$name" | wc -l) inputs found"
+    counts=$(grep -o 'oom/timeout/crash: [0-9/]*' "$log" | tail -1)
+    [ -n "$counts" ] && outcome="$outcome; $counts"
   else
     outcome="FAILED (exit $status), see below"
     failed=1
