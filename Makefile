@@ -92,4 +92,4 @@ fuzz: setup fuzz-build
 	node tests/fuzz/run.mjs --cases $(FUZZ_CASES)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -19,12 +19,13 @@ case "$kind" in
     export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1
     export LSAN_OPTIONS=suppressions=$suppressions/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    # GLib's slice allocator would hide a leaked GBytes or GObject of ours from the check.
+    export G_SLICE=always-malloc
     cd "$build"
     ctest --output-on-failure -j "$jobs" -LE webkit -E "$unfit"
     # Full stacks through the platform's libraries (slower), so that a leak is only passed over
     # when a platform library made it (host/sanitizers/lsan.supp).
-    # GLib's slice allocator would hide a leaked GBytes or GObject of ours from the check.
-    export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0 G_SLICE=always-malloc
+    export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0
     xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -L webkit
     ;;
   thread)
