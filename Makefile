@@ -49,9 +49,47 @@ test: build
 	$(MAKE) --no-print-directory test-unit
 	$(MAKE) --no-print-directory test-browser
 	$(MAKE) --no-print-directory test-webkit
+	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-tsan
+	$(MAKE) --no-print-directory test-fuzz
 
 bench: build
 	node bench/run.mjs
 
+# Sanitizer and fuzzing builds, each in a folder of its own beside BUILD, sharing its interface files.
+ASAN_BUILD = $(BUILD)-asan
+TSAN_BUILD = $(BUILD)-tsan
+FUZZ_BUILD = $(BUILD)-fuzz
+SANITIZED = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUI_DIR=$(MERKALO_BUILD)/ui
+# make fuzz: runs per host target (spread over FUZZ_FORK processes) and cases per interface reader.
+FUZZ_RUNS  ?= 1000000
+FUZZ_FORK  ?= 6
+FUZZ_CASES ?= 10000
+
+.PHONY: test-asan test-tsan fuzz-build test-fuzz fuzz
+
+test-asan: host
+	@$(SANITIZED) -B $(ASAN_BUILD) -DMERKALO_SANITIZE=address >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	scripts/test-sanitized.sh address $(ASAN_BUILD)
+
+test-tsan: host
+	@$(SANITIZED) -B $(TSAN_BUILD) -DMERKALO_SANITIZE=thread >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target host_unit_tests
+	scripts/test-sanitized.sh thread $(TSAN_BUILD)
+
+fuzz-build: host
+	@$(SANITIZED) -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DMERKALO_SANITIZE=address -DMERKALO_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target merkalo_fuzz
+
+# The short fixed-seed run of make test.
+test-fuzz: fuzz-build
+	scripts/fuzz-host.sh $(FUZZ_BUILD) 4000
+	node tests/fuzz/run.mjs --cases 1000
+
+fuzz: setup fuzz-build
+	scripts/fuzz-host.sh $(FUZZ_BUILD) $(FUZZ_RUNS) $(FUZZ_FORK)
+	node tests/fuzz/run.mjs --cases $(FUZZ_CASES)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -8,6 +8,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
   xvfb xauth xdotool chromium
   qpdf poppler-utils libimage-exiftool-perl imagemagick
+  # Fuzzing and the sanitizer builds: clang with libFuzzer's runtime; cwebp makes WebP seeds.
+  clang libclang-rt-14-dev webp
 )
 
 missing=()
