@@ -5,7 +5,7 @@ import { bindNotification } from './shell/notify.js';
 import { bindBusy } from './shell/run.js';
 import { bindDialogs } from './shell/dialogs.js';
 import { bindNewProject } from './shell/new-project.js';
-import { registerCloseGuard } from './shell/close-guard.js';
+import { registerCloseGuard, closeHooks } from './shell/close-guard.js';
 import { bindFocusSource } from './shell/focus-source.js';
 import { bindProject } from './project/index.js';
 import { bindIntake } from './intake/index.js';
@@ -14,6 +14,7 @@ import { bindEditor } from './editor/index.js';
 import { bindExample } from './example/index.js';
 import { init } from './project-data/index.js';
 import { subscribeDrops } from './intake/receive-drop.js';
+import { startRecovery, endRecovery } from './recovery/index.js';
 
 function start() {
   // 1. Icons into every control that names one.
@@ -33,10 +34,11 @@ function start() {
   bindEditor();
   bindExample();
   registerCloseGuard();
+  closeHooks.closing = endRecovery;
   // 4. The host's drop relay (with the host only).
   subscribeDrops();
-  // Last: today's date and the restored project data.
-  init();
+  // Last: today's date and the restored project data, then the offer of a recovery copy.
+  startRecovery(init());
 }
 
 start();
@@ -51,6 +53,7 @@ export { getStored, setStored } from './shell/store.js';
 export { today } from './shell/today.js';
 export { newProject } from './shell/new-project.js';
 export { closeRequested } from './shell/close-guard.js';
+export { recoveryKeeper, RESTARTED, DAMAGED as RECOVERY_DAMAGED } from './recovery/index.js';
 export * from './project/index.js';
 export * from './intake/index.js';
 export * from './editor/index.js';

@@ -61,6 +61,10 @@ public:
         WebKitWebView* view;
         bool interface_only;
         std::set<std::string, std::less<>> events;  // host events the page subscribed to
+        // The interface was loaded again after its web process ended; the page hears of it once.
+        bool restarted = false;
+        // Set by the host right before it loads the entry page itself; the next load is the host's.
+        bool host_load = false;
     };
     Window* find(WebKitWebView* view) const;
 

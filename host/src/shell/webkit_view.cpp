@@ -91,12 +91,27 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer shell) {
     // A new document starts without subscriptions.
     if (event != WEBKIT_LOAD_COMMITTED) return;
-    if (auto* window = static_cast<Shell*>(shell)->find(view)) window->events.clear();
+    if (auto* window = static_cast<Shell*>(shell)->find(view)) {
+        window->events.clear();
+        window->host_load = false;
+    }
+}
+
+// The host itself loads the entry page again, in place of an interface that has gone.
+void load_interface_again(Shell::Window& window) {
+    window.restarted = true;
+    window.host_load = true;
+    webkit_web_view_load_uri(window.view, std::string(bridge::entry_page).c_str());
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer shell) {
+    auto* window = static_cast<Shell*>(shell)->find(view);
+    if (!window) return;
     // Nobody is left to answer a close request.
-    if (auto* window = static_cast<Shell*>(shell)->find(view)) window->events.clear();
+    window->events.clear();
+    // The window would stay frozen on what the ended process drew last; the new interface
+    // says what happened and offers the recovery copy.
+    if (window->interface_only) load_interface_again(*window);
 }
 
 }  // namespace

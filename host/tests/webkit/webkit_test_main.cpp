@@ -1,4 +1,5 @@
 // Test main of the tests in the web view: GTK first, then GoogleTest.
+// With --host-child=DIR it runs the host on that data folder for a test that kills it (host_child.h).
 // With --drag-source=URI it instead shows a small window at the top left of the screen from
 // which that file can be dragged: a drag from another program, as from a file manager.
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include "host_child.h"
 
 namespace {
 
@@ -41,6 +44,9 @@ int main(int argc, char** argv) {
     constexpr const char* drag_flag = "--drag-source=";
     if (argc == 2 && std::strncmp(argv[1], drag_flag, std::strlen(drag_flag)) == 0)
         return run_drag_source(argv[1] + std::strlen(drag_flag));
+    constexpr const char* child_flag = "--host-child=";
+    if (argc == 2 && std::strncmp(argv[1], child_flag, std::strlen(child_flag)) == 0)
+        return merkalo::test::run_host_child(argv[1] + std::strlen(child_flag));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

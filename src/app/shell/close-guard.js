@@ -34,12 +34,35 @@ function leavingPage(/** @type {BeforeUnloadEvent} */ event) {
   }
 }
 
+/**
+ * What happens once the window may close, before it goes (the recovery copy is removed).
+ * @type {{ closing: (() => Promise<void>) | null }}
+ */
+export const closeHooks = { closing: null };
+
+/** @param {{ preventDefault(): void }} event */
+async function guardClose(event) {
+  let refused = false;
+  await closeRequested({
+    preventDefault() {
+      refused = true;
+      event.preventDefault();
+    },
+  });
+  if (refused) return;
+  try {
+    await closeHooks.closing?.();
+  } catch {
+    // Closing must stay possible.
+  }
+}
+
 export function registerCloseGuard() {
   const host = /** @type {any} */ (window).merkaloHost;
   if (host) {
     // If the host refuses to deliver close requests, the window closes without the guard.
     Promise.resolve()
-      .then(() => host.onCloseRequested(closeRequested))
+      .then(() => host.onCloseRequested(guardClose))
       .catch(() => {});
   } else {
     window.addEventListener('beforeunload', leavingPage);
