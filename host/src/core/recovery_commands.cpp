@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kMainWindowOnly = "Die Wiederherstellung ist nur im Hauptfenster möglich.";
 constexpr std::string_view kBadRequest = "Ungültige Anfrage zur Wiederherstellung.";
-constexpr std::string_view kNotBinary = "Die Fotodaten wurden nicht als Binärdaten übertragen.";
+constexpr std::string_view kNotBinary = "Die Daten wurden nicht als Binärdaten übertragen.";
 constexpr std::string_view kBadBlock = "Ungültiger Datenblock.";
 constexpr std::string_view kInterrupted = "Die Wiederherstellungskopie wurde unterbrochen.";
 
@@ -104,7 +104,8 @@ void register_recovery_commands(CommandTable& table, RecoveryStore& store, Worke
 
     table.add("recovery_write", {kMaxRecoveryDescription, [s, p](CommandCall call, ReplyFn reply) {
                   if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
-                  if (call.body_kind != BodyKind::Json || call.body_over_limit) return reply(refuse(kBadRequest));
+                  if (call.body_kind != BodyKind::Raw) return reply(refuse(kNotBinary));
+                  if (call.body_over_limit) return reply(refuse(kBadRequest));
                   post_work(*p, std::move(reply), [s, json = std::move(call.body)] {
                       return s->write_description(std::span<const std::uint8_t>(json));
                   });

@@ -289,13 +289,14 @@ TEST_F(RecoveryStoreTest, CommandsCheckTheWindowAndTheRequestFirst) {
     } cases[] = {
         {json_call("recovery_status", "{}", false), main_only},
         {raw_call("recovery_photo", "bytes", false), main_only},
-        {json_call("recovery_write", description({}), false), main_only},
+        {raw_call("recovery_write", description({}), false), main_only},
+        {json_call("recovery_write", description({})), "error: Die Daten wurden nicht als Binärdaten übertragen."},
         {json_call("recovery_status", R"({"x":1})"), bad},
         {json_call("recovery_photo_begin", R"({"size":-1})"), bad},
         {json_call("recovery_photo_begin", R"({"size":1.5})"), bad},
         {json_call("recovery_read_photo", R"({"sha256":"ab"})"), bad},
         {json_call("recovery_discard", "{}"), bad},
-        {json_call("recovery_photo", "{}"), "error: Die Fotodaten wurden nicht als Binärdaten übertragen."},
+        {json_call("recovery_photo", "{}"), "error: Die Daten wurden nicht als Binärdaten übertragen."},
         {std::move(over), "error: Ungültiger Datenblock."},
         {raw_call("recovery_photo", "bytes"), "error: Keine Fotoübertragung aktiv."},
         {json_call("recovery_status", "{}"), R"({"found":false,"kept":true})"},
@@ -307,7 +308,7 @@ TEST_F(RecoveryStoreTest, CommandsCheckTheWindowAndTheRequestFirst) {
     ASSERT_EQ(call(json_call("recovery_photo_begin", R"({"size":5})")), "null");
     ASSERT_EQ(call(raw_call("recovery_photo", "12345")), "null");
     ASSERT_EQ(call(json_call("recovery_photo_end", "{}")), sha_reply("12345"));
-    ASSERT_EQ(call(json_call("recovery_write", description({sha256_of("12345")}))), "null");
+    ASSERT_EQ(call(raw_call("recovery_write", description({sha256_of("12345")}))), "null");
     EXPECT_EQ(call(json_call("recovery_read_photo", nlohmann::json{{"sha256", sha256_of("12345")}, {"offset", 0}}.dump())),
               "bytes");
     EXPECT_EQ(call(json_call("recovery_discard", R"({"keep_photos":false})")), "null");

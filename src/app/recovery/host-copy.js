@@ -33,7 +33,7 @@ export function hostCopy(host) {
       return sha256;
     },
 
-    /** @param {object} description */
+    /** @param {Uint8Array} description the description's JSON text in UTF-8 */
     write: (description) => host.invoke('recovery_write', description),
 
     /** @returns {Promise<Uint8Array>} */

@@ -39,6 +39,10 @@ export function createKeeper({ project, copy, onFailure = () => {}, now = Date.n
   let pending = false;
   /** @type {ReturnType<typeof setTimeout> | null} */
   let timer = null;
+  const encoder = new TextEncoder();
+  const clock = () => globalThis.performance?.now() ?? Date.now();
+  /** What the copy has cost so far: description writes, their last size and build time, photo bytes. */
+  const stats = { writes: 0, descriptionBytes: 0, buildMs: 0, photoBytes: 0 };
 
   const unknownPhotos = () => {
     const snap = project.snapshot();
@@ -57,19 +61,28 @@ export function createKeeper({ project, copy, onFailure = () => {}, now = Date.n
       if (!keep) shas = new WeakMap();
       return;
     }
-    lastWrite = now();
     // Photos added meanwhile are handed over too before the description names them.
     for (let missing = unknownPhotos(); missing.length > 0; missing = unknownPhotos()) {
       for (const blob of missing) {
         if (stopped) return;
-        if (!shas.has(blob)) shas.set(blob, await copy.putPhoto(blob));
+        if (!shas.has(blob)) {
+          shas.set(blob, await copy.putPhoto(blob));
+          stats.photoBytes += blob.size;
+        }
       }
     }
     if (stopped || !project.isDirty()) return schedule(0);
+    // The part of a write that runs on the interface's thread.
+    const started = clock();
     const snap = project.snapshot();
     const description = describeProject(snap, (blob) => /** @type {string} */ (shas.get(blob)), new Date(changedAt));
+    const bytes = encoder.encode(JSON.stringify(description));
+    stats.buildMs = clock() - started;
     hasCopy = true;
-    await copy.write(description);
+    lastWrite = now();
+    await copy.write(bytes);
+    stats.writes += 1;
+    stats.descriptionBytes = bytes.length;
     failing = false;
     retryAt = 0;
   }
@@ -131,6 +144,7 @@ export function createKeeper({ project, copy, onFailure = () => {}, now = Date.n
       shas.set(blob, sha256);
       hasCopy = true;
     },
+    stats: () => ({ ...stats }),
     /** Waits for the write in progress; for tests and the close. */
     settled: () => work,
     /** The project ends cleanly: the copy goes, and no more is written. */
