@@ -7,6 +7,7 @@
 #include "shell/gtk_drop_relay.h"
 #include "shell/gtk_file_chooser.h"
 #include "shell/gtk_shell.h"
+#include "shell/webkit_drawing_path.h"
 
 namespace merkalo {
 namespace {
@@ -156,6 +157,7 @@ WebKitWebView* Shell::create_view(bool interface_only) {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    choose_drawing_path(settings);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                               content_, "settings", settings, nullptr));
     g_object_unref(settings);
