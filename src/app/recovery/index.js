@@ -84,6 +84,7 @@ export async function startRecovery(before) {
   } catch {
     return;
   }
+  if (typeof status !== 'object' || status === null) return;
   await before;
   await whenIdle();
   if (!status.kept) {
