@@ -53,7 +53,7 @@ export { getStored, setStored } from './shell/store.js';
 export { today } from './shell/today.js';
 export { newProject } from './shell/new-project.js';
 export { closeRequested } from './shell/close-guard.js';
-export { recoveryKeeper, RESTARTED, DAMAGED as RECOVERY_DAMAGED } from './recovery/index.js';
+export { recoveryKeeper, recoveryReady, RESTARTED, DAMAGED as RECOVERY_DAMAGED } from './recovery/index.js';
 export * from './project/index.js';
 export * from './intake/index.js';
 export * from './editor/index.js';

@@ -76,7 +76,7 @@ const std::string project_state = P + R"JS(
 
 // The recovery question as the page shows it, or null.
 const std::string offered = P + R"JS(
-  for (let i = 0; i < 100 && !document.getElementById('recovery').open; i += 1) await sleep(30);
+  await app.recoveryReady;
   const d = document.getElementById('recovery');
   return d.open ? document.getElementById('recovery-text').textContent : null;)JS";
 
@@ -172,7 +172,7 @@ json mark_list(double x) {
 
 TEST(Recovery, KilledHostGivesBackTheWorkUpToTwoSecondsBeforeAtTheNextStart) {
     constexpr int runs = 20, photos = 4;
-    constexpr double window_s = 3.5;        // kills fall within this time after the first change
+    constexpr double window_s = 3.0;        // kills fall within this time after the photos came in
     constexpr double allowed_s = 2.0 + 0.3;  // two seconds, and the time the last write takes
     unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
@@ -188,15 +188,14 @@ TEST(Recovery, KilledHostGivesBackTheWorkUpToTwoSecondsBeforeAtTheNextStart) {
             std::vector<double> marks;
         };
         std::vector<Step> steps;
-        Clock::time_point first, killed;
+        Clock::time_point killed;
         json added;
         {
             HostChild host(f.data());
-            first = Clock::now();
             ASSERT_EQ(host.eval(add_photos(photos, run)), photos);
             added = host.eval(project_state);
             steps.push_back({Clock::now(), std::vector<std::string>(photos), std::vector<double>(photos, 0)});
-            auto kill_at = first + std::chrono::milliseconds(std::uniform_int_distribution<int>(300, window_s * 1000)(random));
+            auto kill_at = steps[0].done + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, window_s * 1000)(random));
             for (int k = 1; Clock::now() < kill_at; ++k) {
                 Step next = steps.back();
                 int i = static_cast<int>(random() % photos);

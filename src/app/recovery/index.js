@@ -21,6 +21,13 @@ export const RESTARTED_EVENT = 'interface-restarted';
 /** @type {ReturnType<typeof createKeeper> | null} */
 let keeper = null;
 
+/** @type {() => void} */
+let settle = () => {};
+/** Resolves once the start has decided: the question is shown, or there is none to ask. */
+export const recoveryReady = new Promise((resolve) => {
+  settle = () => resolve(undefined);
+});
+
 /** Until the start's own task and any dialog have ended. */
 async function whenIdle() {
   while (running || modalOpen()) await new Promise((resolve) => setTimeout(resolve, 50));
@@ -42,7 +49,9 @@ async function offer(copy, restarted) {
     return [];
   }
   const text = recoverySummary(description);
-  const answer = await askToRecover(restarted ? `${RESTARTED} ${text}` : text);
+  const asked = askToRecover(restarted ? `${RESTARTED} ${text}` : text);
+  settle();
+  const answer = await asked;
   if (answer === 'discard') {
     await copy.discard(false).catch(() => {});
     return [];
@@ -67,6 +76,15 @@ async function offer(copy, restarted) {
  * @param {Promise<unknown>} [before] the start's own task, which ends first
  */
 export async function startRecovery(before) {
+  try {
+    await begin(before);
+  } finally {
+    settle();
+  }
+}
+
+/** @param {Promise<unknown>} [before] */
+async function begin(before) {
   const host = hostBridge();
   if (!host) return;
   let restarted = false;
