@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev nlohmann-json3-dev libgtest-dev
   xvfb xauth xdotool chromium
   qpdf poppler-utils libimage-exiftool-perl imagemagick
   # Fuzzing and the sanitizer builds: clang with libFuzzer's runtime; cwebp makes WebP seeds.

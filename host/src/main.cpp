@@ -15,18 +15,20 @@ int main() {
     using namespace merkalo;
 
     // The application and what it registers before it is built.
+    ShellOptions options = default_shell_options();
     ExitHandler exit_handler;
     GlibWorkerPool pool;
     GtkSaveDialog save_dialog;
+    RecoveryStore recovery(options.data_directory + "/recovery");
     CommandTable commands;
-    register_host_commands(commands, save_dialog, pool, exit_handler);
+    register_host_commands(commands, save_dialog, pool, exit_handler, recovery);
 
     // Building it: the toolkit and the display.
     if (auto failure = start_toolkit()) {
         std::cerr << identity::start_failure << ": " << *failure << std::endl;
         return identity::start_failure_status;
     }
-    Shell shell(commands, default_shell_options());
+    Shell shell(commands, options);
     save_dialog.set_parent([&shell] { return shell.main_window(); });
     shell.on_main_window_gone([] { gtk_main_quit(); });
     quit_on_termination_signals();

@@ -18,6 +18,7 @@ import { bindEditor } from './editor/index.js';
 import { bindExample } from './example/index.js';
 import { init } from './project-data/index.js';
 import { subscribeDrops } from './intake/receive-drop.js';
+import { startRecovery, endRecovery } from './recovery/index.js';
 
 function start() {
   // 1. Icons into every control that names one.
@@ -40,11 +41,11 @@ function start() {
   bindEditor();
   bindExample();
   bindUndoKeys();
-  registerCloseGuard(() => state.dirty);
+  registerCloseGuard(() => state.dirty, endRecovery);
   // 4. The host's drop relay (with the host only).
   subscribeDrops();
-  // Last: today's date and the restored project data.
-  init();
+  // Last: today's date and the restored project data, then the offer of a recovery copy.
+  startRecovery(init());
 }
 
 start();
@@ -58,6 +59,7 @@ export { theme, applyTheme, THEME_KEY } from './shell/theme.js';
 export { getStored, setStored } from './shell/store.js';
 export { today } from './shell/today.js';
 export { closeRequested } from './shell/close-guard.js';
+export { recoveryKeeper, recoveryReady, RESTARTED, DAMAGED as RECOVERY_DAMAGED } from './recovery/index.js';
 export * from './project/index.js';
 export * from './photo-list/index.js';
 export { outputOptions, syncOptions } from './output/options-view.js';

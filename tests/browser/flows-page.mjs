@@ -28,6 +28,8 @@ function fakeHost() {
   const defaults = { save_begin: true, save_chunk: null, save_finish: null, save_abort: null };
   w.merkaloHost = Object.freeze({
     async invoke(command, args) {
+      // This host keeps no recovery copy (as a second instance), and the log is the saves'.
+      if (command === 'recovery_status') return { kept: false, found: false };
       const bytes = args instanceof Uint8Array;
       w.hostCalls.push(bytes ? { command, size: args.length } : { command, args });
       if (bytes) w.hostBytes.push(args.slice());

@@ -23,6 +23,8 @@ function standInHost() {
   const refuse = location.search === '?refuse';
   /** @type {any} */ (window).merkaloHost = Object.freeze({
     async invoke(command, args) {
+      // This host keeps no recovery copy (as a second instance).
+      if (command === 'recovery_status') return { kept: false, found: false };
       state.outstanding += 1;
       state.calls.push({ command, args, outstanding: state.outstanding, busy: document.getElementById('busy-text')?.textContent });
       try {

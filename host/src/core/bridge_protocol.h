@@ -37,5 +37,7 @@ inline constexpr std::string_view event_listen = "event_listen";
 inline constexpr std::string_view window_destroy = "window_destroy";
 // The event through which a close request reaches the page.
 inline constexpr std::string_view close_requested_event = "close-requested";
+// Sent once, on subscribing, to a page the host loaded in place of one whose web process ended.
+inline constexpr std::string_view interface_restarted_event = "interface-restarted";
 
 }  // namespace merkalo::bridge

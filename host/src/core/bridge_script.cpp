@@ -57,10 +57,17 @@ constexpr std::string_view script_template = R"JS((() => {
 
   async function listen(event, handler) {
     if (typeof event !== 'string' || typeof handler !== 'function') throw new TypeError('listen(event, handler)');
-    await invoke('@LISTEN@', { event });
+    // In place before the host hears of it: an event the host sends on subscribing is not lost.
     let set = listeners.get(event);
     if (!set) listeners.set(event, (set = new Set()));
+    const added = !set.has(handler);
     set.add(handler);
+    try {
+      await invoke('@LISTEN@', { event });
+    } catch (e) {
+      if (added) set.delete(handler);
+      throw e;
+    }
   }
 
   async function onCloseRequested(handler) {

@@ -7,8 +7,10 @@
 namespace merkalo {
 namespace {
 
-constexpr std::array<std::string_view, 7> permitted = {
+constexpr std::array<std::string_view, 16> permitted = {
     "save_begin", "save_chunk", "save_finish", "save_abort", "drop_read",
+    "recovery_status", "recovery_photo_begin", "recovery_photo", "recovery_photo_end", "recovery_write",
+    "recovery_read", "recovery_read_photo", "recovery_discard", "recovery_set_aside",
     bridge::event_listen, bridge::window_destroy,
 };
 

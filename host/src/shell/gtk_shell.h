@@ -65,6 +65,8 @@ public:
         bool interface_only;
         bool entry_load_permitted = false;  // set by load_entry_page, used up by the next navigation
         std::set<std::string, std::less<>> events;  // host events the page subscribed to
+        // The interface was loaded again after its web process ended; the page hears of it once.
+        bool restarted = false;
     };
     Window* find(WebKitWebView* view) const;
 

@@ -1,11 +1,19 @@
 // The bridge's own operations: host events to the page, subscriptions, destroying a window.
+#include "core/bridge_protocol.h"
 #include "core/bridge_script.h"
 #include "shell/gtk_shell.h"
 
 namespace merkalo {
 
 void Shell::subscribe(WebKitWebView* view, std::string event) {
-    if (Window* window = find(view)) window->events.insert(std::move(event));
+    Window* window = find(view);
+    if (!window) return;
+    bool restart_news = event == bridge::interface_restarted_event && window->restarted;
+    window->events.insert(std::move(event));
+    if (restart_news) {
+        window->restarted = false;
+        emit(view, bridge::interface_restarted_event, nullptr);
+    }
 }
 
 bool Shell::subscribed(WebKitWebView* view, std::string_view event) const {

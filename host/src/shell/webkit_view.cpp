@@ -8,6 +8,7 @@
 #include "shell/gtk_drop_relay.h"
 #include "shell/gtk_file_chooser.h"
 #include "shell/gtk_shell.h"
+#include "shell/webkit_drawing_path.h"
 
 namespace merkalo {
 namespace {
@@ -96,8 +97,15 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer shell)
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer shell) {
+    auto* window = static_cast<Shell*>(shell)->find(view);
+    if (!window) return;
     // Nobody is left to answer a close request.
-    if (auto* window = static_cast<Shell*>(shell)->find(view)) window->events.clear();
+    window->events.clear();
+    // The window would stay frozen on what the ended process drew last; the new interface
+    // says what happened and offers the recovery copy.
+    if (!window->interface_only) return;
+    window->restarted = true;
+    static_cast<Shell*>(shell)->load_entry_page(view);
 }
 
 }  // namespace
@@ -149,6 +157,7 @@ WebKitWebView* Shell::create_view() {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    choose_drawing_path(settings);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                               content_, "settings", settings, nullptr));
     g_object_unref(settings);

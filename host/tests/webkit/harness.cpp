@@ -39,12 +39,15 @@ SaveDialogAnswer TestSaveDialog::ask(const SaveDialogRequest& request) {
 // ---- Harness ----
 
 Harness::Harness(HarnessOptions options) : pool_(std::make_unique<GlibWorkerPool>()) {
-    register_host_commands(commands_, dialog_, *pool_, exit_);
     ShellOptions shell_options;
     if (!options.data_directory.empty()) {
         shell_options.data_directory = options.data_directory + "/data";
         shell_options.cache_directory = options.data_directory + "/cache";
     }
+    // As the application: the recovery copy in the data folder; none without one.
+    recovery_ = std::make_unique<RecoveryStore>(
+        shell_options.data_directory.empty() ? std::string() : shell_options.data_directory + "/recovery");
+    register_host_commands(commands_, dialog_, *pool_, exit_, *recovery_);
     shell_ = std::make_unique<Shell>(commands_, shell_options);
     if (options.open_main_window) open_main_window();
 }

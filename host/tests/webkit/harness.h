@@ -35,6 +35,7 @@
 
 #include "core/command.h"
 #include "core/exit_handler.h"
+#include "core/recovery_store.h"
 #include "core/save_dialog.h"
 #include "shell/gtk_shell.h"
 
@@ -63,7 +64,7 @@ private:
 
 struct HarnessOptions {
     // Website data folder for the web view (local storage survives between harnesses that
-    // share it); empty: nothing is kept.
+    // share it) and the recovery copy below it; empty: nothing is kept.
     std::string data_directory;
     // Open the main window with the interface in the constructor.
     bool open_main_window = true;
@@ -81,6 +82,7 @@ public:
     CommandTable& commands() { return commands_; }
     WorkerPool& pool() { return *pool_; }
     ExitHandler& exit_handler() { return exit_; }
+    RecoveryStore& recovery() { return *recovery_; }
 
     // The main window and its web view; nullptr once the window is gone.
     GtkWindow* main_window() const;
@@ -116,6 +118,7 @@ public:
 private:
     TestSaveDialog dialog_;
     ExitHandler exit_;
+    std::unique_ptr<RecoveryStore> recovery_;
     std::unique_ptr<WorkerPool> pool_;
     CommandTable commands_;
     std::unique_ptr<Shell> shell_;

@@ -1,4 +1,5 @@
 // Test main of the tests in the web view: GTK first, then GoogleTest.
+// With --host-child=DIR it runs the host on that data folder for a test that kills it (host_child.h).
 // With --drag-source=URI it instead shows a small window at the top left of the screen from
 // which that file can be dragged: a drag from another program, as from a file manager.
 // With --save-child=FIRST:COUNT:PIECES:TARGET it is a host that saves files until it is killed
@@ -13,6 +14,8 @@
 namespace merkalo::test {
 int run_save_child(const std::string& spec);
 }
+
+#include "host_child.h"
 
 namespace {
 
@@ -51,6 +54,9 @@ int main(int argc, char** argv) {
     constexpr const char* save_flag = "--save-child=";
     if (argc == 2 && std::strncmp(argv[1], save_flag, std::strlen(save_flag)) == 0)
         return merkalo::test::run_save_child(argv[1] + std::strlen(save_flag));
+    constexpr const char* child_flag = "--host-child=";
+    if (argc == 2 && std::strncmp(argv[1], child_flag, std::strlen(child_flag)) == 0)
+        return merkalo::test::run_host_child(argv[1] + std::strlen(child_flag));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

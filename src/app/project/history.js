@@ -18,7 +18,8 @@ export const HISTORY_LIMIT = 300;
  * @property {() => boolean} canUndo
  * @property {() => boolean} canRedo
  * @property {() => number} size steps held
- * @property {() => void} clear a new history: no steps, saved at the start
+ * @property {(unsaved?: boolean) => void} clear a new history: no steps, saved at the start, or
+ *   with `unsaved` a start that no file holds
  */
 
 /**
@@ -75,10 +76,10 @@ export function createHistory(limit = HISTORY_LIMIT) {
     canUndo: () => at > 0,
     canRedo: () => at < steps.length,
     size: () => steps.length,
-    clear() {
+    clear(unsaved = false) {
       steps = [];
       at = 0;
-      saved = 0;
+      saved = unsaved ? -1 : 0;
     },
   };
 }

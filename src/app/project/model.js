@@ -293,16 +293,18 @@ export function createProject(settings = {}) {
      * @param {PhotoItem[]} batch
      * @param {LogoImage | null} image
      * @param {boolean} isExample
+     * @param {{ unsaved?: boolean }} [how] `unsaved`: no file holds the new project (a restored
+     *   recovery copy), so it is dirty from the start, undo or not
      */
-    replace(data, batch, image, isExample) {
+    replace(data, batch, image, isExample, how = {}) {
       const previous = photos;
       photos = [...batch];
       demo = Boolean(isExample);
       logo = image ?? null;
       header = headerOf(data);
       options = normalOptions(data);
-      history.clear();
-      dirty = false;
+      history.clear(Boolean(how.unsaved));
+      dirty = !history.atSaved();
       emit({ kind: 'replace', previous, cause: 'edit' });
     },
 

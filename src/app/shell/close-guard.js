@@ -36,14 +36,39 @@ function leavingPage(/** @type {BeforeUnloadEvent} */ event) {
   }
 }
 
-/** @param {() => boolean} isUnsaved tells whether the project has unsaved changes */
-export function registerCloseGuard(isUnsaved) {
+/** What happens once the window may close, before it goes; given at registration. */
+/** @type {(() => Promise<void>) | null} */
+let whenClosing = null;
+
+/** @param {{ preventDefault(): void }} event */
+async function guardClose(event) {
+  let refused = false;
+  await closeRequested({
+    preventDefault() {
+      refused = true;
+      event.preventDefault();
+    },
+  });
+  if (refused) return;
+  try {
+    await whenClosing?.();
+  } catch {
+    // Closing must stay possible.
+  }
+}
+
+/**
+ * @param {() => boolean} isUnsaved tells whether the project has unsaved changes
+ * @param {() => Promise<void>} [closing] runs once the window may close, before it goes
+ */
+export function registerCloseGuard(isUnsaved, closing) {
   unsaved = isUnsaved;
+  whenClosing = closing ?? null;
   const host = /** @type {any} */ (window).merkaloHost;
   if (host) {
     // If the host refuses to deliver close requests, the window closes without the guard.
     Promise.resolve()
-      .then(() => host.onCloseRequested(closeRequested))
+      .then(() => host.onCloseRequested(guardClose))
       .catch(() => {});
   } else {
     window.addEventListener('beforeunload', leavingPage);

@@ -1,0 +1,351 @@
+// The recovery copy in the real host: work kept while it is unsaved, offered and restored at the
+// next start after the host was killed at a random moment, a damaged copy refused and kept aside,
+// clean ends leaving no copy, one copy per data folder, and the interface loaded again with the
+// copy offered when its web process ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../unit/save_test_support.h"
+#include "harness.h"
+#include "host_child.h"
+
+namespace merkalo {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test::Harness;
+using test::HostChild;
+using test::read_file;
+using Clock = std::chrono::steady_clock;
+
+// Page scripts. `P` is prepended to each: the app and small helpers.
+const std::string P = R"JS(
+  const app = await import('./app.js');
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const idle = async () => {
+    while (app.running || document.getElementById('busy').open) await sleep(30);
+  };
+)JS";
+
+// n distinct JPEG photos taken in as the picker would.
+std::string add_photos(int n, int seed) {
+    return P + "const n = " + std::to_string(n) + ", seed = " + std::to_string(seed) + R"JS(;
+    const files = [];
+    for (let i = 0; i < n; i += 1) {
+      const c = new OffscreenCanvas(320 + i, 240);
+      const g = c.getContext('2d');
+      g.fillStyle = `hsl(${(seed * 37 + i * 53) % 360} 70% 50%)`;
+      g.fillRect(0, 0, c.width, c.height);
+      g.fillStyle = '#fff';
+      g.fillRect(10 + i * 7, 20 + seed, 80, 60);
+      files.push(new File([await c.convertToBlob({ type: 'image/jpeg', quality: 0.9 })], `foto-${seed}-${i}.jpg`, { type: 'image/jpeg' }));
+    }
+    await app.run('Fotos hinzufügen …', () => app.addPhotos(files));
+    return app.state.photos.length;)JS";
+}
+
+// As typing into photo i's caption.
+std::string set_caption(int i, const std::string& text) {
+    return P + "const t = app.state.photos[" + std::to_string(i) + "].tile.querySelector('.caption'); t.value = " +
+           json(text).dump() + "; t.dispatchEvent(new Event('input', { bubbles: true }));";
+}
+
+// As "Übernehmen" in the marking editor.
+std::string set_mark(int i, double x) {
+    return P + "app.state.photos[" + std::to_string(i) + "].marks = [{ type: 'ellipse', color: 'yellow', x1: 0.1, y1: 0.1, x2: " +
+           json(x).dump() + ", y2: 0.9 }]; app.state.dirty = true;";
+}
+
+const std::string project_state = P + R"JS(
+  const digest = async (blob) => Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', await blob.arrayBuffer())))
+    .map((b) => b.toString(16).padStart(2, '0')).join('');
+  const photos = [];
+  for (const p of app.state.photos)
+    photos.push({ sha: await digest(p.blob), caption: p.caption, date: p.date, marks: p.marks });
+  return { header: app.header(), options: app.outputOptions(), photos, dirty: app.state.dirty };)JS";
+
+// The recovery question as the page shows it, or null.
+const std::string offered = P + R"JS(
+  await app.recoveryReady;
+  const d = document.getElementById('recovery');
+  return d.open ? document.getElementById('recovery-text').textContent : null;)JS";
+
+// Clicks a button of the recovery question and waits for its task.
+std::string answer_script(const std::string& id) {
+    return P + "document.getElementById('" + id + R"JS(').click(); await sleep(50); await idle();
+    const bar = document.getElementById('notification');
+    return bar.hidden ? null : document.getElementById('notification-text').textContent;)JS";
+}
+
+const std::string notification = P + R"JS(await idle();
+  const bar = document.getElementById('notification');
+  return bar.hidden ? null : document.getElementById('notification-text').textContent;)JS";
+
+struct Folder {
+    test::ScratchFolder root;
+    std::string data() const { return root.path(); }
+    std::string recovery() const { return root.path() + "/data/recovery"; }
+    std::string description() const { return recovery() + "/copy/description.json"; }
+    std::vector<std::string> photos() const {
+        std::vector<std::string> names;
+        if (fs::exists(recovery() + "/copy/photos"))
+            for (auto& e : fs::directory_iterator(recovery() + "/copy/photos")) names.push_back(e.path().filename());
+        return names;
+    }
+    // The description on disk, or null.
+    json kept() const {
+        if (!fs::exists(description())) return nullptr;
+        return json::parse(read_file(description()), nullptr, false);
+    }
+};
+
+// Waits (pumping the harness) until the copy on disk satisfies `done`.
+template <class Done>
+bool wait_for_copy(Harness& h, const Folder& f, Done done, int timeout_ms = 10000) {
+    return h.wait_until([&] { return done(f.kept()); }, timeout_ms);
+}
+
+bool captions_are(const json& d, const std::vector<std::string>& captions) {
+    if (!d.is_object() || d["photos"].size() != captions.size()) return false;
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        if (d["photos"][i]["caption"] != captions[i]) return false;
+    return true;
+}
+
+TEST(Recovery, WebProcessEndsAfterChangesInterfaceComesBackAndRestores) {
+    Folder f;
+    test::HarnessOptions options;
+    options.data_directory = f.data();
+    Harness h(options);
+    ASSERT_EQ(h.eval(add_photos(3, 1)), 3);
+    h.eval(set_caption(0, "Riss über der Tür"));
+    h.eval(set_mark(2, 0.5));
+    ASSERT_TRUE(wait_for_copy(h, f, [](const json& d) {
+        return captions_are(d, {"Riss über der Tür", "", ""}) && !d["photos"][2]["marks"].empty();
+    }));
+    const json before = h.eval(project_state);
+
+    WebKitWebView* view = h.main_view();
+    webkit_web_view_terminate_web_process(view);
+    // The host loads the interface again; the page there offers the copy and says what happened.
+    ASSERT_TRUE(h.wait_until([&] { return webkit_web_view_is_loading(view); }, 5000));
+    h.wait_for_page(view);
+    json text = h.eval(offered);
+    ASSERT_TRUE(text.is_string());
+    EXPECT_TRUE(std::regex_match(text.get<std::string>(),
+                                 std::regex("Die Oberfläche wurde unerwartet beendet und neu geladen\\. Ein Projekt ohne "
+                                            "Namen mit 3 Fotos wurde nicht gespeichert\\. Letzte Änderung am "
+                                            "\\d\\d\\.\\d\\d\\.20\\d\\d um \\d\\d:\\d\\d Uhr\\.")))
+        << text;
+    EXPECT_TRUE(h.eval(answer_script("recovery-restore")).is_null());
+    json after = h.eval(project_state);
+    json expected = before;
+    expected["dirty"] = true;
+    EXPECT_EQ(after, expected);
+}
+
+// Polls the copy on disk while a host child runs (nothing to pump here).
+template <class Done>
+bool copy_becomes(const Folder& f, Done done, int timeout_ms = 10000) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (Clock::now() < deadline) {
+        if (done(f.kept())) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+json mark_list(double x) {
+    if (x == 0) return json::array();
+    return json::array({{{"type", "ellipse"}, {"color", "yellow"}, {"x1", 0.1}, {"y1", 0.1}, {"x2", x}, {"y2", 0.9}}});
+}
+
+TEST(Recovery, KilledHostGivesBackTheWorkUpToTwoSecondsBeforeAtTheNextStart) {
+    constexpr int runs = 20, photos = 4;
+    constexpr double window_s = 3.0;        // kills fall within this time after the photos came in
+    constexpr double allowed_s = 2.0 + 0.3;  // two seconds, and the time the last write takes
+    unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::printf("kill runs, seed %u\n", seed);
+    double worst = 0;
+    int offered_runs = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run) + ", seed " + std::to_string(seed));
+        Folder f;
+        struct Step {
+            Clock::time_point done;
+            std::vector<std::string> captions;
+            std::vector<double> marks;
+        };
+        std::vector<Step> steps;
+        Clock::time_point killed;
+        json added;
+        {
+            HostChild host(f.data());
+            ASSERT_EQ(host.eval(add_photos(photos, run)), photos);
+            added = host.eval(project_state);
+            steps.push_back({Clock::now(), std::vector<std::string>(photos), std::vector<double>(photos, 0)});
+            auto kill_at = steps[0].done + std::chrono::milliseconds(std::uniform_int_distribution<int>(0, window_s * 1000)(random));
+            for (int k = 1; Clock::now() < kill_at; ++k) {
+                Step next = steps.back();
+                int i = static_cast<int>(random() % photos);
+                if (k % 3 == 0) {
+                    next.marks[i] = (20 + k) / 100.0;
+                    host.eval(set_mark(i, next.marks[i]));
+                } else {
+                    next.captions[i] = "Schritt " + std::to_string(k) + " – Riss";
+                    host.eval(set_caption(i, next.captions[i]));
+                }
+                next.done = Clock::now();
+                steps.push_back(next);
+                auto pause = Clock::now() + std::chrono::milliseconds(random() % 250);
+                std::this_thread::sleep_until(std::min(pause, kill_at));
+            }
+            host.kill();
+            killed = Clock::now();
+        }
+        auto age = [&](Clock::time_point t) { return std::chrono::duration<double>(killed - t).count(); };
+
+        HostChild next(f.data());
+        json text = next.eval(offered);
+        if (text.is_null()) {
+            // Nothing kept yet is allowed only while the photos are younger than the limit.
+            EXPECT_LT(age(steps[0].done), allowed_s);
+            continue;
+        }
+        ++offered_runs;
+        EXPECT_NE(text.get<std::string>().find("mit 4 Fotos"), std::string::npos) << text;
+        ASSERT_TRUE(next.eval(answer_script("recovery-restore")).is_null());
+        json restored = next.eval(project_state);
+        ASSERT_EQ(restored["photos"].size(), static_cast<std::size_t>(photos));
+        EXPECT_EQ(restored["dirty"], true);
+        // The newest state the copy held: every change older than the limit is in it.
+        int held = -1;
+        for (int k = static_cast<int>(steps.size()) - 1; k >= 0 && held < 0; --k) {
+            bool same = true;
+            for (int i = 0; i < photos; ++i) {
+                same = same && restored["photos"][i]["caption"] == steps[k].captions[i] &&
+                       restored["photos"][i]["marks"] == mark_list(steps[k].marks[i]) &&
+                       restored["photos"][i]["sha"] == added["photos"][i]["sha"] &&
+                       restored["photos"][i]["date"] == added["photos"][i]["date"];
+            }
+            if (same) held = k;
+        }
+        ASSERT_GE(held, 0) << restored.dump();
+        if (held + 1 < static_cast<int>(steps.size())) {
+            double lost = age(steps[held + 1].done);
+            worst = std::max(worst, lost);
+            EXPECT_LT(lost, allowed_s) << "a change " << lost << " s before the kill is missing";
+        }
+    }
+    std::printf("copies offered in %d of %d runs; oldest change missing: %.3f s before the kill\n", offered_runs, runs,
+                worst);
+}
+
+TEST(Recovery, DamagedCopyIsRefusedAndKeptAside) {
+    Folder f;
+    {
+        HostChild host(f.data());
+        ASSERT_EQ(host.eval(add_photos(2, 7)), 2);
+        host.eval(set_caption(1, "Feuchte Ecke"));
+        ASSERT_TRUE(copy_becomes(f, [](const json& d) { return captions_are(d, {"", "Feuchte Ecke"}); }));
+        host.kill();
+    }
+    const std::string whole = read_file(f.description());
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    test::write_file(f.description(), cut, 0600);
+
+    HostChild next(f.data());
+    EXPECT_TRUE(next.eval(offered).is_null());
+    EXPECT_EQ(next.eval(notification),
+              "Das nicht gespeicherte Projekt lässt sich nicht wiederherstellen: Die Kopie ist beschädigt oder "
+              "unvollständig. Sie wurde aufbewahrt, nicht gelöscht.");
+    EXPECT_EQ(next.eval(project_state)["photos"].size(), 0u);
+    std::vector<fs::path> aside;
+    for (auto& e : fs::directory_iterator(f.recovery()))
+        if (e.path().filename().string().starts_with("set-aside-")) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read_file(aside[0] / "description.json"), cut);
+    EXPECT_EQ(std::distance(fs::directory_iterator(aside[0] / "photos"), fs::directory_iterator()), 2);
+    EXPECT_FALSE(fs::exists(f.description()));
+}
+
+TEST(Recovery, CleanSaveLeavesNothingToOffer) {
+    Folder f;
+    {
+        HostChild host(f.data());
+        ASSERT_EQ(host.eval(add_photos(2, 3)), 2);
+        ASSERT_TRUE(copy_becomes(f, [](const json& d) { return d.is_object(); }));
+        host.answer_path(f.data() + "/Projekt.merkalobilder");
+        EXPECT_EQ(host.eval(P + R"JS(document.getElementById('save').click(); await sleep(50); await idle();
+          return document.getElementById('notification-text').textContent;)JS"),
+                  "Datei gespeichert.");
+        EXPECT_TRUE(copy_becomes(f, [](const json& d) { return d.is_null(); }));
+        host.kill();
+    }
+    HostChild next(f.data());
+    EXPECT_TRUE(next.eval(offered).is_null());
+    EXPECT_TRUE(f.photos().empty());
+}
+
+TEST(Recovery, TwoInstancesNeverShareACopy) {
+    Folder f;
+    HostChild first(f.data());
+    ASSERT_EQ(first.eval(add_photos(2, 11)), 2);
+    first.eval(set_caption(0, "erste Sitzung"));
+    ASSERT_TRUE(copy_becomes(f, [](const json& d) { return captions_are(d, {"erste Sitzung", ""}); }));
+    const std::string kept = read_file(f.description());
+    {
+        HostChild second(f.data());
+        EXPECT_EQ(second.eval(P + "return await merkaloHost.invoke('recovery_status', {});"),
+                  json({{"kept", false}, {"found", false}}));
+        EXPECT_TRUE(second.eval(offered).is_null());
+        ASSERT_EQ(second.eval(add_photos(3, 12)), 3);
+        second.eval(set_caption(2, "zweite Sitzung"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        EXPECT_EQ(read_file(f.description()), kept);
+        EXPECT_EQ(f.photos().size(), 2u);
+        second.kill();
+    }
+    first.kill();
+    HostChild third(f.data());
+    json text = third.eval(offered);
+    ASSERT_TRUE(text.is_string());
+    EXPECT_NE(text.get<std::string>().find("mit 2 Fotos"), std::string::npos) << text;
+}
+
+TEST(Recovery, NeuAndClosingWithoutSavingRemoveTheCopy) {
+    Folder f;
+    test::HarnessOptions options;
+    options.data_directory = f.data();
+    Harness h(options);
+    const std::string confirm = P + R"JS(for (let i = 0; i < 100 && !document.getElementById('confirm').open; i += 1) await sleep(30);
+      document.getElementById('confirm-ok').click();)JS";
+    ASSERT_EQ(h.eval(add_photos(2, 5)), 2);
+    ASSERT_TRUE(wait_for_copy(h, f, [](const json& d) { return d.is_object(); }));
+    h.eval("document.getElementById('new').click();");
+    h.eval(confirm);
+    EXPECT_TRUE(wait_for_copy(h, f, [](const json& d) { return d.is_null(); }));
+    EXPECT_TRUE(h.wait_until([&] { return f.photos().empty(); }));
+
+    ASSERT_EQ(h.eval(add_photos(1, 6)), 1);
+    ASSERT_TRUE(wait_for_copy(h, f, [](const json& d) { return d.is_object(); }));
+    h.request_close();
+    h.eval(confirm);
+    ASSERT_TRUE(h.wait_until([&] { return !h.main_window(); }));
+    EXPECT_FALSE(fs::exists(f.description()));
+    EXPECT_TRUE(f.photos().empty());
+}
+
+}  // namespace
+}  // namespace merkalo

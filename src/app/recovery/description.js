@@ -1,0 +1,116 @@
+// The recovery copy's description: what it holds besides the photos' bytes, built from a
+// snapshot and checked when it is read back. Pure: no DOM.
+import { validateProject } from '../project-file/validate.js';
+import { Notice } from '../shell/notice.js';
+
+export const RECOVERY_FORMAT = 'MerkaloBilder-Wiederherstellung';
+export const DAMAGED =
+  'Das nicht gespeicherte Projekt lässt sich nicht wiederherstellen: Die Kopie ist beschädigt oder unvollständig. Sie wurde aufbewahrt, nicht gelöscht.';
+
+/** @typedef {import('./project-adapter.js').ProjectSnapshot} ProjectSnapshot */
+
+/**
+ * A part of the copy: the photo's digest (as the host named it), type and size.
+ * @typedef {{ sha256: string, type: string, size: number }} PartRef
+ */
+
+/**
+ * The checked description.
+ * @typedef {object} RecoveryDescription
+ * @property {string} changed time of the last change, ISO 8601 in UTC
+ * @property {boolean} demo
+ * @property {import('../project/photo-item.js').ProjectData} data
+ * @property {PartRef | null} logo
+ * @property {(PartRef & { caption: string, date: string, marks: any[] })[]} photos
+ */
+
+/**
+ * @param {ProjectSnapshot} snap
+ * @param {(blob: Blob) => string} shaOf the digest the host gave for the blob's bytes
+ * @param {Date} changed
+ */
+export function describeProject(snap, shaOf, changed) {
+  const ref = (/** @type {Blob} */ blob) => ({ sha256: shaOf(blob), type: blob.type, size: blob.size });
+  return {
+    format: RECOVERY_FORMAT,
+    version: 1,
+    changed: changed.toISOString(),
+    demo: snap.demo,
+    ...snap.header,
+    perPage: snap.options.perPage,
+    quality: snap.options.quality,
+    logo: snap.logo ? ref(snap.logo) : null,
+    photos: snap.photos.map((p) => ({ ...ref(p.blob), caption: p.caption, date: p.date, marks: p.marks })),
+  };
+}
+
+const SHA = /^[0-9a-f]{64}$/;
+
+/**
+ * Reads the description's bytes; anything that would not rebuild the project exactly fails with
+ * the `Notice` DAMAGED. The project's own rules are those of a project file.
+ * @param {Uint8Array} bytes
+ * @returns {RecoveryDescription}
+ */
+export function readDescription(bytes) {
+  let d;
+  try {
+    d = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
+  } catch {
+    throw new Notice(DAMAGED);
+  }
+  const ok = (/** @type {unknown} */ c) => {
+    if (!c) throw new Notice(DAMAGED);
+  };
+  ok(typeof d === 'object' && d !== null && !Array.isArray(d));
+  ok(d.format === RECOVERY_FORMAT && d.version === 1 && typeof d.demo === 'boolean');
+  ok(typeof d.changed === 'string' && !Number.isNaN(Date.parse(d.changed)));
+  ok(Array.isArray(d.photos));
+  const isRef = (/** @type {any} */ p) => p && typeof p === 'object' && typeof p.sha256 === 'string' && SHA.test(p.sha256);
+  ok(d.logo === null || isRef(d.logo));
+  ok(d.photos.every(isRef));
+  // The same rules as a version 2 project file, on the same members.
+  const manifest = {
+    format: 'MerkaloBilder',
+    version: 2,
+    project: d.project,
+    location: d.location,
+    date: d.date,
+    author: d.author,
+    logo: d.logo && { type: d.logo.type, size: d.logo.size },
+    perPage: d.perPage,
+    quality: d.quality,
+    photos: d.photos.map((/** @type {any} */ p) => ({ type: p.type, size: p.size, caption: p.caption, date: p.date, marks: p.marks })),
+  };
+  try {
+    validateProject(manifest, 2);
+  } catch {
+    throw new Notice(DAMAGED);
+  }
+  return {
+    changed: d.changed,
+    demo: d.demo,
+    data: {
+      project: d.project, location: d.location, date: d.date, author: d.author, perPage: d.perPage, quality: d.quality,
+    },
+    logo: d.logo && { sha256: d.logo.sha256, type: d.logo.type, size: d.logo.size },
+    photos: d.photos.map((/** @type {any} */ p) => ({
+      sha256: p.sha256, type: p.type, size: p.size, caption: p.caption, date: p.date, marks: p.marks,
+    })),
+  };
+}
+
+/**
+ * The question's text: project name, number of photos and the time of the last change in the
+ * user's local time.
+ * @param {RecoveryDescription} d
+ */
+export function recoverySummary(d) {
+  const at = new Date(d.changed);
+  const two = (/** @type {number} */ n) => String(n).padStart(2, '0');
+  const day = `${two(at.getDate())}.${two(at.getMonth() + 1)}.${at.getFullYear()}`;
+  const time = `${two(at.getHours())}:${two(at.getMinutes())}`;
+  const name = d.data.project.trim() ? `„${d.data.project.trim()}“` : 'Ein Projekt ohne Namen';
+  const count = d.photos.length === 1 ? '1 Foto' : `${d.photos.length} Fotos`;
+  return `${name} mit ${count} wurde nicht gespeichert. Letzte Änderung am ${day} um ${time} Uhr.`;
+}

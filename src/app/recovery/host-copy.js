@@ -1,0 +1,67 @@
+// The host's side of the recovery copy, through the command bridge. The page names no path:
+// the host keeps the copy in the application's data folder and names each photo by its digest.
+// Pure: no DOM.
+
+/** Largest piece of a photo per call, either way. */
+export const PIECE = 16 * 1048576;
+
+/** @typedef {{ invoke(command: string, args?: any): Promise<any> }} Bridge */
+
+/** The bridge of the host, or null in a plain browser (where no copy is kept). */
+export function hostBridge() {
+  const host = /** @type {any} */ (globalThis).merkaloHost;
+  return host && typeof host.invoke === 'function' ? /** @type {Bridge} */ (host) : null;
+}
+
+/** @param {Bridge} host */
+export function hostCopy(host) {
+  return {
+    /** @returns {Promise<{ kept: boolean, found: boolean }>} */
+    status: () => host.invoke('recovery_status', {}),
+
+    /**
+     * Hands a photo's bytes over in pieces; yields the digest the host computed and named it by.
+     * @param {Blob} blob
+     * @returns {Promise<string>}
+     */
+    async putPhoto(blob) {
+      await host.invoke('recovery_photo_begin', { size: blob.size });
+      for (let at = 0; at < blob.size; at += PIECE) {
+        await host.invoke('recovery_photo', new Uint8Array(await blob.slice(at, at + PIECE).arrayBuffer()));
+      }
+      const { sha256 } = await host.invoke('recovery_photo_end', {});
+      return sha256;
+    },
+
+    /** @param {Uint8Array} description the description's JSON text in UTF-8 */
+    write: (description) => host.invoke('recovery_write', description),
+
+    /** @returns {Promise<Uint8Array>} */
+    read: () => host.invoke('recovery_read', {}),
+
+    /**
+     * A photo's bytes, checked by the host against its digest.
+     * @param {{ sha256: string, type: string, size: number }} ref
+     * @returns {Promise<Blob>}
+     */
+    async readPhoto(ref) {
+      /** @type {Uint8Array<ArrayBuffer>[]} */
+      const pieces = [];
+      let at = 0;
+      while (at < ref.size) {
+        const piece = await host.invoke('recovery_read_photo', { sha256: ref.sha256, offset: at });
+        if (!(piece instanceof Uint8Array) || piece.length === 0) break;
+        pieces.push(/** @type {Uint8Array<ArrayBuffer>} */ (piece));
+        at += piece.length;
+      }
+      if (at !== ref.size) throw new Error('short photo');
+      return new Blob(pieces, { type: ref.type });
+    },
+
+    /** @param {boolean} keepPhotos */
+    discard: (keepPhotos) => host.invoke('recovery_discard', { keep_photos: keepPhotos }),
+    setAside: () => host.invoke('recovery_set_aside', {}),
+  };
+}
+
+/** @typedef {ReturnType<typeof hostCopy>} HostCopy */

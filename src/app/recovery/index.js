@@ -1,0 +1,128 @@
+// The recovery copy at start and while the window is open: a copy left by a run that did not
+// end cleanly is offered once, then the copy follows the project until it ends cleanly.
+import { run, progress, running, modalOpen } from '../shell/run.js';
+import { notify } from '../shell/notify.js';
+import * as project from './project-adapter.js';
+import { hostBridge, hostCopy } from './host-copy.js';
+import { createKeeper } from './keeper.js';
+import { readCopy, rebuild, RESTORING } from './restore.js';
+import { recoverySummary } from './description.js';
+import { askToRecover } from './dialog.js';
+
+export { RESTORING } from './restore.js';
+export { DAMAGED, RECOVERY_FORMAT } from './description.js';
+
+export const WRITE_FAILED =
+  'Die Wiederherstellungskopie kann nicht geschrieben werden. Sichern Sie Ihre Arbeit mit „Speichern“.';
+export const RESTARTED = 'Die Oberfläche wurde unerwartet beendet und neu geladen.';
+/** The host's event after it has loaded the interface again in place of an ended one. */
+export const RESTARTED_EVENT = 'interface-restarted';
+
+/** @type {ReturnType<typeof createKeeper> | null} */
+let keeper = null;
+
+/** @type {() => void} */
+let settle = () => {};
+/** Resolves once the start has decided: the question is shown, or there is none to ask. */
+export const recoveryReady = new Promise((resolve) => {
+  settle = () => resolve(undefined);
+});
+
+/** Until the start's own task and any dialog have ended. */
+async function whenIdle() {
+  while (running || modalOpen()) await new Promise((resolve) => setTimeout(resolve, 50));
+}
+
+/**
+ * Offers the copy. A damaged one is refused with a message and set aside; never deleted.
+ * @param {import('./host-copy.js').HostCopy} copy
+ * @param {boolean} restarted
+ * @returns {Promise<{ blob: Blob, sha256: string }[]>} the photos restored, with their digests
+ */
+async function offer(copy, restarted) {
+  let description;
+  try {
+    description = await readCopy(copy);
+  } catch (error) {
+    await copy.setAside().catch(() => {});
+    notify(/** @type {Error} */ (error).message, null, true);
+    return [];
+  }
+  const text = recoverySummary(description);
+  const asked = askToRecover(restarted ? `${RESTARTED} ${text}` : text);
+  settle();
+  const answer = await asked;
+  if (answer === 'discard') {
+    await copy.discard(false).catch(() => {});
+    return [];
+  }
+  /** @type {{ blob: Blob, sha256: string }[]} */
+  const known = [];
+  let tried = false;
+  const ok = await run(RESTORING, async () => {
+    tried = true;
+    const built = await rebuild(copy, description, progress);
+    project.restoreProject(description.data, built.photos.map((p) => p.item), built.logo, description.demo);
+    for (const p of built.photos) known.push({ blob: p.item.blob, sha256: p.sha256 });
+    if (built.logo && built.logoSha) known.push({ blob: built.logo.blob, sha256: built.logoSha });
+  });
+  // The task's failure has been shown; the copy stays, renamed, for whoever can use it.
+  if (tried && !ok) await copy.setAside().catch(() => {});
+  return known;
+}
+
+/**
+ * Starts the recovery copy; with the host only, and only in the instance that holds it.
+ * @param {Promise<unknown>} [before] the start's own task, which ends first
+ */
+export async function startRecovery(before) {
+  try {
+    await begin(before);
+  } finally {
+    settle();
+  }
+}
+
+/** @param {Promise<unknown>} [before] */
+async function begin(before) {
+  const host = hostBridge();
+  if (!host) return;
+  let restarted = false;
+  try {
+    await /** @type {any} */ (host).listen(RESTARTED_EVENT, () => {
+      restarted = true;
+    });
+  } catch {
+    // Without the event the interface starts as always.
+  }
+  const copy = hostCopy(host);
+  let status;
+  try {
+    status = await copy.status();
+  } catch {
+    return;
+  }
+  if (typeof status !== 'object' || status === null) return;
+  await before;
+  await whenIdle();
+  if (!status.kept) {
+    if (restarted) notify(RESTARTED, null, true);
+    return;
+  }
+  const known = status.found ? await offer(copy, restarted) : [];
+  if (restarted && !status.found) notify(RESTARTED, null, true);
+  keeper = createKeeper({ project, copy, onFailure: () => notify(WRITE_FAILED, null, true) });
+  for (const { blob, sha256 } of known) keeper.know(blob, sha256);
+}
+
+/** The window closes with the user's consent: the copy is no longer wanted. */
+export async function endRecovery() {
+  const ending = keeper;
+  keeper = null;
+  await ending?.end();
+}
+
+/** The keeper of this window, for tests: `settled()` waits for its write. */
+export function recoveryKeeper() {
+  return keeper;
+}

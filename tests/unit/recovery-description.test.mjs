@@ -1,0 +1,70 @@
+// The recovery copy's description: what a snapshot becomes, and which descriptions are refused.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { describeProject, readDescription, recoverySummary, DAMAGED } from '../../src/app/recovery/description.js';
+import { Notice } from '../../src/app/shell/notice.js';
+
+const sha = (n) => String(n).padStart(64, '0');
+const blob = (n, type = 'image/jpeg') => new Blob([new Uint8Array(n)], { type });
+const bytes = (value) => new TextEncoder().encode(typeof value === 'string' ? value : JSON.stringify(value));
+
+function sample() {
+  const photos = [blob(100), blob(200, 'image/png')];
+  const logo = blob(50, 'image/png');
+  const names = new Map([[photos[0], sha(1)], [photos[1], sha(2)], [logo, sha(3)]]);
+  const snap = {
+    header: { project: 'Wohnhaus Bergstraße', location: 'Köln', date: '2026-12-14', author: 'Jörg' },
+    options: { perPage: 2, quality: 'high' },
+    logo,
+    photos: [
+      { blob: photos[0], caption: 'Riss\nüber der Tür', date: '2024-02-29', marks: [] },
+      { blob: photos[1], caption: '', date: '', marks: [{ type: 'rect', color: 'red', x1: 0, y1: 0.5, x2: 1, y2: 0.25 }] },
+    ],
+    demo: false,
+  };
+  return describeProject(snap, (b) => names.get(b), new Date('2026-12-19T02:51:03.000Z'));
+}
+
+test('a description reads back to the project it was made of', () => {
+  const d = readDescription(bytes(sample()));
+  assert.deepEqual(d.data, { project: 'Wohnhaus Bergstraße', location: 'Köln', date: '2026-12-14', author: 'Jörg', perPage: 2, quality: 'high' });
+  assert.deepEqual(d.logo, { sha256: sha(3), type: 'image/png', size: 50 });
+  assert.deepEqual(d.photos.map((p) => [p.sha256, p.type, p.size, p.caption, p.date, p.marks.length]), [
+    [sha(1), 'image/jpeg', 100, 'Riss\nüber der Tür', '2024-02-29', 0],
+    [sha(2), 'image/png', 200, '', '', 1],
+  ]);
+  assert.equal(d.changed, '2026-12-19T02:51:03.000Z');
+});
+
+test('damaged or partial descriptions are refused with one message', () => {
+  const whole = JSON.stringify(sample());
+  const edit = (f) => {
+    const d = sample();
+    f(d);
+    return d;
+  };
+  const cases = {
+    'cut in the middle': whole.slice(0, whole.length >> 1),
+    'not UTF-8': new Uint8Array([0x7b, 0xff, 0x7d]),
+    'another format': edit((d) => (d.format = 'MerkaloBilder')),
+    'a photo name that is no digest': edit((d) => (d.photos[1].sha256 = '../lock')),
+    'a caption too long': edit((d) => (d.photos[0].caption = 'x'.repeat(181))),
+    'a mark outside the photo': edit((d) => (d.photos[1].marks[0].x2 = 1.5)),
+    'a photo without its size': edit((d) => delete d.photos[0].size),
+    'no time of the last change': edit((d) => (d.changed = 'gestern')),
+  };
+  for (const [what, value] of Object.entries(cases)) {
+    assert.throws(() => readDescription(value instanceof Uint8Array ? value : bytes(value)),
+      (e) => e instanceof Notice && e.message === DAMAGED, what);
+  }
+});
+
+test('the question names the project, the photos and the time of the last change', () => {
+  const d = readDescription(bytes(sample()));
+  const at = new Date(d.changed);
+  const two = (n) => String(n).padStart(2, '0');
+  assert.equal(recoverySummary(d),
+    `„Wohnhaus Bergstraße“ mit 2 Fotos wurde nicht gespeichert. Letzte Änderung am ${two(at.getDate())}.${two(at.getMonth() + 1)}.${at.getFullYear()} um ${two(at.getHours())}:${two(at.getMinutes())} Uhr.`);
+  const one = { ...d, data: { ...d.data, project: '  ' }, photos: d.photos.slice(0, 1) };
+  assert.match(recoverySummary(one), /^Ein Projekt ohne Namen mit 1 Foto wurde nicht gespeichert\./);
+});
