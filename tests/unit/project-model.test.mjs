@@ -136,6 +136,18 @@ test('the dirty flag follows the saved point through undo and redo', () => {
   assert.deepEqual([project.dirty, project.canUndo(), project.canRedo()], [false, false, false]);
 });
 
+test('a project that no file holds (a restored copy) stays unsaved until it is saved', () => {
+  const project = createProject();
+  const [a] = [photo('A')];
+  project.replace(DATA, [a], null, false, { unsaved: true });
+  assert.deepEqual([project.dirty, project.canUndo()], [true, false]);
+  project.setCaption(a, 'edit');
+  project.undo();
+  assert.equal(project.dirty, true, 'undoing to the restored state is not a save');
+  project.markSaved();
+  assert.equal(project.dirty, false);
+});
+
 test('the first caption edit after a save is a step of its own', () => {
   const { project, items: [a] } = setUp();
   const visit = {};
