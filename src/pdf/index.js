@@ -1,5 +1,7 @@
 // The `pdf` script: the report writer and the one mark drawing routine.
-export { MAX_MARKS, MARK_TYPES, MARK_COLORS, MARK_FIELDS, isFraction, makeMark, validMark } from './marks.js';
+export {
+  MAX_MARKS, MAX_LABEL, MAX_POINTS, MARK_KINDS, MARK_TYPES, MARK_COLORS, MARK_FIELDS, isFraction, makeMark, copyMark, validMark,
+} from './marks.js';
 export { drawMarks, drawPreview, strokeWidth } from './draw-marks.js';
 export { Pdf, FILE_HEADER } from './writer.js';
 export { extra, codes, clean, codeOf, textBytes, unicodeMap, fontDictionary } from './text.js';

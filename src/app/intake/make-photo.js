@@ -7,7 +7,7 @@ import { scaleImage, releaseCanvas, encode, toBlob } from './scale.js';
 export const THUMB_EDGE = 760;
 
 /** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
-/** @typedef {{ caption?: string, date?: string, marks?: any[] }} PhotoDescription */
+/** @typedef {{ caption?: string, date?: string, marks?: any[], turn?: number }} PhotoDescription */
 
 /**
  * The thumbnail as WebP, or, where the encoder gives something else (WebKitGTK gives PNG), as
@@ -53,6 +53,7 @@ export async function makePhoto(data, description) {
       date,
       caption: description?.caption ?? '',
       marks: description?.marks ?? [],
+      turn: description?.turn ?? 0,
     };
   } finally {
     releaseCanvas(surface);
