@@ -2,7 +2,7 @@
 export {
   MAX_MARKS, MAX_LABEL, MAX_POINTS, MARK_KINDS, MARK_TYPES, MARK_COLORS, MARK_FIELDS, isFraction, makeMark, copyMark, validMark,
 } from './marks.js';
-export { drawMarks, drawPreview, strokeWidth } from './draw-marks.js';
+export { drawMarks, drawPreview, strokeWidth, numberRadius, labelSize } from './draw-marks.js';
 export { Pdf, FILE_HEADER } from './writer.js';
 export { extra, codes, clean, codeOf, textBytes, unicodeMap, fontDictionary } from './text.js';
 export { typography, shorten } from './typography.js';

@@ -2,7 +2,7 @@
 import { tileHooks } from '../photo-list/tile.js';
 import { editorDialog, drawingCanvas } from './state.js';
 import { renderEditor } from './render.js';
-import { undoMark } from './drawing.js';
+import { undoMark, confirmLabel } from './drawing.js';
 import { bindPointer } from './pointer.js';
 import { bindCanvasKeys, bindDialogKeys } from './keyboard.js';
 import { openEditor, applyEditor, closeEditor, letGo } from './open.js';
@@ -30,6 +30,13 @@ export function bindEditor() {
   for (const input of dialog.querySelectorAll('input[type="radio"]')) {
     input.addEventListener('change', renderEditor);
   }
+  const field = /** @type {HTMLInputElement | null} */ (document.getElementById('label-text'));
+  field?.addEventListener('input', renderEditor);
+  field?.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || event.isComposing) return;
+    event.preventDefault();
+    confirmLabel();
+  });
   document.getElementById('apply')?.addEventListener('click', applyEditor);
   for (const id of ['cancel-editor', 'close-editor']) {
     document.getElementById(id)?.addEventListener('click', closeEditor);

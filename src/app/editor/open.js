@@ -6,6 +6,7 @@ import { state } from '../project/index.js';
 import { editorState, editorDialog, drawingCanvas, BASE_EDGE } from './state.js';
 import { renderEditor } from './render.js';
 import { fitCanvas } from './fit.js';
+import { confirmLabel } from './drawing.js';
 
 /** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
 
@@ -41,6 +42,8 @@ export async function openEditor(item) {
     editorState.pointer = null;
     editorState.cursor = { x: 0.5, y: 0.5 };
     editorState.keyboard = false;
+    editorState.path = null;
+    editorState.label = null;
     editorState.editing = item;
     const heading = document.getElementById('heading-editor');
     if (heading) heading.textContent = `Foto ${state.photos.indexOf(item) + 1} markieren`;
@@ -67,7 +70,8 @@ export function applyEditor() {
   const item = editorState.editing;
   const dialog = editorDialog();
   if (!item || !dialog) return;
-  // A mark still being drawn is not part of the result.
+  // A mark still being drawn is not part of the result; a label with its text typed is.
+  if (editorState.label) confirmLabel();
   state.setMarks(item, editorState.marks);
   closeEditor();
 }
@@ -98,6 +102,10 @@ export function letGo() {
   editorState.start = null;
   editorState.pointer = null;
   editorState.keyboard = false;
+  editorState.path = null;
+  editorState.label = null;
+  const row = document.getElementById('label-row');
+  if (row) row.hidden = true;
   if (canvas) {
     canvas.width = 1;
     canvas.height = 1;

@@ -15,14 +15,35 @@ function chosen(name, fallback) {
 export const chosenShape = () => chosen('shape', 'arrow');
 export const chosenColor = () => chosen('color', 'red');
 
+/** The text field of a label being placed. */
+export const labelField = () => /** @type {HTMLInputElement | null} */ (document.getElementById('label-text'));
+
 /**
- * The mark being drawn, from `start` to `cursor` in the current choices, or null.
+ * The mark being drawn, from `start` to `cursor` in the current choices, or null. A label
+ * waiting for its text shows what has been typed so far.
  * @returns {Mark | null}
  */
 export function currentMark() {
-  const { start, cursor } = editorState;
+  const { start, cursor, path, label } = editorState;
+  if (label) return { ...label, text: labelField()?.value.trim() || '…' };
   if (!start) return null;
-  return makeMark(chosenShape(), chosenColor(), start.x, start.y, cursor.x, cursor.y);
+  const shape = chosenShape();
+  const color = chosenColor();
+  switch (shape) {
+    case 'freehand': {
+      const points = path ? path.slice() : [start.x, start.y];
+      const n = points.length;
+      if (points[n - 2] !== cursor.x || points[n - 1] !== cursor.y) points.push(cursor.x, cursor.y);
+      if (points.length < 4) points.push(cursor.x, cursor.y);
+      return /** @type {Mark} */ ({ type: 'freehand', color, points });
+    }
+    case 'redact':
+      return /** @type {Mark} */ ({ type: 'redact', x1: start.x, y1: start.y, x2: cursor.x, y2: cursor.y });
+    case 'label':
+      return { ...makeMark('label', color, start.x, start.y, cursor.x, cursor.y), text: '…' };
+    default:
+      return makeMark(shape, color, start.x, start.y, cursor.x, cursor.y);
+  }
 }
 
 /** @param {number} count */
@@ -64,9 +85,9 @@ export function renderEditor() {
   const h = canvas.height;
   ctx.clearRect(0, 0, w, h);
   if (editorState.base) ctx.drawImage(editorState.base, 0, 0);
-  drawMarks(ctx, editorState.marks, w, h);
   const current = currentMark();
-  if (current) drawMarks(ctx, [current], w, h);
+  // One list, so a new number counts on from the others and a redaction covers them all.
+  drawMarks(ctx, current ? [...editorState.marks, current] : editorState.marks, w, h);
   if (editorState.keyboard && document.activeElement === canvas) {
     crossHair(ctx, editorState.cursor.x * w, editorState.cursor.y * h);
   }
