@@ -1,6 +1,6 @@
 // The `pdf` script: the report writer and the one mark drawing routine.
 export {
-  MAX_MARKS, MAX_LABEL, MAX_POINTS, MARK_KINDS, MARK_TYPES, MARK_COLORS, MARK_FIELDS, isFraction, makeMark, copyMark, validMark,
+  MAX_MARKS, MAX_LABEL, MAX_POINTS, MARK_KINDS, MARK_TYPES, MARK_COLORS, MARK_FIELDS, isFraction, makeMark, copyMark, turnMarks, validMark,
 } from './marks.js';
 export { drawMarks, drawPreview, strokeWidth, numberRadius, labelSize } from './draw-marks.js';
 export { Pdf, FILE_HEADER } from './writer.js';

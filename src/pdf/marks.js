@@ -89,6 +89,29 @@ export function copyMark(mark) {
   return /** @type {Mark} */ (copy);
 }
 
+/**
+ * Marks moved with their picture by `quarters` quarter turns clockwise (negative: the other
+ * way); a point (x, y) goes to (1 − y, x) per turn. Four turns give the marks back exactly only
+ * when made in one call, so callers turn the marks they started from by the whole count.
+ * @param {readonly Mark[]} marks
+ * @param {number} quarters
+ * @returns {Mark[]}
+ */
+export function turnMarks(marks, quarters) {
+  const q = ((quarters % 4) + 4) % 4;
+  /** @param {number} x @param {number} y @returns {[number, number]} */
+  const turn = (x, y) => (q === 1 ? [1 - y, x] : q === 2 ? [1 - x, 1 - y] : q === 3 ? [y, 1 - x] : [x, y]);
+  return marks.map((mark) => {
+    const m = /** @type {Record<string, any>} */ (copyMark(mark));
+    if (Array.isArray(m.points)) {
+      for (let i = 0; i + 1 < m.points.length; i += 2) [m.points[i], m.points[i + 1]] = turn(m.points[i], m.points[i + 1]);
+    }
+    if ('x1' in m) [m.x1, m.y1] = turn(m.x1, m.y1);
+    if ('x2' in m) [m.x2, m.y2] = turn(m.x2, m.y2);
+    return /** @type {Mark} */ (m);
+  });
+}
+
 /** @param {Record<string, unknown>} r @param {string} member */
 function memberOK(r, member) {
   const v = r[member];

@@ -153,3 +153,59 @@ test('150 marks of mixed kinds are the limit', async () => {
   assert.equal(working.at(-1).type, 'freehand');
   await page.click('#cancel-editor');
 });
+
+test('turning: four quarter turns either way give back the pixels and marks; applied, undone, cancelled', async () => {
+  const marks = [
+    { type: 'arrow', color: 'red', x1: 0.1, y1: 0.3, x2: 0.7, y2: 0.123456789 },
+    { type: 'freehand', color: 'yellow', points: [0.3, 0.1, 0.2, 0.9, 0.33, 0.77] },
+    { type: 'redact', x1: 0.6, y1: 0.6, x2: 0.9, y2: 0.8 },
+  ];
+  await loadPictures(page, [[800, 600]], [marks]);
+  await openOn(page, 0);
+  const picture = () => page.evaluate(async () => {
+    const { editorState } = await import('./app.js');
+    const c = /** @type {HTMLCanvasElement} */ (document.getElementById('drawing'));
+    const base = editorState.base;
+    const data = base.getContext('2d').getImageData(0, 0, base.width, base.height).data;
+    let sum = 0;
+    for (let i = 0; i < data.length; i += 1) sum = (sum * 31 + data[i] * (i % 97 + 1)) >>> 0;
+    return { size: [c.width, c.height], sum, marks: editorState.marks, turn: editorState.turn };
+  });
+  const start = await picture();
+  for (const id of ['#turn-right', '#turn-left']) {
+    await page.click(id);
+    const once = await picture();
+    assert.deepEqual(once.size, [start.size[1], start.size[0]], `${id}: turned sideways`);
+    assert.notEqual(once.sum, start.sum);
+    for (let i = 0; i < 3; i++) await page.click(id);
+    assert.deepEqual(await picture(), start, `${id} four times`);
+  }
+  // A mark keeps its place on the picture: the arrow's start, turned right, lies at (1 − y, x).
+  await page.click('#turn-right');
+  const turned = await picture();
+  assert.equal(turned.turn, 1);
+  assert.deepEqual([turned.marks[0].x1, turned.marks[0].y1], [1 - 0.3, 0.1]);
+
+  await page.click('#apply');
+  await page.waitForFunction(() => !document.getElementById('editor').open);
+  const applied = await page.evaluate(async () => {
+    const { state } = await import('./app.js');
+    const item = state.photos[0];
+    const img = item.tile.querySelector('img.thumb');
+    await img.decode();
+    return { turn: item.turn, marks: item.marks, thumb: [img.naturalWidth, img.naturalHeight] };
+  });
+  assert.deepEqual(applied, { turn: 1, marks: turned.marks, thumb: [570, 760] });
+
+  // Undone as one step; "Abbrechen" keeps a turn from reaching the photo.
+  const undone = await page.evaluate(async () => {
+    const { state } = await import('./app.js');
+    state.undo();
+    return { turn: state.photos[0].turn, marks: state.photos[0].marks };
+  });
+  assert.deepEqual(undone, { turn: 0, marks });
+  await openOn(page, 0);
+  await page.click('#turn-left');
+  await page.click('#cancel-editor');
+  assert.equal(await page.evaluate(async () => (await import('./app.js')).state.photos[0].turn), 0);
+});

@@ -7,6 +7,7 @@ import { bindPointer } from './pointer.js';
 import { bindCanvasKeys, bindDialogKeys } from './keyboard.js';
 import { openEditor, applyEditor, closeEditor, letGo } from './open.js';
 import { watchArea } from './fit.js';
+import { turnPicture } from './turn.js';
 
 export { editorState, BASE_EDGE } from './state.js';
 export { renderEditor, currentMark, countText } from './render.js';
@@ -37,7 +38,11 @@ export function bindEditor() {
     event.preventDefault();
     confirmLabel();
   });
-  document.getElementById('apply')?.addEventListener('click', applyEditor);
+  document.getElementById('apply')?.addEventListener('click', () => {
+    void applyEditor();
+  });
+  document.getElementById('turn-left')?.addEventListener('click', () => turnPicture(-1));
+  document.getElementById('turn-right')?.addEventListener('click', () => turnPicture(1));
   for (const id of ['cancel-editor', 'close-editor']) {
     document.getElementById(id)?.addEventListener('click', closeEditor);
   }

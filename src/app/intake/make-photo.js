@@ -28,6 +28,19 @@ async function thumbnail(surface) {
 }
 
 /**
+ * A new thumbnail from a picture already upright and turned (the editor's).
+ * @param {CanvasImageSource & { width: number, height: number }} upright
+ */
+export async function thumbFrom(upright) {
+  const surface = scaleImage(/** @type {any} */ (upright), THUMB_EDGE);
+  try {
+    return await thumbnail(surface);
+  } finally {
+    releaseCanvas(surface);
+  }
+}
+
+/**
  * Makes a `PhotoItem` without a tile. With a description (project file, example) the data must
  * carry its true type and the stored caption, date and marks are kept; without one the date is
  * read from the image.
@@ -36,7 +49,7 @@ async function thumbnail(surface) {
  * @returns {Promise<PhotoItem>}
  */
 export async function makePhoto(data, description) {
-  const { data: blob, bitmap } = await picture(data, description !== undefined);
+  const { data: blob, bitmap } = await picture(data, description !== undefined, description?.turn ?? 0);
   let surface;
   try {
     surface = scaleImage(bitmap, THUMB_EDGE);
