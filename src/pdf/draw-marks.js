@@ -229,8 +229,9 @@ function drawFigure(ctx, mark, number, width, height, stroke) {
  * @param {readonly Mark[] | null | undefined} marks
  * @param {number} width
  * @param {number} height
+ * @param {number} [numbersBefore] number marks drawn already, for a list that continues another
  */
-export function drawMarks(ctx, marks, width, height) {
+export function drawMarks(ctx, marks, width, height, numbersBefore = 0) {
   if (!Array.isArray(marks) || marks.length === 0 || !(width > 0) || !(height > 0)) return;
   const stroke = strokeWidth(width, height);
   ctx.save();
@@ -240,7 +241,7 @@ export function drawMarks(ctx, marks, width, height) {
     ctx.clip();
     ctx.lineJoin = 'round';
     ctx.lineCap = 'round';
-    let numbers = 0;
+    let numbers = numbersBefore;
     let redactions = false;
     for (const mark of marks) {
       if (!mark) continue;

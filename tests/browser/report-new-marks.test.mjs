@@ -74,3 +74,28 @@ test('marks in the report image, and only black under "Schwärzen" at every qual
     assert.ok(close(onLine, RED, 60), `${quality}: freehand line red, got ${onLine}`);
   }
 });
+
+test('a turned photo is turned in the report, its marks where the editor shows them', async () => {
+  const result = await app.page.evaluate(async () => {
+    // Left half green, right half blue: turned right, green is on top.
+    const c = new OffscreenCanvas(800, 600);
+    const g = c.getContext('2d');
+    g.fillStyle = '#20a040';
+    g.fillRect(0, 0, 400, 600);
+    g.fillStyle = '#2040c0';
+    g.fillRect(400, 0, 400, 600);
+    const blob = await c.convertToBlob({ type: 'image/png' });
+    const marks = [{ type: 'redact', x1: 0.6, y1: 0.8, x2: 0.9, y2: 0.95 }];
+    const chunks = [];
+    // @ts-ignore
+    await window.pdf.createPDF({ quality: 'standard', photos: [{ blob, caption: '', date: '', marks, turn: 1 }] }, (b) => { chunks.push(b); });
+    await fetch('/out?name=turned.pdf', { method: 'POST', body: new Blob(chunks) });
+    return chunks.length;
+  });
+  assert.ok(result > 0);
+  const [img] = await extractImages(path.join(dir, 'turned.pdf'), dir);
+  assert.deepEqual([img.width, img.height], [600, 800]);
+  assert.ok(close(colourAt(img, 0.5, 0.2), [32, 160, 64]), 'green on top');
+  assert.ok(close(colourAt(img, 0.3, 0.8), [32, 64, 192]), 'blue below');
+  assert.ok(close(colourAt(img, 0.75, 0.875), [0, 0, 0], 8), 'the redaction where it was drawn');
+});

@@ -4,7 +4,7 @@ import { run } from '../shell/run.js';
 import { scaleImage, releaseCanvas } from '../intake/scale.js';
 import { state } from '../project/index.js';
 import { editorState, editorDialog, drawingCanvas, BASE_EDGE } from './state.js';
-import { renderEditor } from './render.js';
+import { renderEditor, dropLayer } from './render.js';
 import { fitCanvas } from './fit.js';
 import { confirmLabel } from './drawing.js';
 import { resetTurning } from './turn.js';
@@ -122,6 +122,7 @@ export function letGo() {
   }
   releaseCanvas(editorState.base);
   editorState.base = null;
+  dropLayer();
   editorState.editing = null;
   editorState.marks = [];
   editorState.start = null;
