@@ -21,6 +21,7 @@ import { drawMarks } from './draw-marks.js';
  * @property {readonly Mark[]} [marks]
  * @property {string} [caption]
  * @property {string} [date] YYYY-MM-DD or empty
+ * @property {number} [turn] quarter turns clockwise after the image's own orientation
  */
 
 /**
@@ -78,11 +79,12 @@ function encodeJpeg(canvas, quality) {
  * @param {ImageBytes} bytes
  * @param {readonly Mark[] | null | undefined} marks
  * @param {QualityLevel} level
+ * @param {number} [turn] the photo's own quarter turns
  * @returns {Promise<ImageRecord>}
  */
-export async function imageObject(pdf, bytes, marks, level) {
+export async function imageObject(pdf, bytes, marks, level, turn = 0) {
   /** @type {ImageBitmap | null} */
-  let bitmap = await displayBitmap(bytes);
+  let bitmap = await displayBitmap(bytes, turn);
   /** @type {OffscreenCanvas | HTMLCanvasElement | null} */
   let canvas = null;
   /** @type {Uint8Array} */
@@ -164,7 +166,7 @@ export async function createPDF(input, sink, progress) {
     for (let i = first; i < Math.min(first + perPage, n); i++) {
       const photo = photos[i];
       await progress?.(i, n);
-      const image = await imageObject(pdf, photo.blob, photo.marks, level);
+      const image = await imageObject(pdf, photo.blob, photo.marks, level, photo.turn ?? 0);
       images.push(image);
       entries.push({ image, caption: photo.caption, date: photo.date });
     }

@@ -68,3 +68,26 @@ test('the question names the project, the photos and the time of the last change
   const one = { ...d, data: { ...d.data, project: '  ' }, photos: d.photos.slice(0, 1) };
   assert.match(recoverySummary(one), /^Ein Projekt ohne Namen mit 1 Foto wurde nicht gespeichert\./);
 });
+
+test('a turned photo with marks of every kind is kept like a project file keeps it', () => {
+  const photo = blob(100);
+  const marks = [
+    { type: 'number', color: 'red', x1: 0.1, y1: 0.1, x2: 0.1, y2: 0.1 },
+    { type: 'label', color: 'yellow', x1: 0.2, y1: 0.2, x2: 0.3, y2: 0.3, text: 'Feuchte ä€' },
+    { type: 'freehand', color: 'red', points: [0, 0, 0.5, 0.5, 1, 1] },
+    { type: 'redact', x1: 0.4, y1: 0.4, x2: 0.6, y2: 0.6 },
+  ];
+  const snap = {
+    header: { project: '', location: '', date: '', author: '' },
+    options: { perPage: 4, quality: 'standard' },
+    logo: null,
+    photos: [{ blob: photo, caption: '', date: '', marks, turn: 3 }],
+    demo: false,
+  };
+  const d = readDescription(bytes(describeProject(snap, () => sha(9), new Date())));
+  assert.equal(d.photos[0].turn, 3);
+  assert.deepEqual(d.photos[0].marks, marks);
+  // A turn the project file would refuse is refused here too.
+  const bad = describeProject({ ...snap, photos: [{ ...snap.photos[0], turn: 4 }] }, () => sha(9), new Date());
+  assert.throws(() => readDescription(bytes(bad)), (e) => e instanceof Notice && e.message === DAMAGED);
+});

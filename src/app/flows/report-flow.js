@@ -19,6 +19,7 @@ export async function createReport() {
     marks: [...item.marks],
     caption: item.caption,
     date: item.date,
+    turn: item.turn ?? 0,
   }));
   const input = { ...fields, logo: state.logo?.blob ?? null, perPage, quality, photos };
   const status = await writeTo('pdf', (write) =>

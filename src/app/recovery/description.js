@@ -1,6 +1,7 @@
 // The recovery copy's description: what it holds besides the photos' bytes, built from a
 // snapshot and checked when it is read back. Pure: no DOM.
-import { validateProject } from '../project-file/validate.js';
+import { validateProject, TOP, PHOTO, LATEST } from '../project-file/validate.js';
+import { FORMAT } from '../project-file/format.js';
 import { Notice } from '../shell/notice.js';
 
 export const RECOVERY_FORMAT = 'MerkaloBilder-Wiederherstellung';
@@ -15,14 +16,34 @@ export const DAMAGED =
  */
 
 /**
- * The checked description.
+ * The checked description. Project and photo members are those of the newest project file
+ * version, so the copy holds whatever a project file can.
  * @typedef {object} RecoveryDescription
  * @property {string} changed time of the last change, ISO 8601 in UTC
  * @property {boolean} demo
- * @property {import('../project/photo-item.js').ProjectData} data
+ * @property {import('../project/photo-item.js').ProjectData & Record<string, any>} data
  * @property {PartRef | null} logo
- * @property {(PartRef & { caption: string, date: string, marks: any[] })[]} photos
+ * @property {(PartRef & { caption: string, date: string, marks: any[] } & Record<string, any>)[]} photos
  */
+
+/** @param {readonly import('../project-file/validate.js').Member[]} table @param {string[]} own */
+const latest = (table, own) => table.filter((m) => m.since <= LATEST && (m.until ?? Infinity) >= LATEST && !own.includes(m.name));
+/** Top members that the copy holds as they are: all but the container's own. */
+const TOP_FIELDS = latest(TOP, ['format', 'version', 'logo', 'photos']);
+/** Photo members besides the part's `type` and `size`. */
+const PHOTO_FIELDS = latest(PHOTO, ['type', 'size']);
+
+/**
+ * The listed members of `from`; one it lacks takes the value that means "not used".
+ * @param {Record<string, any>} from
+ * @param {readonly import('../project-file/validate.js').Member[]} members
+ */
+function pick(from, members) {
+  /** @type {Record<string, any>} */
+  const out = {};
+  for (const m of members) out[m.name] = Object.hasOwn(from, m.name) ? from[m.name] : m.plain;
+  return out;
+}
 
 /**
  * @param {ProjectSnapshot} snap
@@ -31,16 +52,15 @@ export const DAMAGED =
  */
 export function describeProject(snap, shaOf, changed) {
   const ref = (/** @type {Blob} */ blob) => ({ sha256: shaOf(blob), type: blob.type, size: blob.size });
+  const top = { ...snap.header, ...snap.options };
   return {
     format: RECOVERY_FORMAT,
     version: 1,
     changed: changed.toISOString(),
     demo: snap.demo,
-    ...snap.header,
-    perPage: snap.options.perPage,
-    quality: snap.options.quality,
+    ...pick(top, TOP_FIELDS),
     logo: snap.logo ? ref(snap.logo) : null,
-    photos: snap.photos.map((p) => ({ ...ref(p.blob), caption: p.caption, date: p.date, marks: p.marks })),
+    photos: snap.photos.map((p) => ({ ...ref(p.blob), ...pick(/** @type {any} */ (p), PHOTO_FIELDS) })),
   };
 }
 
@@ -69,34 +89,28 @@ export function readDescription(bytes) {
   const isRef = (/** @type {any} */ p) => p && typeof p === 'object' && typeof p.sha256 === 'string' && SHA.test(p.sha256);
   ok(d.logo === null || isRef(d.logo));
   ok(d.photos.every(isRef));
-  // The same rules as a version 2 project file, on the same members.
+  // The same rules as a project file of the newest version, on the same members.
   const manifest = {
-    format: 'MerkaloBilder',
-    version: 2,
-    project: d.project,
-    location: d.location,
-    date: d.date,
-    author: d.author,
+    format: FORMAT,
+    version: LATEST,
+    ...pick(d, TOP_FIELDS),
     logo: d.logo && { type: d.logo.type, size: d.logo.size },
-    perPage: d.perPage,
-    quality: d.quality,
-    photos: d.photos.map((/** @type {any} */ p) => ({ type: p.type, size: p.size, caption: p.caption, date: p.date, marks: p.marks })),
+    photos: d.photos.map((/** @type {any} */ p) => ({ type: p.type, size: p.size, ...pick(p, PHOTO_FIELDS) })),
   };
+  // Exactly the listed members, in any order: JSON's own order is no rule of the copy.
+  const TOP_MEMBERS = ['format', 'version', 'changed', 'demo', ...TOP_FIELDS.map((m) => m.name), 'logo', 'photos'];
+  ok(Object.keys(d).length === TOP_MEMBERS.length && TOP_MEMBERS.every((k) => Object.hasOwn(d, k)));
   try {
-    validateProject(manifest, 2);
+    validateProject(manifest, LATEST);
   } catch {
     throw new Notice(DAMAGED);
   }
   return {
     changed: d.changed,
     demo: d.demo,
-    data: {
-      project: d.project, location: d.location, date: d.date, author: d.author, perPage: d.perPage, quality: d.quality,
-    },
+    data: /** @type {any} */ (pick(d, TOP_FIELDS)),
     logo: d.logo && { sha256: d.logo.sha256, type: d.logo.type, size: d.logo.size },
-    photos: d.photos.map((/** @type {any} */ p) => ({
-      sha256: p.sha256, type: p.type, size: p.size, caption: p.caption, date: p.date, marks: p.marks,
-    })),
+    photos: d.photos.map((/** @type {any} */ p) => ({ sha256: p.sha256, type: p.type, size: p.size, ...pick(p, PHOTO_FIELDS) })),
   };
 }
 

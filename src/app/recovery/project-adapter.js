@@ -10,7 +10,7 @@ import { state } from '../project/index.js';
  * @property {import('../project/photo-item.js').ProjectHeader} header
  * @property {import('../project/photo-item.js').OutputOptions} options
  * @property {Blob | null} logo
- * @property {{ blob: Blob, caption: string, date: string, marks: any[] }[]} photos
+ * @property {({ blob: Blob, caption: string, date: string, marks: any[] } & Record<string, any>)[]} photos
  * @property {boolean} demo
  */
 
@@ -35,7 +35,8 @@ export function snapshot() {
     header,
     options,
     logo: logo?.blob ?? null,
-    photos: photos.map(({ blob, caption, date, marks }) => ({ blob, caption, date, marks })),
+    // Everything of a photo but its thumbnail, which is made again from the bytes.
+    photos: photos.map(({ thumb, ...kept }) => kept),
     demo,
   };
 }

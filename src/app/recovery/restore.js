@@ -1,7 +1,7 @@
 // Rebuilding the project from the recovery copy, the way a project file is opened: every photo
 // is read, checked against its digest by the host and taken in with its thumbnail before the
 // open project changes.
-import { makeMark } from '../../pdf/index.js';
+import { copyMark } from '../../pdf/index.js';
 import { makePhoto } from '../intake/make-photo.js';
 import { parseLogo } from '../project-data/index.js';
 import { Notice } from '../shell/notice.js';
@@ -44,8 +44,9 @@ export async function rebuild(copy, d, report) {
       report(RESTORING, i, n);
       const entry = d.photos[i];
       const blob = await copy.readPhoto(entry);
-      const marks = entry.marks.map((/** @type {any} */ m) => makeMark(m.type, m.color, m.x1, m.y1, m.x2, m.y2));
-      const item = await makePhoto(blob, { caption: entry.caption, date: entry.date, marks });
+      const { sha256, type, size, ...fields } = entry;
+      const marks = entry.marks.map((/** @type {any} */ m) => copyMark(m));
+      const item = await makePhoto(blob, { ...fields, marks });
       photos.push({ item, sha256: entry.sha256 });
     }
     return { logo, logoSha: d.logo?.sha256 ?? null, photos };
