@@ -8,6 +8,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libgtest-dev
   xvfb xauth xdotool chromium
   qpdf poppler-utils libimage-exiftool-perl imagemagick
+  # desktop integration and the package: icons, checkers, MIME database, session bus
+  librsvg2-bin desktop-file-utils appstream lintian shared-mime-info libglib2.0-bin dbus
 )
 
 missing=()
