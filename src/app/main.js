@@ -15,6 +15,7 @@ import { bindEditor } from './editor/index.js';
 import { bindExample } from './example/index.js';
 import { init } from './project-data/index.js';
 import { subscribeDrops } from './intake/receive-drop.js';
+import { subscribeFiles } from './desktop/receive-files.js';
 
 function start() {
   // 1. Icons into every control that names one.
@@ -37,6 +38,8 @@ function start() {
   registerCloseGuard();
   // 4. The host's drop relay (with the host only).
   subscribeDrops();
+  // Files handed to the program by the desktop (with the host only).
+  subscribeFiles();
   // Last: today's date and the restored project data.
   init();
 }

@@ -53,10 +53,17 @@ constexpr std::string_view script_template = R"JS((() => {
 
   async function listen(event, handler) {
     if (typeof event !== 'string' || typeof handler !== 'function') throw new TypeError('listen(event, handler)');
-    await invoke('@LISTEN@', { event });
+    // In place before the host hears of it: the host may deliver at once (files kept for the page).
     let set = listeners.get(event);
     if (!set) listeners.set(event, (set = new Set()));
+    const fresh = !set.has(handler);
     set.add(handler);
+    try {
+      await invoke('@LISTEN@', { event });
+    } catch (e) {
+      if (fresh) set.delete(handler);
+      throw e;
+    }
   }
 
   async function onCloseRequested(handler) {

@@ -7,8 +7,9 @@
 namespace merkalo {
 namespace {
 
-constexpr std::array<std::string_view, 7> permitted = {
+constexpr std::array<std::string_view, 9> permitted = {
     "save_begin", "save_chunk", "save_finish", "save_abort", "drop_read",
+    "file_size", "file_read",
     bridge::event_listen, bridge::window_destroy,
 };
 

@@ -5,7 +5,10 @@
 namespace merkalo {
 
 void Shell::subscribe(WebKitWebView* view, std::string event) {
-    if (Window* window = find(view)) window->events.insert(std::move(event));
+    Window* window = find(view);
+    if (!window) return;
+    auto [it, added] = window->events.insert(std::move(event));
+    if (added && subscribed_) subscribed_(view, *it);
 }
 
 bool Shell::subscribed(WebKitWebView* view, std::string_view event) const {

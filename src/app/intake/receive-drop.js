@@ -5,6 +5,7 @@ import { run, running } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
 import { addPhotos, ADDING, NOT_READABLE } from './add-photos.js';
 import { clearDrop } from './drop.js';
+import { isProjectName, takeFiles } from '../desktop/receive-files.js';
 
 export const DROP_EVENT = 'foto-drop';
 export const DROP_AGAIN = 'Bitte legen Sie die Bilder nach Abschluss des Vorgangs erneut ab.';
@@ -34,7 +35,7 @@ function host() {
  * @param {DropEntry} entry
  * @returns {Promise<Blob>}
  */
-async function fetchEntry(batch, entry) {
+export async function fetchEntry(batch, entry) {
   let bytes;
   try {
     bytes = await host().invoke('drop_read', { batch, index: entry.index });
@@ -58,6 +59,11 @@ export function receiveDrop(event) {
   if (!Number.isInteger(batch) || !Array.isArray(names) || names.length === 0) return;
   if (running || document.querySelector('dialog[open]')) {
     notify(DROP_AGAIN, null, true);
+    return;
+  }
+  // A project file among them is opened, as handed files are.
+  if (names.some((name) => isProjectName(String(name)))) {
+    takeFiles(batch, names.map(String));
     return;
   }
   /** @type {DropEntry[]} */

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The production executable as the desktop starts it, on a session bus: files given on the
+# command line, a second start that hands its file to the first and ends with status 0, still
+# one window; the start failure keeps its status 101.
+# usage: single_instance_test.sh path/to/merkalobilder   (needs DISPLAY and a session bus)
+set -u
+exe=$1
+pid=""
+fail() { echo "FAIL: $*"; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config
+mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME"
+convert -size 64x48 xc:#30a050 "PNG:$home/eins.png" || fail "fixture"
+convert -size 64x48 gradient:#d04020-#2040d0 "JPEG:$home/zwei.jpg" || fail "fixture"
+
+windows() { xdotool search --onlyvisible --name '^MerkaloBilder$' 2>/dev/null; }
+
+"$exe" "$home/eins.png" &
+pid=$!
+for _ in $(seq 100); do [ -n "$(windows)" ] && break; sleep 0.1; done
+[ -n "$(windows)" ] || fail "no window"
+sleep 2
+
+# A second start hands its file over and ends at once with status 0.
+timeout 20 "$exe" "$home/zwei.jpg"
+status=$?
+[ "$status" -eq 0 ] || fail "second start ended with $status"
+kill -0 "$pid" 2>/dev/null || fail "the first instance has gone"
+sleep 1
+[ "$(windows | wc -l)" -eq 1 ] || fail "windows: $(windows | tr '\n' ' ')"
+
+# A start without files only raises the window.
+timeout 20 "$exe" || fail "third start"
+[ "$(windows | wc -l)" -eq 1 ] || fail "a start without files opened a window"
+
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+
+# Without a display: status 101, also with files and a bus.
+env -u DISPLAY -u WAYLAND_DISPLAY GDK_BACKEND=x11 "$exe" "$home/eins.png" 2>/dev/null
+[ $? -eq 101 ] || fail "start failure not 101"
+echo ok
