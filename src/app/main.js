@@ -6,6 +6,7 @@ import { bindBusy } from './shell/run.js';
 import { bindDialogs } from './shell/dialogs.js';
 import { bindNewProject } from './shell/new-project.js';
 import { registerCloseGuard } from './shell/close-guard.js';
+import { bindShortcuts } from './shell/shortcuts.js';
 import { bindFocusSource } from './shell/focus-source.js';
 import { bindCleanInput } from './project-data/clean-input.js';
 import { bindProject } from './project/index.js';
@@ -36,6 +37,7 @@ function start() {
   bindEditor();
   bindExample();
   registerCloseGuard();
+  bindShortcuts();
   // 4. The host's drop relay (with the host only).
   subscribeDrops();
   // Files handed to the program by the desktop (with the host only).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The production executable as the desktop starts it, on a session bus: files given on the
 # command line, a second start that hands its file to the first and ends with status 0, still
-# one window; the start failure keeps its status 101.
+# one window; what the window then holds is saved with Ctrl+S through the real save dialog and
+# read back from disk. The start failure keeps its status 101.
 # usage: single_instance_test.sh path/to/merkalobilder   (needs DISPLAY and a session bus)
 set -u
 exe=$1
@@ -16,6 +17,27 @@ convert -size 64x48 xc:#30a050 "PNG:$home/eins.png" || fail "fixture"
 convert -size 64x48 gradient:#d04020-#2040d0 "JPEG:$home/zwei.jpg" || fail "fixture"
 
 windows() { xdotool search --onlyvisible --name '^MerkaloBilder$' 2>/dev/null; }
+
+# Ctrl+S in the window, the real save dialog answered with the path $1; waits for the file.
+save_as() {
+  rm -f "$1"
+  xdotool windowfocus --sync "$(windows | head -1)" key ctrl+s
+  local dialog=""
+  for _ in $(seq 100); do
+    dialog=$(xdotool search --onlyvisible --name 'MerkaloBilder-Projekt speichern' 2>/dev/null | head -1)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || fail "no save dialog"
+  sleep 0.5
+  xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 10 "$1"
+  xdotool key Return
+  for _ in $(seq 100); do [ -s "$1" ] && ! ls "$(dirname "$1")"/.merkalobilder-* >/dev/null 2>&1 && break; sleep 0.1; done
+  [ -s "$1" ] || fail "nothing saved at $1"
+  sleep 0.5
+}
+# Whether the file $1 holds the bytes of the file $2.
+holds() { node -e 'const fs = require("fs"); process.exit(fs.readFileSync(process.argv[1]).includes(fs.readFileSync(process.argv[2])) ? 0 : 1)' "$1" "$2"; }
 
 "$exe" "$home/eins.png" &
 pid=$!
@@ -35,11 +57,27 @@ sleep 1
 timeout 20 "$exe" || fail "third start"
 [ "$(windows | wc -l)" -eq 1 ] || fail "a start without files opened a window"
 
+# Both images are in the project: the one given at the start and the one handed over.
+save_as "$home/beide.merkalobilder"
+holds "$home/beide.merkalobilder" "$home/eins.png" || fail "first image missing"
+holds "$home/beide.merkalobilder" "$home/zwei.jpg" || fail "handed-over image missing"
+
 kill -TERM "$pid"
 wait "$pid"
 status=$?
 pid=""
 [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+
+# A project file on the command line opens: saved again it is the same file, byte for byte.
+"$exe" "$home/beide.merkalobilder" &
+pid=$!
+for _ in $(seq 100); do [ -n "$(windows)" ] && break; sleep 0.1; done
+sleep 3
+save_as "$home/wieder.merkalobilder"
+cmp -s "$home/beide.merkalobilder" "$home/wieder.merkalobilder" || fail "the opened project differs"
+kill -TERM "$pid"
+wait "$pid"
+pid=""
 
 # Without a display: status 101, also with files and a bus.
 env -u DISPLAY -u WAYLAND_DISPLAY GDK_BACKEND=x11 "$exe" "$home/eins.png" 2>/dev/null
