@@ -10,6 +10,7 @@
 #include "shell/glib_worker_pool.h"
 #include "shell/gtk_application.h"
 #include "shell/gtk_file_handover.h"
+#include "shell/gtk_recent_files.h"
 #include "shell/gtk_save_dialog.h"
 #include "shell/gtk_shell.h"
 #include "shell/gtk_toolkit.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
         save_dialog.set_parent([&shell] { return shell->main_window(); });
         shell->on_main_window_gone([&app] { app.quit(); });
         handover = std::make_unique<FileHandover>(*shell);
+        use_gtk_recent_files();
         quit_on_termination_signals([&app] { app.quit(); });
     });
     // The one window opens when the loop is ready, and is raised by every further start.

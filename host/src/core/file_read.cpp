@@ -8,6 +8,7 @@
 
 #include "core/command_args.h"
 #include "core/drop_read.h"
+#include "core/recent_files.h"
 #include "core/save_target.h"
 
 namespace merkalo {
@@ -91,7 +92,30 @@ CommandReply guarded(const CommandCall& call, const DropBatches& batches, bool r
 CommandReply file_size(const CommandCall& call, const DropBatches& batches) { return guarded(call, batches, false); }
 CommandReply file_read(const CommandCall& call, const DropBatches& batches) { return guarded(call, batches, true); }
 
+CommandReply file_opened(const CommandCall& call, const DropBatches& batches) {
+    std::uint32_t batch = 0;
+    std::uint64_t index = 0;
+    try {
+        ArgumentReader args("file_opened", call);
+        batch = args.u32("batch");
+        index = args.u64("index");
+    } catch (const ArgumentError& e) {
+        return CommandReply::error(e.what());
+    }
+    if (!call.from_main_window) return CommandReply::error(not_in_main_window);
+    auto path = batches.path(batch, index);
+    if (!path) return CommandReply::error(file_not_available);
+    note_recent_file(*path, project_mime_type);
+    return CommandReply::value(nullptr);
+}
+
 void register_file_read(CommandTable& commands, WorkerPool& pool) {
+    CommandSpec opened;
+    opened.max_body = 4096;
+    opened.run = [&pool](CommandCall call, ReplyFn reply) {
+        pool.post([call = std::move(call), reply = std::move(reply)] { reply(file_opened(call, drop_batches())); });
+    };
+    commands.add("file_opened", std::move(opened));
     for (bool ranged : {false, true}) {
         CommandSpec spec;
         spec.max_body = 4096;

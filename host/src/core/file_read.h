@@ -24,6 +24,10 @@ CommandReply file_size(const CommandCall& call, const DropBatches& batches);
 // file's end (none beyond it).
 CommandReply file_read(const CommandCall& call, const DropBatches& batches);
 
+// Arguments batch, index: the interface has opened that announced project file; it goes to the
+// recent files. Answers null.
+CommandReply file_opened(const CommandCall& call, const DropBatches& batches);
+
 void register_file_read(CommandTable& commands, WorkerPool& pool);
 
 }  // namespace merkalo

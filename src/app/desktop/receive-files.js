@@ -37,7 +37,13 @@ function isProjectHead(head) {
  */
 async function openAnnounced(batch, entry) {
   if (!(await askToReplace())) return;
-  await run(OPENING, async () => loadProject(await hostFile(batch, entry.index, entry.name)));
+  let opened = false;
+  await run(OPENING, async () => {
+    await loadProject(await hostFile(batch, entry.index, entry.name));
+    opened = true;
+  });
+  // The desktop's recent files get it once it is open; a refusal changes nothing here.
+  if (opened) await (/** @type {any} */ (window).merkaloHost?.invoke('file_opened', { batch, index: entry.index })?.catch(() => {}));
 }
 
 /**
