@@ -55,7 +55,9 @@ test: build
 deb: build
 	@scripts/make-deb.sh $(BUILD)
 
-test-package: deb
+# Packs what the last build made (make test has just built it).
+test-package:
+	@scripts/make-deb.sh $(BUILD) >/dev/null
 	lintian --fail-on error $(BUILD)/merkalobilder_1.0.0_$$(dpkg --print-architecture).deb
 	xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- host/tests/desktop/package_test.sh \
 	  $(BUILD)/merkalobilder_1.0.0_$$(dpkg --print-architecture).deb
