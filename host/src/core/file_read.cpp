@@ -109,7 +109,25 @@ CommandReply file_opened(const CommandCall& call, const DropBatches& batches) {
     return CommandReply::value(nullptr);
 }
 
+CommandReply chosen_opened(const CommandCall& call) {
+    try {
+        ArgumentReader args("chosen_opened", call);
+    } catch (const ArgumentError& e) {
+        return CommandReply::error(e.what());
+    }
+    if (!call.from_main_window) return CommandReply::error(not_in_main_window);
+    note_chosen_project();
+    return CommandReply::value(nullptr);
+}
+
 void register_file_read(CommandTable& commands, WorkerPool& pool) {
+    CommandSpec chosen;
+    chosen.max_body = 4096;
+    chosen.run = [&pool](CommandCall call, ReplyFn reply) {
+        pool.post([call = std::move(call), reply = std::move(reply)] { reply(chosen_opened(call)); });
+    };
+    commands.add("chosen_opened", std::move(chosen));
+
     CommandSpec opened;
     opened.max_body = 4096;
     opened.run = [&pool](CommandCall call, ReplyFn reply) {

@@ -28,6 +28,10 @@ CommandReply file_read(const CommandCall& call, const DropBatches& batches);
 // recent files. Answers null.
 CommandReply file_opened(const CommandCall& call, const DropBatches& batches);
 
+// No arguments: the file chosen last in "Öffnen" has opened; it goes to the recent files.
+// Answers null, also when no file is remembered.
+CommandReply chosen_opened(const CommandCall& call);
+
 void register_file_read(CommandTable& commands, WorkerPool& pool);
 
 }  // namespace merkalo

@@ -7,9 +7,9 @@
 namespace merkalo {
 namespace {
 
-constexpr std::array<std::string_view, 10> permitted = {
+constexpr std::array<std::string_view, 11> permitted = {
     "save_begin", "save_chunk", "save_finish", "save_abort", "drop_read",
-    "file_size", "file_read", "file_opened",
+    "file_size", "file_read", "file_opened", "chosen_opened",
     bridge::event_listen, bridge::window_destroy,
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the interface may ask of the host: the eight commands, subscribing to a host event of its
+// What the interface may ask of the host: the nine commands, subscribing to a host event of its
 // window and destroying its own window. Everything else is refused by the bridge.
 #include <string>
 #include <string_view>

@@ -19,4 +19,11 @@ using RecentFilesHook = std::function<void(const std::string& path, std::string_
 void set_recent_files(RecentFilesHook hook);
 void note_recent_file(const std::string& path, std::string_view mime_type);
 
+// The project file chosen last in the page's project chooser ("Öffnen"); a cancelled choice
+// forgets it. Noted as a recent file only once the page reports it open.
+void remember_chosen_project(std::string path);
+void forget_chosen_project();
+// The chosen project opened: noted once, then forgotten; false when none was chosen.
+bool note_chosen_project();
+
 }  // namespace merkalo

@@ -6,12 +6,16 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "../unit/save_test_support.h"
 #include "core/drop_batches.h"
+#include "core/recent_files.h"
 #include "harness.h"
+#include "open_dialog.h"
 #include "outside_tools.h"
 #include "shell/gtk_file_handover.h"
 
@@ -175,6 +179,39 @@ TEST_F(Handover, AProjectFileDroppedOnTheWindowOpens) {
     json opened = state(h);
     EXPECT_EQ(opened["photos"].size(), 2u);
     EXPECT_EQ(opened["header"]["project"], "Abgelegt");
+}
+
+// Saved files, and project files opened through "Öffnen", reach the recent files once the
+// operation succeeded; a file that fails to open does not.
+TEST_F(Handover, SavedAndChosenProjectsGoToTheRecentFilesOnceTheySucceeded) {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> noted;
+    set_recent_files([&](const std::string& path, std::string_view type) {
+        std::lock_guard lock(mutex);
+        noted.emplace_back(path, std::string(type));
+    });
+    auto taken = [&] {
+        std::lock_guard lock(mutex);
+        return std::exchange(noted, {});
+    };
+    const std::string file = make_project("Wahl.merkalobilder", "Gewählt");
+    EXPECT_EQ(taken(), (std::vector<std::pair<std::string, std::string>>{{file, "application/x-merkalobilder"}}));
+
+    const std::string broken = *dir / "kaputt.merkalobilder";
+    test::write_file(broken, "MerkaloBilder/2\nnicht mehr");
+    for (const auto& [chosen, opens] : {std::pair{broken, false}, {file, true}}) {
+        h.eval("document.getElementById('new').click();");
+        test::OpenDialog chooser({chosen});
+        h.eval("document.getElementById('open').click();");
+        ASSERT_TRUE(h.wait_until([&] { return chooser.done(); }));
+        json after = state(h);
+        EXPECT_EQ(after["header"]["project"], opens ? "Gewählt" : "") << chosen;
+        h.pump(300);
+        auto expected = opens ? std::vector<std::pair<std::string, std::string>>{{file, "application/x-merkalobilder"}}
+                              : std::vector<std::pair<std::string, std::string>>{};
+        EXPECT_EQ(taken(), expected) << chosen;
+    }
+    set_recent_files(nullptr);
 }
 
 }  // namespace
