@@ -56,6 +56,8 @@ public:
     }
 
     WebKitWebContext* context() const { return context_; }
+    // Expires when the shell is gone.
+    std::weak_ptr<int> lifetime() const { return alive_; }
     const CommandTable& commands() const { return commands_; }
 
     struct Window {
