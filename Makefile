@@ -6,7 +6,7 @@ export MERKALO_BUILD := $(abspath $(BUILD))
 
 PREFIX ?= /usr/local
 
-.PHONY: all setup ui host build run install test test-host test-unit test-browser test-webkit typecheck bench clean
+.PHONY: all setup ui host build run install test test-host test-unit test-browser test-webkit typecheck bench clean deb test-package
 
 all: build
 
@@ -52,6 +52,18 @@ test: build
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-fuzz
+	$(MAKE) --no-print-directory test-package
+
+# The Debian package, checked by lintian and tried unpacked on the desktop.
+deb: build
+	@scripts/make-deb.sh $(BUILD)
+
+# Packs what the last build made (make test has just built it).
+test-package:
+	@scripts/make-deb.sh $(BUILD) >/dev/null
+	lintian --fail-on error $(BUILD)/merkalobilder_1.0.0_$$(dpkg --print-architecture).deb
+	xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- host/tests/desktop/package_test.sh \
+	  $(BUILD)/merkalobilder_1.0.0_$$(dpkg --print-architecture).deb
 
 bench: build
 	node bench/run.mjs

@@ -10,6 +10,8 @@ packages=(
   qpdf poppler-utils libimage-exiftool-perl imagemagick
   # Fuzzing and the sanitizer builds: clang with libFuzzer's runtime; cwebp makes WebP seeds.
   clang libclang-rt-14-dev webp
+  # desktop integration and the package: icons, checkers, MIME database, session bus
+  librsvg2-bin desktop-file-utils appstream lintian shared-mime-info libglib2.0-bin dbus
 )
 
 missing=()

@@ -5,6 +5,7 @@ import { bindNotification } from './shell/notify.js';
 import { bindBusy } from './shell/run.js';
 import { bindDialogs } from './shell/dialogs.js';
 import { registerCloseGuard } from './shell/close-guard.js';
+import { bindShortcuts } from './shell/shortcuts.js';
 import { bindFocusSource } from './shell/focus-source.js';
 import { bindCleanInput } from './project-data/clean-input.js';
 import { state } from './project/index.js';
@@ -19,6 +20,7 @@ import { bindExample } from './example/index.js';
 import { init } from './project-data/index.js';
 import { subscribeDrops } from './intake/receive-drop.js';
 import { startRecovery, endRecovery } from './recovery/index.js';
+import { subscribeFiles } from './desktop/receive-files.js';
 
 function start() {
   // 1. Icons into every control that names one.
@@ -42,8 +44,11 @@ function start() {
   bindExample();
   bindUndoKeys();
   registerCloseGuard(() => state.dirty, endRecovery);
+  bindShortcuts();
   // 4. The host's drop relay (with the host only).
   subscribeDrops();
+  // Files handed to the program by the desktop (with the host only).
+  subscribeFiles();
   // Last: today's date and the restored project data, then the offer of a recovery copy.
   startRecovery(init());
 }

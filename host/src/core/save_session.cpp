@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/recent_files.h"
 #include "core/save_target.h"
 
 namespace merkalo {
@@ -161,6 +162,7 @@ CommandReply SaveSessions::finish() {
     std::string_view tail(reinterpret_cast<const char*>(s.tail.data()), s.tail_size);
     if (!save_end_ok(s.kind, tail, s.written)) return fail(kBadFile);  // dropping `taken` deletes the file
     if (auto message = commit(s.target, s.temp_path, s.file, s.folder)) return fail(*message);
+    note_recent_file(s.target, mime_type_of(s.kind));
     return CommandReply::value(nullptr);
 }
 

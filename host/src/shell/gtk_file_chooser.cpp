@@ -2,6 +2,8 @@
 
 #include "shell/gtk_file_patterns.h"
 
+#include "core/recent_files.h"
+
 #include <gtk/gtk.h>
 
 #include <cctype>
@@ -65,6 +67,11 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
             if (gchar* path = g_file_get_path(G_FILE(f->data))) paths.push_back(path);
         g_slist_free_full(files, g_object_unref);
     }
+    // The project chooser's file goes to the recent files once the page reports it open.
+    if (g_object_get_data(G_OBJECT(dialog), "merkalo-project-chooser")) {
+        if (paths.size() == 1) remember_chosen_project(paths[0]);
+        else forget_chosen_project();
+    }
     // The page reads local files only; a choice without any counts as cancelled.
     if (paths.empty()) {
         webkit_file_chooser_request_cancel(request);
@@ -87,7 +94,9 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
     gtk_file_chooser_set_select_multiple(chooser, multiple);
     gtk_file_chooser_set_local_only(chooser, TRUE);
-    add_filters(chooser, kind_of(request));
+    const Kind* kind = kind_of(request);
+    add_filters(chooser, kind);
+    if (kind == &kinds[0]) g_object_set_data(G_OBJECT(native), "merkalo-project-chooser", GINT_TO_POINTER(1));
     g_signal_connect(native, "response", G_CALLBACK(on_response), g_object_ref(request));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
     return TRUE;  // answered here; the engine shows no dialog of its own

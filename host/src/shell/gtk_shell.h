@@ -53,8 +53,14 @@ public:
 
     // Called once the main window is gone (the application then ends).
     void on_main_window_gone(std::function<void()> callback) { main_gone_ = std::move(callback); }
+    // Called each time a page has subscribed to a host event.
+    void on_subscribed(std::function<void(WebKitWebView*, std::string_view)> callback) {
+        subscribed_ = std::move(callback);
+    }
 
     WebKitWebContext* context() const { return context_; }
+    // Expires when the shell is gone.
+    std::weak_ptr<int> lifetime() const { return alive_; }
     const CommandTable& commands() const { return commands_; }
 
     struct Window {
@@ -85,6 +91,7 @@ private:
     WebKitUserContentManager* content_ = nullptr;
     std::vector<std::unique_ptr<Window>> windows_;
     std::function<void()> main_gone_;
+    std::function<void(WebKitWebView*, std::string_view)> subscribed_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for callbacks that may outlive the shell
 };
 

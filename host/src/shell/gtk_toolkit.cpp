@@ -20,12 +20,13 @@ std::optional<std::string> start_toolkit() {
     return cause;
 }
 
-void quit_on_termination_signals() {
+void quit_on_termination_signals(std::function<void()> quit) {
+    auto* kept = new std::function<void()>(std::move(quit));  // lives as long as the process
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        g_unix_signal_add(signal, [](gpointer) -> gboolean {
-            gtk_main_quit();
+        g_unix_signal_add(signal, [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
             return G_SOURCE_CONTINUE;
-        }, nullptr);
+        }, kept);
 }
 
 }  // namespace merkalo

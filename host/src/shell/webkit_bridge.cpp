@@ -9,11 +9,12 @@ void Shell::subscribe(WebKitWebView* view, std::string event) {
     Window* window = find(view);
     if (!window) return;
     bool restart_news = event == bridge::interface_restarted_event && window->restarted;
-    window->events.insert(std::move(event));
+    auto [it, added] = window->events.insert(std::move(event));
     if (restart_news) {
         window->restarted = false;
         emit(view, bridge::interface_restarted_event, nullptr);
     }
+    if (added && subscribed_) subscribed_(view, *it);
 }
 
 bool Shell::subscribed(WebKitWebView* view, std::string_view event) const {

@@ -138,6 +138,7 @@ ReplyFn reply_to(WebKitURISchemeRequest* request) {
 // One call whose body is being read.
 struct PendingCall {
     Shell* shell;
+    std::weak_ptr<int> shell_alive;  // a body may finish arriving after its shell is gone
     WebKitURISchemeRequest* request;
     IpcRoute route;
     CommandCall call;
@@ -211,6 +212,10 @@ void read_more(std::unique_ptr<PendingCall> pending) {
 }
 
 void dispatch(std::unique_ptr<PendingCall> pending) {
+    if (pending->shell_alive.expired()) {
+        finish_reply(pending->request, CommandReply::refused("Die Anfrage konnte nicht gelesen werden."));
+        return;
+    }
     Shell& shell = *pending->shell;
     WebKitURISchemeRequest* request = pending->request;
     if (pending->route.kind == IpcRoute::Kind::Command) {
@@ -270,6 +275,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
 
     auto pending = std::make_unique<PendingCall>();
     pending->shell = shell;
+    pending->shell_alive = shell->lifetime();
     pending->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
     pending->call.name = route.operation;
     pending->call.from_main_window = info.from_main_window;

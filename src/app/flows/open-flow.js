@@ -4,6 +4,7 @@ import { loadProject, OPENING } from '../project-file/index.js';
 import { bindPicker } from '../intake/picker.js';
 import { run } from '../shell/run.js';
 import { askToReplace } from './ask-to-replace.js';
+import { noteChosenOpened } from '../desktop/recent-open.js';
 
 /**
  * Opens `file` unless the user keeps the unsaved project; true when it was opened.
@@ -19,6 +20,8 @@ export function bindOpen() {
   if (!picker) return;
   // The picker offers one file only; bindPicker resets it so the same file counts again.
   picker.multiple = false;
-  bindPicker(picker, (files) => openProject(files[0]));
+  bindPicker(picker, async (files) => {
+    if (await openProject(files[0])) await noteChosenOpened();
+  });
   document.getElementById('open')?.addEventListener('click', () => picker.click());
 }

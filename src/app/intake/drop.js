@@ -4,6 +4,7 @@ import { run, modalOpen } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
 import { tileDrag, endDrag, leavesWindow, trackDragEnter } from '../photo-list/drag.js';
 import { addPhotos, ADDING } from './add-photos.js';
+import { takeDroppedFiles } from '../desktop/dropped-project.js';
 
 export const NO_IMAGE_FILE = 'Keine Bilddatei übergeben. Bitte verwenden Sie „Fotos hinzufügen“.';
 
@@ -55,6 +56,7 @@ function onDrop(event) {
   clearDrop();
   if (modalOpen()) return;
   const files = Array.from(event.dataTransfer?.files ?? []);
+  if (takeDroppedFiles(files)) return;
   if (files.length > 0) run(ADDING, () => addPhotos(files));
   else notify(NO_IMAGE_FILE, null, true);
 }

@@ -1,49 +1,22 @@
 // The interface's side of the host's drop relay: a native drop arrives as a number and the
 // files' names; each file's bytes are fetched from the host by its position, one at a time.
-import { Notice } from '../shell/notice.js';
 import { run, running } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
-import { addPhotos, ADDING, NOT_READABLE } from './add-photos.js';
+import { addPhotos, ADDING } from './add-photos.js';
+import { fetchEntry } from './relayed-file.js';
 import { clearDrop } from './drop.js';
+import { isProjectName, takeFiles } from '../desktop/receive-files.js';
 
 export const DROP_EVENT = 'foto-drop';
 export const DROP_AGAIN = 'Bitte legen Sie die Bilder nach Abschluss des Vorgangs erneut ab.';
+export { dropType, fetchEntry } from './relayed-file.js';
 export const NO_RELAY = 'Dateiablage nicht verfügbar. Bitte verwenden Sie „Fotos hinzufügen“.';
-
-/** @typedef {{ name: string, index: number }} DropEntry */
-
-/**
- * The provisional label of a relayed file, from its name; intake decides by the content.
- * @param {string} name
- */
-export function dropType(name) {
-  const dot = name.lastIndexOf('.');
-  const extension = (dot < 0 ? name : name.slice(dot + 1)).toLowerCase();
-  if (extension === 'png') return 'image/png';
-  if (extension === 'webp') return 'image/webp';
-  return 'image/jpeg';
-}
 
 function host() {
   return /** @type {any} */ (window).merkaloHost;
 }
 
-/**
- * Fetches one relayed file; a failure becomes the file's reason in the summary.
- * @param {number} batch
- * @param {DropEntry} entry
- * @returns {Promise<Blob>}
- */
-async function fetchEntry(batch, entry) {
-  let bytes;
-  try {
-    bytes = await host().invoke('drop_read', { batch, index: entry.index });
-  } catch (error) {
-    throw new Notice(typeof error === 'string' ? error.slice(0, 300) : NOT_READABLE);
-  }
-  if (!(bytes instanceof Uint8Array)) throw new Notice(NOT_READABLE);
-  return new Blob([/** @type {BlobPart} */ (bytes)], { type: dropType(entry.name) });
-}
+/** @typedef {import('./relayed-file.js').DropEntry} DropEntry */
 
 /**
  * The handler of the host's "foto-drop" event: payload [batch, names].
@@ -58,6 +31,11 @@ export function receiveDrop(event) {
   if (!Number.isInteger(batch) || !Array.isArray(names) || names.length === 0) return;
   if (running || document.querySelector('dialog[open]')) {
     notify(DROP_AGAIN, null, true);
+    return;
+  }
+  // A project file among them is opened, as handed files are.
+  if (names.some((name) => isProjectName(String(name)))) {
+    takeFiles(batch, names.map(String));
     return;
   }
   /** @type {DropEntry[]} */

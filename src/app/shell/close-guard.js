@@ -40,8 +40,11 @@ function leavingPage(/** @type {BeforeUnloadEvent} */ event) {
 /** @type {(() => Promise<void>) | null} */
 let whenClosing = null;
 
-/** @param {{ preventDefault(): void }} event */
-async function guardClose(event) {
+/**
+ * The whole close request: the guard's question, then what has to happen before the window goes.
+ * @param {{ preventDefault(): void }} event
+ */
+export async function guardClose(event) {
   let refused = false;
   await closeRequested({
     preventDefault() {

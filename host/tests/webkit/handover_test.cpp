@@ -1,0 +1,218 @@
+// Files handed to the program by the desktop (command line, "open with", a second start) in the
+// real web view: announced by the host, read by the interface in pieces through the host, a
+// project file opened as "Öffnen" opens it, images taken in as a drop; a project file dropped
+// on the window opens the same way.
+#include <gtest/gtest.h>
+#include <glib.h>
+
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "../unit/save_test_support.h"
+#include "core/drop_batches.h"
+#include "core/recent_files.h"
+#include "harness.h"
+#include "open_dialog.h"
+#include "outside_tools.h"
+#include "shell/gtk_file_handover.h"
+
+namespace merkalo {
+namespace {
+
+using nlohmann::json;
+using test::Harness;
+
+// The open project in the page, and the task's notification once every task has ended.
+const char* state_script = R"JS(
+  const app = await import('./app.js');
+  await new Promise((r) => setTimeout(r, 100));
+  while (app.running || document.getElementById('busy').open) await new Promise((r) => setTimeout(r, 50));
+  const bar = document.getElementById('notification');
+  return { photos: app.state.photos.map((p) => [p.caption, p.blob.size]), header: app.header(),
+           dirty: app.state.dirty, confirm: document.getElementById('confirm').open,
+           notice: bar.hidden ? null : document.getElementById('notification-text').textContent };
+)JS";
+
+json state(Harness& h) { return h.eval(state_script, nullptr, 120000); }
+
+bool wait_for_confirm(Harness& h) {
+    return h.wait_until([&] { return h.eval("return document.getElementById('confirm').open;") == true; }, 20000);
+}
+
+class Handover : public ::testing::Test {
+protected:
+    // Two small photos shared by the tests.
+    static void SetUpTestSuite() {
+        dir = new test::ScratchFolder;
+        for (auto [name, spec] : {std::pair{"eins.png", "xc:#30a050"}, {"zwei.jpg", "gradient:#d04020-#2040d0"}})
+            ASSERT_TRUE(test::run_tool({"/usr/bin/convert", "-size", "64x48", spec, *dir / name}).ok());
+    }
+    static void TearDownTestSuite() { delete dir; }
+
+    void SetUp() override { handover = std::make_unique<FileHandover>(h.shell()); }
+
+    // Hands over `paths`, as a second start or "open with" does.
+    void hand(std::vector<std::string> paths) { handover->hand_over(std::move(paths)); }
+
+    // Images handed over become photos; the project then gets captions and data, and is saved.
+    std::string make_project(const std::string& name, const std::string& project) {
+        hand({*dir / "eins.png", *dir / "zwei.jpg"});
+        EXPECT_EQ(state(h)["photos"].size(), 2u);
+        h.eval(R"JS(
+          const app = await import('./app.js');
+          app.state.photos.forEach((p, i) => (p.caption = 'Bild ' + (i + 1)));
+          const input = document.getElementById('project');
+          input.value = )JS" + json(project).dump() + R"JS(;
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+        )JS");
+        std::string target = *dir / name;
+        h.dialog().answer_path(target);
+        h.eval("document.getElementById('save').click();");
+        EXPECT_EQ(state(h)["notice"], "Datei gespeichert.");
+        return target;
+    }
+
+    static test::ScratchFolder* dir;
+    Harness h;
+    std::unique_ptr<FileHandover> handover;
+};
+test::ScratchFolder* Handover::dir = nullptr;
+
+TEST_F(Handover, ImagesBecomePhotosAndAProjectFileOpensAsOeffnen) {
+    const std::string file = make_project("Nord.merkalobilder", "Brücke Nord");
+    h.eval("document.getElementById('new').click();");
+    ASSERT_EQ(state(h)["photos"].size(), 0u);
+
+    hand({file});
+    json opened = state(h);
+    ASSERT_EQ(opened["photos"].size(), 2u);
+    EXPECT_EQ(opened["photos"][0][0], "Bild 1");
+    EXPECT_EQ(opened["photos"][1][0], "Bild 2");
+    EXPECT_EQ(opened["header"]["project"], "Brücke Nord");
+    EXPECT_EQ(opened["dirty"], false);
+    EXPECT_TRUE(opened["notice"].is_null()) << opened["notice"];
+
+    // Without the extension the file is still known by its head.
+    const std::string bare = *dir / "ohne-endung";
+    ASSERT_EQ(std::rename(file.c_str(), bare.c_str()), 0);
+    h.eval("document.getElementById('new').click();");
+    hand({bare});
+    EXPECT_EQ(state(h)["header"]["project"], "Brücke Nord");
+    ASSERT_EQ(std::rename(bare.c_str(), file.c_str()), 0);
+}
+
+TEST_F(Handover, UnsavedChangesAskFirstAndCancellingKeepsTheProject) {
+    const std::string file = make_project("Sued.merkalobilder", "Halle Süd");
+    h.eval("document.getElementById('new').click();");
+    hand({*dir / "eins.png"});
+    ASSERT_EQ(state(h)["dirty"], true);
+
+    hand({file});
+    ASSERT_TRUE(wait_for_confirm(h));
+    h.eval("document.getElementById('confirm-cancel').click();");
+    json kept = state(h);
+    EXPECT_EQ(kept["photos"].size(), 1u);
+    EXPECT_EQ(kept["header"]["project"], "");
+
+    hand({file});
+    ASSERT_TRUE(wait_for_confirm(h));
+    h.eval("document.getElementById('confirm-ok').click();");
+    json replaced = state(h);
+    EXPECT_EQ(replaced["photos"].size(), 2u);
+    EXPECT_EQ(replaced["header"]["project"], "Halle Süd");
+}
+
+TEST_F(Handover, AFileGoneBeforeItIsReadIsNamedAndTheProjectStays) {
+    hand({*dir / "eins.png"});
+    ASSERT_EQ(state(h)["photos"].size(), 1u);
+    h.eval("(await import('./app.js')).state.dirty = false;");
+    hand({*dir / "weg.merkalobilder"});
+    json after = state(h);
+    EXPECT_EQ(after["photos"].size(), 1u);
+    ASSERT_TRUE(after["notice"].is_string());
+    EXPECT_EQ(after["notice"].get<std::string>().rfind("Datei nicht lesbar: ", 0), 0u) << after["notice"];
+}
+
+TEST_F(Handover, FilesHandedOverBeforeThePageListensAreDeliveredOnceItDoes) {
+    Harness late({.data_directory = "", .open_main_window = false});
+    FileHandover early(late.shell());
+    early.hand_over({*dir / "eins.png", *dir / "zwei.jpg"});
+    late.open_main_window();
+    EXPECT_EQ(state(late)["photos"].size(), 2u);
+}
+
+TEST_F(Handover, ReadsAnswerOnlyForAnnouncedFilesInBoundedPieces) {
+    std::uint32_t batch = drop_batches().add({*dir / "eins.png"});
+    const std::string b = std::to_string(batch);
+    auto invoke = [&](const std::string& command, const std::string& args, WebKitWebView* view = nullptr) {
+        return h.settle("merkaloHost.invoke('" + command + "', " + args + ")", view);
+    };
+    auto text = [](const std::string& t) { return json{{"ok", false}, {"string", true}, {"error", t}}; };
+    const std::string size = std::to_string(test::read_file(*dir / "eins.png").size());
+    EXPECT_EQ(invoke("file_size", "{batch: " + b + ", index: 0}"), json({{"ok", true}, {"value", std::stoi(size)}}));
+    json head = invoke("file_read", "{batch: " + b + ", index: 0, offset: 1, length: 3}");
+    EXPECT_EQ(head["value"]["bytes"], json::array({'P', 'N', 'G'}));
+    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, offset: " + size + ", length: 8}")["value"]["bytes"],
+              json::array());
+    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 1, offset: 0, length: 8}"), text("Datei nicht verfügbar."));
+    EXPECT_EQ(invoke("file_size", "{batch: " + std::to_string(batch + 100) + ", index: 0}"),
+              text("Datei nicht verfügbar."));
+    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, offset: 0, length: 16777217}"),
+              text("Höchstens 16 MiB je Lesevorgang."));
+    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, offset: -1, length: 8}")["error"].get<std::string>().rfind(
+                  "Ungültige Angaben für „file_read“", 0),
+              0u);
+    WebKitWebView* other = h.open_second_window();
+    EXPECT_EQ(invoke("file_size", "{batch: " + b + ", index: 0}", other),
+              text("Speichern ist nur im Hauptfenster möglich."));
+}
+
+TEST_F(Handover, AProjectFileDroppedOnTheWindowOpens) {
+    const std::string file = make_project("Drop.merkalobilder", "Abgelegt");
+    h.eval("document.getElementById('new').click();");
+    std::vector<std::string> paths = {file};
+    std::uint32_t batch = drop_batches().add(paths);
+    h.shell().emit(h.main_view(), "foto-drop", drop_event_payload(batch, paths));
+    json opened = state(h);
+    EXPECT_EQ(opened["photos"].size(), 2u);
+    EXPECT_EQ(opened["header"]["project"], "Abgelegt");
+}
+
+// Saved files, and project files opened through "Öffnen", reach the recent files once the
+// operation succeeded; a file that fails to open does not.
+TEST_F(Handover, SavedAndChosenProjectsGoToTheRecentFilesOnceTheySucceeded) {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> noted;
+    set_recent_files([&](const std::string& path, std::string_view type) {
+        std::lock_guard lock(mutex);
+        noted.emplace_back(path, std::string(type));
+    });
+    auto taken = [&] {
+        std::lock_guard lock(mutex);
+        return std::exchange(noted, {});
+    };
+    const std::string file = make_project("Wahl.merkalobilder", "Gewählt");
+    EXPECT_EQ(taken(), (std::vector<std::pair<std::string, std::string>>{{file, "application/x-merkalobilder"}}));
+
+    const std::string broken = *dir / "kaputt.merkalobilder";
+    test::write_file(broken, "MerkaloBilder/2\nnicht mehr");
+    for (const auto& [chosen, opens] : {std::pair{broken, false}, {file, true}}) {
+        h.eval("document.getElementById('new').click();");
+        test::OpenDialog chooser({chosen});
+        h.eval("document.getElementById('open').click();");
+        ASSERT_TRUE(h.wait_until([&] { return chooser.done(); }));
+        json after = state(h);
+        EXPECT_EQ(after["header"]["project"], opens ? "Gewählt" : "") << chosen;
+        h.pump(300);
+        auto expected = opens ? std::vector<std::pair<std::string, std::string>>{{file, "application/x-merkalobilder"}}
+                              : std::vector<std::pair<std::string, std::string>>{};
+        EXPECT_EQ(taken(), expected) << chosen;
+    }
+    set_recent_files(nullptr);
+}
+
+}  // namespace
+}  // namespace merkalo

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The production executable as the desktop starts it, on a session bus: files given on the
+# command line, a second start that hands its file to the first and ends with status 0, still
+# one window; what the window then holds is saved with Ctrl+S through the real save dialog and
+# read back from disk. Saved files and handed-over projects that opened are in the user's recent
+# files. The start failure keeps its status 101.
+# usage: single_instance_test.sh path/to/merkalobilder   (needs DISPLAY and a session bus)
+set -u
+exe=$1
+pid=""
+fail() { echo "FAIL: $*"; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config
+mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME"
+convert -size 64x48 xc:#30a050 "PNG:$home/eins.png" || fail "fixture"
+convert -size 64x48 gradient:#d04020-#2040d0 "JPEG:$home/zwei.jpg" || fail "fixture"
+
+windows() { xdotool search --onlyvisible --name '^MerkaloBilder$' 2>/dev/null; }
+
+# Ctrl+S (or the key $2 with the dialog titled $3) in the window, the real save dialog answered
+# with the path $1; waits for the file.
+save_as() {
+  rm -f "$1"
+  xdotool windowfocus --sync "$(windows | head -1)" key "${2:-ctrl+s}"
+  local dialog=""
+  for _ in $(seq 100); do
+    dialog=$(xdotool search --onlyvisible --name "${3:-MerkaloBilder-Projekt speichern}" 2>/dev/null | head -1)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || fail "no save dialog"
+  sleep 0.5
+  xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 10 "$1"
+  xdotool key Return
+  for _ in $(seq 100); do [ -s "$1" ] && ! ls "$(dirname "$1")"/.merkalobilder-* >/dev/null 2>&1 && break; sleep 0.1; done
+  [ -s "$1" ] || fail "nothing saved at $1"
+  sleep 0.5
+}
+# Whether the recent files name the file $1 with the media type $2 and this application.
+recent() {
+  local xbel=$XDG_DATA_HOME/recently-used.xbel
+  for _ in $(seq 50); do
+    node -e '
+      const [xbel, file, type] = process.argv.slice(1);
+      const text = require("fs").readFileSync(xbel, "utf8");
+      const uri = require("url").pathToFileURL(file).href;
+      const entry = text.split("<bookmark ").find((b) => b.startsWith(`href="${uri}"`));
+      process.exit(entry && entry.includes(`type="${type}"`) && entry.includes(`name="MerkaloBilder"`) ? 0 : 1);
+    ' "$xbel" "$1" "$2" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Whether the file $1 holds the bytes of the file $2.
+holds() { node -e 'const fs = require("fs"); process.exit(fs.readFileSync(process.argv[1]).includes(fs.readFileSync(process.argv[2])) ? 0 : 1)' "$1" "$2"; }
+
+"$exe" "$home/eins.png" &
+pid=$!
+for _ in $(seq 100); do [ -n "$(windows)" ] && break; sleep 0.1; done
+[ -n "$(windows)" ] || fail "no window"
+sleep 2
+
+# A second start hands its file over and ends at once with status 0.
+timeout 20 "$exe" "$home/zwei.jpg"
+status=$?
+[ "$status" -eq 0 ] || fail "second start ended with $status"
+kill -0 "$pid" 2>/dev/null || fail "the first instance has gone"
+sleep 1
+[ "$(windows | wc -l)" -eq 1 ] || fail "windows: $(windows | tr '\n' ' ')"
+
+# A start without files only raises the window.
+timeout 20 "$exe" || fail "third start"
+[ "$(windows | wc -l)" -eq 1 ] || fail "a start without files opened a window"
+
+# Both images are in the project: the one given at the start and the one handed over.
+save_as "$home/beide.merkalobilder"
+holds "$home/beide.merkalobilder" "$home/eins.png" || fail "first image missing"
+holds "$home/beide.merkalobilder" "$home/zwei.jpg" || fail "handed-over image missing"
+save_as "$home/bericht.pdf" ctrl+p 'PDF-Protokoll speichern'
+head -c 5 "$home/bericht.pdf" | grep -q '%PDF-' || fail "no PDF"
+recent "$home/beide.merkalobilder" application/x-merkalobilder || fail "saved project not in the recent files"
+recent "$home/bericht.pdf" application/pdf || fail "saved PDF not in the recent files"
+recent "$home/eins.png" image/png && fail "an image taken in counts as a recent file"
+
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+
+# A project file on the command line opens: saved again it is the same file, byte for byte; as
+# it opened, it is a recent file.
+cp "$home/beide.merkalobilder" "$home/kopie.merkalobilder"
+"$exe" "$home/kopie.merkalobilder" &
+pid=$!
+for _ in $(seq 100); do [ -n "$(windows)" ] && break; sleep 0.1; done
+recent "$home/kopie.merkalobilder" application/x-merkalobilder || fail "opened project not in the recent files"
+sleep 1
+save_as "$home/wieder.merkalobilder"
+cmp -s "$home/beide.merkalobilder" "$home/wieder.merkalobilder" || fail "the opened project differs"
+kill -TERM "$pid"
+wait "$pid"
+pid=""
+
+# Without a display: status 101, also with files and a bus.
+env -u DISPLAY -u WAYLAND_DISPLAY GDK_BACKEND=x11 "$exe" "$home/eins.png" 2>/dev/null
+[ $? -eq 101 ] || fail "start failure not 101"
+echo ok

@@ -1,0 +1,119 @@
+// Files the desktop hands to the program (its command line, "open with", a second start) and
+// project files dropped on the window: a project file opens as if chosen in "Öffnen", images are
+// taken in as a drop. The host announces them ("datei-oeffnen") as it announces drops; handed
+// files wait until no task runs and no dialog is open.
+import { askToReplace } from '../flows/ask-to-replace.js';
+import { notify } from '../shell/notify.js';
+import { run, running, modalOpen } from '../shell/run.js';
+import { loadProject, OPENING, PROJECT_HEAD } from '../project-file/index.js';
+import { addPhotos, ADDING } from '../intake/add-photos.js';
+import { fetchEntry } from '../intake/relayed-file.js';
+import { hostFile, headOf } from './host-file.js';
+
+export const FILES_EVENT = 'datei-oeffnen';
+export const ONE_PROJECT = 'Es wird nur eine Projektdatei auf einmal geöffnet.';
+const IDLE_POLL_MS = 150;
+
+/** @typedef {{ name: string, index: number }} FileEntry */
+
+/**
+ * A project file by its name: ".merkalobilder", or ".json" (version 1), in any case.
+ * @param {string} name
+ */
+export function isProjectName(name) {
+  return /\.(merkalobilder|json)$/i.test(name);
+}
+
+/** @param {Uint8Array} head */
+function isProjectHead(head) {
+  return head.length === PROJECT_HEAD.length && head.every((byte, i) => byte === PROJECT_HEAD[i]);
+}
+
+/**
+ * Opens the announced project file as "Öffnen" does: asks first when there are unsaved
+ * changes; the open project stays as it was on any failure.
+ * @param {number} batch
+ * @param {FileEntry} entry
+ */
+async function openAnnounced(batch, entry) {
+  if (!(await askToReplace())) return;
+  let opened = false;
+  await run(OPENING, async () => {
+    await loadProject(await hostFile(batch, entry.index, entry.name));
+    opened = true;
+  });
+  // The desktop's recent files get it once it is open; a refusal changes nothing here.
+  if (opened) await (/** @type {any} */ (window).merkaloHost?.invoke('file_opened', { batch, index: entry.index })?.catch(() => {}));
+}
+
+/**
+ * Takes one announced batch: its first project file is opened, its other files become photos.
+ * A file without a project name counts as a project when it starts with the project head.
+ * @param {number} batch
+ * @param {string[]} names
+ */
+export async function takeFiles(batch, names) {
+  /** @type {FileEntry[]} */
+  const projects = [];
+  /** @type {FileEntry[]} */
+  const images = [];
+  for (const [index, name] of names.entries()) {
+    const entry = { name: String(name), index };
+    const project = isProjectName(entry.name) || isProjectHead(await headOf(batch, index, PROJECT_HEAD.length));
+    (project ? projects : images).push(entry);
+  }
+  if (projects.length > 0) await openAnnounced(batch, projects[0]);
+  if (images.length > 0) await run(ADDING, () => addPhotos(images, (entry) => fetchEntry(batch, entry)));
+  if (projects.length > 1) notify(ONE_PROJECT, null, true);
+}
+
+/** @type {{ batch: number, names: string[] }[]} */
+const waiting = [];
+let working = false;
+
+function idle() {
+  return !running && !modalOpen();
+}
+
+async function work() {
+  if (working) return;
+  working = true;
+  try {
+    while (waiting.length > 0) {
+      if (!idle()) {
+        await new Promise((resolve) => setTimeout(resolve, IDLE_POLL_MS));
+        continue;
+      }
+      const next = /** @type {{ batch: number, names: string[] }} */ (waiting.shift());
+      await takeFiles(next.batch, next.names);
+    }
+  } finally {
+    working = false;
+  }
+}
+
+/**
+ * The handler of the host's "datei-oeffnen" event: payload [batch, names]. Batches are taken
+ * one after the other, each once the window is free.
+ * @param {{ payload?: unknown }} event
+ */
+export function receiveFiles(event) {
+  const payload = event?.payload;
+  if (!Array.isArray(payload) || payload.length !== 2) return;
+  const [batch, names] = payload;
+  if (!Number.isInteger(batch) || !Array.isArray(names) || names.length === 0) return;
+  waiting.push({ batch, names: names.map(String) });
+  work();
+}
+
+/**
+ * Subscribes to handed files when the host is there. A refusal stays silent: the host that
+ * refuses also refuses the drop relay, whose message already says how to go on.
+ */
+export function subscribeFiles() {
+  const bridge = /** @type {any} */ (window).merkaloHost;
+  if (!bridge) return;
+  Promise.resolve()
+    .then(() => bridge.listen(FILES_EVENT, receiveFiles))
+    .catch(() => {});
+}

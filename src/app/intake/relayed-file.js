@@ -1,0 +1,40 @@
+// The bytes of a file the host relayed (a native drop, or a file handed to the program): fetched
+// by its batch and position, one at a time.
+import { Notice } from '../shell/notice.js';
+import { NOT_READABLE } from './add-photos.js';
+
+/** @typedef {{ name: string, index: number }} DropEntry */
+
+/**
+ * The provisional label of a relayed file, from its name; intake decides by the content.
+ * @param {string} name
+ */
+export function dropType(name) {
+  const dot = name.lastIndexOf('.');
+  const extension = (dot < 0 ? name : name.slice(dot + 1)).toLowerCase();
+  if (extension === 'png') return 'image/png';
+  if (extension === 'webp') return 'image/webp';
+  return 'image/jpeg';
+}
+
+function host() {
+  return /** @type {any} */ (window).merkaloHost;
+}
+
+/**
+ * Fetches one relayed file; a failure becomes the file's reason in the summary.
+ * @param {number} batch
+ * @param {DropEntry} entry
+ * @returns {Promise<Blob>}
+ */
+export async function fetchEntry(batch, entry) {
+  let bytes;
+  try {
+    bytes = await host().invoke('drop_read', { batch, index: entry.index });
+  } catch (error) {
+    throw new Notice(typeof error === 'string' ? error.slice(0, 300) : NOT_READABLE);
+  }
+  if (!(bytes instanceof Uint8Array)) throw new Notice(NOT_READABLE);
+  return new Blob([/** @type {BlobPart} */ (bytes)], { type: dropType(entry.name) });
+}
+
