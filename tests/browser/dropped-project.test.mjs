@@ -43,7 +43,7 @@ test('a dropped project file opens; unsaved changes are asked about first; image
       const parts = [];
       await app.writeProject(app.prepareProject(), async (bytes) => { parts.push(bytes.slice()); });
       window.projectBytes = new Uint8Array(await new Blob(parts).arrayBuffer());
-      app.state.dirty = false;
+      app.state.markSaved();
       await app.newProject();
     }, images[0]);
     await idle(page);
