@@ -128,7 +128,7 @@ TEST_F(Handover, UnsavedChangesAskFirstAndCancellingKeepsTheProject) {
 TEST_F(Handover, AFileGoneBeforeItIsReadIsNamedAndTheProjectStays) {
     hand({*dir / "eins.png"});
     ASSERT_EQ(state(h)["photos"].size(), 1u);
-    h.eval("(await import('./app.js')).state.dirty = false;");
+    h.eval("(await import('./app.js')).state.markSaved();");
     hand({*dir / "weg.merkalobilder"});
     json after = state(h);
     EXPECT_EQ(after["photos"].size(), 1u);

@@ -62,8 +62,8 @@ std::string set_caption(int i, const std::string& text) {
 
 // As "Übernehmen" in the marking editor.
 std::string set_mark(int i, double x) {
-    return P + "app.state.photos[" + std::to_string(i) + "].marks = [{ type: 'ellipse', color: 'yellow', x1: 0.1, y1: 0.1, x2: " +
-           json(x).dump() + ", y2: 0.9 }]; app.state.dirty = true;";
+    return P + "app.state.setMarks(app.state.photos[" + std::to_string(i) +
+           "], [{ type: 'ellipse', color: 'yellow', x1: 0.1, y1: 0.1, x2: " + json(x).dump() + ", y2: 0.9 }]);";
 }
 
 const std::string project_state = P + R"JS(
