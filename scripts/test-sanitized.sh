@@ -26,6 +26,10 @@ case "$kind" in
     # Full stacks through the platform's libraries (slower), so that a leak is only passed over
     # when a platform library made it (host/sanitizers/lsan.supp).
     export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0
+    # The long runs (kills of whole hosts at random points, the 2 GiB and 500-photo projects)
+    # spend their time starting processes and in the web process, not in the host's own code,
+    # which the other cases cover; the plain build runs them.
+    export GTEST_FILTER='-DiskFaultsKill.*:Recovery.KilledHost*:Limits.AProjectOf2GiB*:Limits.FiveHundred*'
     xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -L webkit
     ;;
   thread)
