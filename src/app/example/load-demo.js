@@ -47,7 +47,7 @@ export async function loadDemo() {
     progress(LOADING_DEMO, i, entries.length);
     const entry = entries[i];
     const image = await exampleBlob(entry.image);
-    batch.push(await makePhoto(image, { caption: entry.caption, date: entry.date, marks: [] }));
+    batch.push(await makePhoto(image, { caption: entry.caption, date: entry.date, marks: [], name: entry.image }));
   }
   progress(LOADING_DEMO, entries.length, entries.length);
   // Not embedded: reduced to a PNG of at most 640 px, which this small logo already is.

@@ -1,5 +1,6 @@
 // A new photo record: the kept bytes, a small thumbnail and the capture date.
 import { readImageMetadata } from '../../image-meta/index.js';
+import { fileName } from '../project/file-name.js';
 import { picture } from './picture.js';
 import { scaleImage, releaseCanvas, encode, toBlob } from './scale.js';
 
@@ -7,7 +8,7 @@ import { scaleImage, releaseCanvas, encode, toBlob } from './scale.js';
 export const THUMB_EDGE = 760;
 
 /** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
-/** @typedef {{ caption?: string, date?: string, marks?: any[] }} PhotoDescription */
+/** @typedef {{ caption?: string, date?: string, marks?: any[], name?: string }} PhotoDescription */
 
 /**
  * The thumbnail as WebP, or, where the encoder gives something else (WebKitGTK gives PNG), as
@@ -33,9 +34,11 @@ async function thumbnail(surface) {
  * read from the image.
  * @param {Blob} data
  * @param {PhotoDescription} [description]
+ * @param {string} [origin] the file's name as the picker or the drop gave it; a description
+ *   brings its own `name`
  * @returns {Promise<PhotoItem>}
  */
-export async function makePhoto(data, description) {
+export async function makePhoto(data, description, origin) {
   const { data: blob, bitmap } = await picture(data, description !== undefined);
   let surface;
   try {
@@ -53,6 +56,7 @@ export async function makePhoto(data, description) {
       date,
       caption: description?.caption ?? '',
       marks: description?.marks ?? [],
+      name: fileName(origin ?? description?.name),
     };
   } finally {
     releaseCanvas(surface);

@@ -28,7 +28,7 @@ import { createHistory } from './history.js';
  * - `caption` {item}: its caption changed
  * - `marks` {item}: its marks were replaced
  * - `field` {key}: one of the four project data texts changed
- * - `options` {}: `perPage` or `quality` changed
+ * - `options` {}: `perPage`, `quality`, `cover` or `index` changed
  * - `logo` {}: the logo was set or removed
  * - `replace` {previous}: a whole new project was swapped in (`previous` lists the photos it
  *   replaced); the history starts anew
@@ -64,7 +64,7 @@ import { createHistory } from './history.js';
 /**
  * Everything needed to build the project again; photo bytes are shared, not copied.
  * @typedef {object} ProjectSnapshot
- * @property {{ blob: Blob, thumb: Blob, date: string, caption: string, marks: any[] }[]} photos
+ * @property {{ blob: Blob, thumb: Blob, date: string, caption: string, marks: any[], name: string }[]} photos
  * @property {LogoImage | null} logo
  * @property {ProjectHeader} header
  * @property {OutputOptions} options
@@ -83,7 +83,7 @@ function headerOf(data) {
 }
 
 /** @param {OutputOptions} a @param {OutputOptions} b */
-const sameOptions = (a, b) => a.perPage === b.perPage && a.quality === b.quality;
+const sameOptions = (a, b) => a.perPage === b.perPage && a.quality === b.quality && a.cover === b.cover && a.index === b.index;
 
 /**
  * Steps of one visit of a field, or of one batch, become one step.
@@ -341,7 +341,7 @@ export function createProject(settings = {}) {
       edit({ kind: 'field', key, before: header[key], after, group: visit ?? undefined });
     },
 
-    /** @param {{ perPage?: unknown, quality?: unknown }} next */
+    /** @param {{ perPage?: unknown, quality?: unknown, cover?: unknown, index?: unknown }} next */
     setOptions(next) {
       const after = normalOptions({ ...options, ...next });
       if (sameOptions(after, options)) return;
@@ -410,7 +410,7 @@ export function createProject(settings = {}) {
     /** @returns {ProjectSnapshot} */
     snapshot() {
       return {
-        photos: photos.map(({ blob, thumb, date, caption, marks }) => ({ blob, thumb, date, caption, marks: marks.slice() })),
+        photos: photos.map(({ blob, thumb, date, caption, marks, name }) => ({ blob, thumb, date, caption, marks: marks.slice(), name: name ?? '' })),
         logo,
         header: { ...header },
         options: { ...options },
