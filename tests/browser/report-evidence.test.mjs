@@ -139,3 +139,44 @@ test('the index runs over as many pages as it needs, and every page counts', asy
   assert.equal(outlines.at(-1).destpageposfrom1, pages - indexPages + 1, 'the index entry points at its first page');
   assert.equal(outlines[61].destpageposfrom1, 1 + photoPages, 'the last photo on the last photo page');
 });
+
+/** Builds, in the page, `count` photos of random grain (the hardest case for JPEG) and a report of them. */
+async function grainReport(count, w, h, name) {
+  return app.page.evaluate(async ([count, w, h, name]) => {
+    const c = new OffscreenCanvas(w, h);
+    const ctx = /** @type {OffscreenCanvasRenderingContext2D} */ (c.getContext('2d'));
+    const img = ctx.createImageData(w, h);
+    let s = 7;
+    for (let i = 0; i < img.data.length; i++) {
+      s = (s * 1103515245 + 12345) >>> 0;
+      img.data[i] = i % 4 === 3 ? 255 : s >>> 24;
+    }
+    ctx.putImageData(img, 0, 0);
+    const blob = await c.convertToBlob({ type: 'image/jpeg', quality: 0.95 });
+    const photos = Array.from({ length: count }, () => ({ blob, marks: [], caption: '', date: '' }));
+    const chunks = [];
+    const progress = [];
+    const length = await window.pdf.createPDF({ photos, quality: 'email', perPage: 2 }, (b) => chunks.push(b), (i, n) => progress.push([i, n]));
+    await fetch(`/out?name=${name}`, { method: 'POST', body: new Blob(chunks) });
+    return { length, progress };
+  }, [count, w, h, name]);
+}
+
+test('"E-Mail": the largest level whose whole file stays within 10,000,000 bytes, by measured sizes', async () => {
+  // One grain photo of 3000 × 2000 takes about 3.2 MB at "high" and 0.9 MB at "standard".
+  for (const [count, edge] of [[3, 2400], [4, 1600]]) {
+    const name = `mail-${count}.pdf`;
+    const { length, progress } = await grainReport(count, 3000, 2000, name);
+    const file = path.join(dir, name);
+    assert.ok(length <= 10000000, `${count} photos: ${length} bytes`);
+    const widths = (await run('pdfimages', ['-list', file])).trim().split('\n').slice(2).map((l) => Number(l.trim().split(/\s+/)[3]));
+    assert.deepEqual(widths, Array(count).fill(edge), `${count} photos at ${edge} pixels`);
+    // The measuring counts as the first half of the progress.
+    assert.deepEqual(progress.map(([i]) => i), [...Array(2 * count + 1).keys()]);
+    assert.ok(progress.every(([, n]) => n === 2 * count));
+    if (count === 3) {
+      // At "high" a fourth photo would have crossed the limit: the choice was close.
+      assert.ok(length > 9000000, `${length} bytes`);
+    }
+  }
+});
