@@ -207,11 +207,36 @@ async function probeJpegOrientation() {
  * The decoded, upright picture of an image. The caller owns the bitmap and closes it.
  * Each orientation is applied exactly once: JPEG by the decoder (or here, where the decoder
  * does not), PNG and WebP here from a copy without the EXIF chunk so that no decoder turns
- * them a second time.
+ * them a second time. A photo's own `turn` (quarter turns clockwise) comes after that.
  * @param {ImageBytes} image
+ * @param {number} [turn]
  * @returns {Promise<ImageBitmap>}
  */
-export async function displayBitmap(image) {
+export async function displayBitmap(image, turn = 0) {
+  const upright = await uprightBitmap(image);
+  if (!TURNS[turn]) return upright;
+  try {
+    return await orientBitmap(upright, TURNS[turn]);
+  } finally {
+    upright.close();
+  }
+}
+
+/** The orientation that gives 0 to 3 quarter turns clockwise. */
+const TURNS = Object.freeze([0, 6, 3, 8]);
+
+/**
+ * `picture` turned by `turn` quarter turns clockwise, as a new bitmap; the caller keeps
+ * `picture`.
+ * @param {ImageBitmap} picture
+ * @param {number} turn
+ */
+export function turnBitmap(picture, turn) {
+  return orientBitmap(picture, TURNS[((turn % 4) + 4) % 4] || 1);
+}
+
+/** @param {ImageBytes} image @returns {Promise<ImageBitmap>} */
+async function uprightBitmap(image) {
   // Decoders show cut-off data without complaint; here it fails like any damaged image.
   await assertComplete(image);
   const { orientation, chunk } = await metadata(image);

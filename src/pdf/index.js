@@ -1,6 +1,8 @@
 // The `pdf` script: the report writer and the one mark drawing routine.
-export { MAX_MARKS, MARK_TYPES, MARK_COLORS, MARK_FIELDS, isFraction, makeMark, validMark } from './marks.js';
-export { drawMarks, drawPreview, strokeWidth } from './draw-marks.js';
+export {
+  MAX_MARKS, MAX_LABEL, MAX_POINTS, MARK_KINDS, MARK_TYPES, MARK_COLORS, MARK_FIELDS, isFraction, makeMark, copyMark, turnMarks, validMark,
+} from './marks.js';
+export { drawMarks, drawPreview, strokeWidth, numberRadius, labelSize } from './draw-marks.js';
 export { Pdf, FILE_HEADER } from './writer.js';
 export { extra, codes, clean, codeOf, textBytes, textString, unicodeMap, fontDictionary } from './text.js';
 export { typography, shorten } from './typography.js';

@@ -26,6 +26,7 @@ import { captureTimeOf } from '../image-meta/index.js';
  * @property {string} [caption]
  * @property {string} [date] YYYY-MM-DD or empty
  * @property {string} [name] the original file name, for the photo index
+ * @property {number} [turn] quarter turns clockwise after the image's own orientation
  */
 
 /**
@@ -109,11 +110,12 @@ function release(canvas) {
  * @param {ImageBytes} bytes
  * @param {readonly Mark[] | null | undefined} marks
  * @param {readonly QualityLevel[]} levels
+ * @param {number} [turn] the photo's own quarter turns
  * @returns {Promise<{ jpeg: Uint8Array, w: number, h: number }[]>}
  */
-export async function encodeImage(bytes, marks, levels) {
+export async function encodeImage(bytes, marks, levels, turn = 0) {
   /** @type {ImageBitmap | null} */
-  let bitmap = await displayBitmap(bytes);
+  let bitmap = await displayBitmap(bytes, turn);
   /** @type {{ canvas: OffscreenCanvas | HTMLCanvasElement | null, ctx: any, w: number, h: number }[]} */
   const surfaces = [];
   try {
@@ -176,10 +178,11 @@ async function writeImage(pdf, { jpeg, w, h }) {
  * @param {ImageBytes} bytes
  * @param {readonly Mark[] | null | undefined} marks
  * @param {QualityLevel} level
+ * @param {number} [turn] the photo's own quarter turns
  * @returns {Promise<ImageRecord>}
  */
-export async function imageObject(pdf, bytes, marks, level) {
-  const [image] = await encodeImage(bytes, marks, [level]);
+export async function imageObject(pdf, bytes, marks, level, turn = 0) {
+  const [image] = await encodeImage(bytes, marks, [level], turn);
   return writeImage(pdf, image);
 }
 
@@ -343,7 +346,8 @@ export async function createPDF(input, sink, progress) {
   };
   /** @type {ImageSource} */
   const encoded = async (i, level) => {
-    const [image] = await encodeImage(i < 0 ? /** @type {ImageBytes} */ (input.logo) : photos[i].blob, i < 0 ? [] : photos[i].marks, [level]);
+    if (i < 0) return (await encodeImage(/** @type {ImageBytes} */ (input.logo), [], [level]))[0];
+    const [image] = await encodeImage(photos[i].blob, photos[i].marks, [level], photos[i].turn ?? 0);
     return image;
   };
 
@@ -357,7 +361,7 @@ export async function createPDF(input, sink, progress) {
   const sizes = [];
   for (let i = 0; i < n; i++) {
     await progress?.(i, 2 * n);
-    const images = await encodeImage(photos[i].blob, photos[i].marks, mailLevels);
+    const images = await encodeImage(photos[i].blob, photos[i].marks, mailLevels, photos[i].turn ?? 0);
     sizes.push(images.map(({ jpeg, w, h }) => ({ w, h, size: jpeg.length })));
   }
   const logo = input.logo ? (await encodeImage(input.logo, [], [logoLevel]))[0] : null;

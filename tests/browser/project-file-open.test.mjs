@@ -312,3 +312,79 @@ test('saving checks the project data, the date field and the captions first', as
   });
   assert.deepEqual(partial, { value: '', badInput: true, message: 'Bitte prüfen Sie die Projektdaten und das Datum.' });
 });
+
+test('version 3: saved, opened and saved again the same; without new marks or turns the version 2 fixture', async () => {
+  const { page } = app;
+  const fixture = (await readFile(new URL('../fixtures/files/project-v2.merkalobilder', import.meta.url))).toString('base64');
+  const outcome = await page.evaluate(async (fixture) => {
+    const app = await import('./app.js');
+    const bytes = async (file) => Array.from(new Uint8Array(await file.arrayBuffer()));
+    const v2 = Uint8Array.from(atob(fixture), (c) => c.charCodeAt(0));
+    await app.loadProject(new File([v2], 'v2.merkalobilder'));
+    const again = await bytes(await pf.saved());
+    const sameV2 = again.length === v2.length && again.every((b, i) => b === v2[i]);
+
+    const marks = [
+      { type: 'number', color: 'red', x1: 0.2, y1: 0.3, x2: 0.4, y2: 0.5 },
+      { type: 'label', color: 'yellow', x1: 0.1, y1: 0.1, x2: 0.1, y2: 0.1, text: 'Öl – Maß 3 €' },
+      { type: 'freehand', color: 'red', points: [0, 0, 0.25, 0.5, 1, 1] },
+      { type: 'redact', x1: 0.5, y1: 0.5, x2: 0.9, y2: 0.7 },
+    ];
+    const photos = [
+      await app.makePhoto(pf.jpeg, { caption: 'Riss', date: '', marks, turn: 1 }),
+      await app.makePhoto(pf.png, { caption: '', date: '', marks: [], turn: 3 }),
+    ];
+    app.replaceProject({ project: 'Halle', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, photos, null, false);
+    const first = await pf.saved();
+    const firstBytes = await bytes(first);
+    await app.loadProject(first);
+    const second = await bytes(await pf.saved());
+    const L = new DataView(new Uint8Array(firstBytes).buffer).getUint32(16, true);
+    const manifest = JSON.parse(new TextDecoder().decode(new Uint8Array(firstBytes).subarray(20, 20 + L)));
+    return {
+      sameV2,
+      version: manifest.version,
+      turns: app.state.photos.map((p) => p.turn),
+      sameV3: second.length === firstBytes.length && second.every((b, i) => b === firstBytes[i]),
+    };
+  }, fixture);
+  assert.deepEqual(outcome, { sameV2: true, version: 3, turns: [1, 3], sameV3: true });
+
+  const refused = await page.evaluate(async () => {
+    const app = await import('./app.js');
+    const good = new Uint8Array(await (await pf.saved()).arrayBuffer());
+    const L = new DataView(good.buffer).getUint32(16, true);
+    const manifest = JSON.parse(new TextDecoder().decode(good.subarray(20, 20 + L)));
+    const parts = good.subarray(20 + L, good.length - 16);
+    const rebuilt = (change) => {
+      const m = structuredClone(manifest);
+      change(m.photos[0], m);
+      const text = new TextEncoder().encode(JSON.stringify(m));
+      const head = new Uint8Array(20);
+      head.set(app.PROJECT_HEAD);
+      new DataView(head.buffer).setUint32(16, text.length, true);
+      return new File([head, text, parts, app.PROJECT_END], 'x.merkalobilder');
+    };
+    const cases = [
+      ['a seventh photo member', (p) => { p.name = 'Foto'; }],
+      ['turn 4', (p) => { p.turn = 4; }],
+      ['a label of 61 characters', (p) => { p.marks[1].text = 'ä'.repeat(61); }],
+      ['1001 freehand numbers', (p) => { p.marks[2].points = Array(1001).fill(0.5); }],
+      ['an unknown kind', (p) => { p.marks[0].type = 'stern'; }],
+    ];
+    const before = await pf.snapshot();
+    const results = [];
+    for (const [name, change] of cases) {
+      const message = await app.loadProject(rebuilt(change)).then(() => 'opened', (e) => e.message);
+      const now = await pf.snapshot();
+      const unchanged = now.photos.length === before.photos.length &&
+        now.photos.every((p, i) => p === before.photos[i] && p.tile === before.tiles[i]) && now.header === before.header;
+      results.push([name, message, unchanged]);
+    }
+    return results;
+  });
+  for (const [name, message, unchanged] of refused) {
+    assert.equal(message, 'Keine gültige MerkaloBilder-Projektdatei.', name);
+    assert.equal(unchanged, true, name);
+  }
+});

@@ -25,7 +25,8 @@ function setUp() {
 /** What the user could see of the project. */
 function view(project) {
   return {
-    photos: project.photos.map((p) => `${p.caption}${p.marks.length ? '*' : ''}`).join(' '),
+    photos: project.photos.map((p) => `${p.caption}${p.marks.length ? '*' : ''}${p.turn ? `/${p.turn}` : ''}`).join(' '),
+    thumbs: project.photos.map((p) => p.thumb),
     header: project.header,
     options: project.options,
     logo: project.logo,
@@ -40,6 +41,7 @@ const OPERATIONS = [
   { name: 'remove, then restore as a step', act: (p, [a, b]) => { p.remove(b); p.move(a, 1); p.restore(b, 1); }, after: 'C B A', kinds: ['remove', 'move', 'add'], steps: 3 },
   { name: 'caption', act: (p, [a]) => p.setCaption(a, 'A2'), after: 'A2 B C', kinds: ['caption'] },
   { name: 'marks', act: (p, [, b]) => p.setMarks(b, [MARK]), after: 'A B* C', kinds: ['marks'] },
+  { name: 'turn', act: (p, [, b]) => p.turnPhoto(b, { turn: 3, thumb: new Blob(['u']), marks: [MARK] }), after: 'A B*/3 C', kinds: ['turn'] },
   { name: 'field', act: (p) => p.setField('location', 'Berg'), header: { location: 'Berg' }, kinds: ['field'] },
   { name: 'options', act: (p) => p.setOptions({ perPage: 2, quality: 'high' }), options: { perPage: 2, quality: 'high', cover: false, index: false }, kinds: ['options'] },
   { name: 'cover page', act: (p) => p.setOptions({ cover: true }), options: { cover: true }, kinds: ['options'] },
@@ -302,7 +304,7 @@ test('the snapshot holds everything to build the project again', () => {
   project.setOptions({ quality: 'high' });
   const snap = project.snapshot();
   assert.deepEqual(Object.keys(snap).sort(), ['demo', 'dirty', 'header', 'logo', 'options', 'photos']);
-  assert.deepEqual(Object.keys(snap.photos[0]).sort(), ['blob', 'caption', 'date', 'marks', 'name', 'thumb']);
+  assert.deepEqual(Object.keys(snap.photos[0]).sort(), ['blob', 'caption', 'date', 'marks', 'name', 'thumb', 'turn']);
   assert.equal(snap.photos[0].blob, a.blob);
   assert.deepEqual(snap.photos[0].marks, [MARK]);
   assert.deepEqual([snap.logo, snap.options, snap.dirty, snap.demo], [LOGO, { perPage: 4, quality: 'high', cover: false, index: false }, true, false]);

@@ -2,11 +2,12 @@
 import { tileHooks } from '../photo-list/tile.js';
 import { editorDialog, drawingCanvas } from './state.js';
 import { renderEditor } from './render.js';
-import { undoMark } from './drawing.js';
+import { undoMark, confirmLabel } from './drawing.js';
 import { bindPointer } from './pointer.js';
 import { bindCanvasKeys, bindDialogKeys } from './keyboard.js';
 import { openEditor, applyEditor, closeEditor, letGo } from './open.js';
 import { watchArea } from './fit.js';
+import { turnPicture } from './turn.js';
 
 export { editorState, BASE_EDGE } from './state.js';
 export { renderEditor, currentMark, countText } from './render.js';
@@ -30,7 +31,18 @@ export function bindEditor() {
   for (const input of dialog.querySelectorAll('input[type="radio"]')) {
     input.addEventListener('change', renderEditor);
   }
-  document.getElementById('apply')?.addEventListener('click', applyEditor);
+  const field = /** @type {HTMLInputElement | null} */ (document.getElementById('label-text'));
+  field?.addEventListener('input', renderEditor);
+  field?.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || event.isComposing) return;
+    event.preventDefault();
+    confirmLabel();
+  });
+  document.getElementById('apply')?.addEventListener('click', () => {
+    void applyEditor();
+  });
+  document.getElementById('turn-left')?.addEventListener('click', () => turnPicture(-1));
+  document.getElementById('turn-right')?.addEventListener('click', () => turnPicture(1));
   for (const id of ['cancel-editor', 'close-editor']) {
     document.getElementById(id)?.addEventListener('click', closeEditor);
   }

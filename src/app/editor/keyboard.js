@@ -1,6 +1,7 @@
 // Drawing with the keyboard alone, and the dialog-wide keys (undo shortcut, Esc).
+import { MAX_POINTS } from '../../pdf/index.js';
 import { editorState, clamp01, roomLeft } from './state.js';
-import { renderEditor } from './render.js';
+import { renderEditor, chosenShape } from './render.js';
 import { finishMark, abandonMark } from './drawing.js';
 import { focusShown } from '../shell/focus-source.js';
 
@@ -16,6 +17,23 @@ const MOVES = {
   ArrowDown: [0, 1],
 };
 
+/**
+ * A freehand line by keyboard: each press sets a point; a press where the last point lies ends
+ * the line.
+ */
+function addPoint() {
+  const { x, y } = editorState.cursor;
+  const path = editorState.path;
+  if (!path) {
+    editorState.start = { x, y };
+    editorState.path = [x, y];
+  } else if (path[path.length - 2] === x && path[path.length - 1] === y) {
+    finishMark();
+  } else if (path.length < 2 * MAX_POINTS) {
+    path.push(x, y);
+  }
+}
+
 /** Keys pressed while the canvas has the focus. @param {HTMLCanvasElement} canvas */
 export function bindCanvasKeys(canvas) {
   canvas.addEventListener('keydown', (event) => {
@@ -28,7 +46,8 @@ export function bindCanvasKeys(canvas) {
     } else if (event.key === 'Enter' || event.key === ' ') {
       // Held down, the key must not start and finish marks in turn.
       if (!event.repeat && roomLeft()) {
-        if (editorState.start) finishMark();
+        if (chosenShape() === 'freehand') addPoint();
+        else if (editorState.start) finishMark();
         else editorState.start = { ...editorState.cursor };
       }
     } else {
@@ -63,14 +82,14 @@ export function bindDialogKeys(dialog, undo) {
       if (!undo.disabled) undo.click();
       return;
     }
-    if (event.key === 'Escape' && editorState.start) {
+    if (event.key === 'Escape' && (editorState.start || editorState.label)) {
       event.preventDefault();
       abandonMark();
     }
   });
   // Some engines cancel the dialog without a cancellable key press first.
   dialog.addEventListener('cancel', (event) => {
-    if (editorState.start) {
+    if (editorState.start || editorState.label) {
       event.preventDefault();
       abandonMark();
     }

@@ -4,17 +4,20 @@ import { run } from '../shell/run.js';
 import { scaleImage, releaseCanvas } from '../intake/scale.js';
 import { state } from '../project/index.js';
 import { editorState, editorDialog, drawingCanvas, BASE_EDGE } from './state.js';
-import { renderEditor } from './render.js';
+import { renderEditor, dropLayer } from './render.js';
 import { fitCanvas } from './fit.js';
+import { confirmLabel } from './drawing.js';
+import { resetTurning } from './turn.js';
+import { thumbFrom } from '../intake/make-photo.js';
 
 /** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
 
 /**
- * The editor's picture: the upright photo with its longer side at exactly 1920 pixels.
+ * The editor's picture: the upright, turned photo with its longer side at exactly 1920 pixels.
  * @param {PhotoItem} item
  */
 async function basePicture(item) {
-  const bitmap = await displayBitmap(item.blob);
+  const bitmap = await displayBitmap(item.blob, item.turn ?? 0);
   try {
     return scaleImage(bitmap, BASE_EDGE, true);
   } finally {
@@ -41,6 +44,10 @@ export async function openEditor(item) {
     editorState.pointer = null;
     editorState.cursor = { x: 0.5, y: 0.5 };
     editorState.keyboard = false;
+    editorState.path = null;
+    editorState.label = null;
+    editorState.turn = item.turn ?? 0;
+    resetTurning();
     editorState.editing = item;
     const heading = document.getElementById('heading-editor');
     if (heading) heading.textContent = `Foto ${state.photos.indexOf(item) + 1} markieren`;
@@ -62,15 +69,37 @@ export async function openEditor(item) {
   renderEditor();
 }
 
-/** "Übernehmen": the working list replaces the photo's marks as a whole. */
-export function applyEditor() {
+/**
+ * "Übernehmen": the working list replaces the photo's marks as a whole; a turned photo gets its
+ * new turn and a thumbnail made from the editor's picture in the same step.
+ */
+export async function applyEditor() {
   const item = editorState.editing;
   const dialog = editorDialog();
-  if (!item || !dialog) return;
-  // A mark still being drawn is not part of the result.
-  state.setMarks(item, editorState.marks);
+  if (!item || !dialog || applying) return;
+  // A mark still being drawn is not part of the result; a label with its text typed is.
+  if (editorState.label) confirmLabel();
+  const marks = editorState.marks;
+  const turn = editorState.turn;
+  if (turn !== (item.turn ?? 0) && editorState.base) {
+    applying = true;
+    let thumb;
+    try {
+      thumb = await thumbFrom(editorState.base);
+    } finally {
+      applying = false;
+    }
+    // Closed meanwhile: nothing is applied.
+    if (editorState.editing !== item) return;
+    state.turnPhoto(item, { turn, thumb, marks });
+  } else {
+    state.setMarks(item, marks);
+  }
   closeEditor();
 }
+
+/** "Übernehmen" is making the thumbnail of a turned photo. */
+let applying = false;
 
 /** Closes without applying ("Abbrechen", the close button), releasing everything at once. */
 export function closeEditor() {
@@ -93,11 +122,16 @@ export function letGo() {
   }
   releaseCanvas(editorState.base);
   editorState.base = null;
+  dropLayer();
   editorState.editing = null;
   editorState.marks = [];
   editorState.start = null;
   editorState.pointer = null;
   editorState.keyboard = false;
+  editorState.path = null;
+  editorState.label = null;
+  const row = document.getElementById('label-row');
+  if (row) row.hidden = true;
   if (canvas) {
     canvas.width = 1;
     canvas.height = 1;

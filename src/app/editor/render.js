@@ -1,5 +1,6 @@
-// Redraws the whole drawing canvas from the picture and the marks; nothing else is kept.
+// Redraws the drawing canvas from the picture and the marks; the finished marks are kept drawn.
 import { drawMarks, makeMark } from '../../pdf/index.js';
+import { surface } from '../../image-meta/index.js';
 import { editorState, editorDialog, drawingCanvas, MAX_MARKS } from './state.js';
 
 /** @typedef {import('../../pdf/marks.js').Mark} Mark */
@@ -15,14 +16,35 @@ function chosen(name, fallback) {
 export const chosenShape = () => chosen('shape', 'arrow');
 export const chosenColor = () => chosen('color', 'red');
 
+/** The text field of a label being placed. */
+export const labelField = () => /** @type {HTMLInputElement | null} */ (document.getElementById('label-text'));
+
 /**
- * The mark being drawn, from `start` to `cursor` in the current choices, or null.
+ * The mark being drawn, from `start` to `cursor` in the current choices, or null. A label
+ * waiting for its text shows what has been typed so far.
  * @returns {Mark | null}
  */
 export function currentMark() {
-  const { start, cursor } = editorState;
+  const { start, cursor, path, label } = editorState;
+  if (label) return { ...label, text: labelField()?.value.trim() || '…' };
   if (!start) return null;
-  return makeMark(chosenShape(), chosenColor(), start.x, start.y, cursor.x, cursor.y);
+  const shape = chosenShape();
+  const color = chosenColor();
+  switch (shape) {
+    case 'freehand': {
+      const points = path ? path.slice() : [start.x, start.y];
+      const n = points.length;
+      if (points[n - 2] !== cursor.x || points[n - 1] !== cursor.y) points.push(cursor.x, cursor.y);
+      if (points.length < 4) points.push(cursor.x, cursor.y);
+      return /** @type {Mark} */ ({ type: 'freehand', color, points });
+    }
+    case 'redact':
+      return /** @type {Mark} */ ({ type: 'redact', x1: start.x, y1: start.y, x2: cursor.x, y2: cursor.y });
+    case 'label':
+      return { ...makeMark('label', color, start.x, start.y, cursor.x, cursor.y), text: '…' };
+    default:
+      return makeMark(shape, color, start.x, start.y, cursor.x, cursor.y);
+  }
 }
 
 /** @param {number} count */
@@ -54,6 +76,44 @@ function crossHair(ctx, x, y) {
   ctx.restore();
 }
 
+/**
+ * The picture with the finished marks drawn on it, made again only when they change, so that a
+ * pointer movement costs one copy and the mark being drawn, however many marks there are.
+ * @type {{ base: unknown, marks: Mark[] | null, length: number, last: Mark | undefined, layer: HTMLCanvasElement | OffscreenCanvas | null }}
+ */
+const cache = { base: null, marks: null, length: 0, last: undefined, layer: null };
+
+/** Lets go of the finished marks' picture. */
+export function dropLayer() {
+  if (cache.layer) {
+    cache.layer.width = 0;
+    cache.layer.height = 0;
+  }
+  Object.assign(cache, { base: null, marks: null, length: 0, last: undefined, layer: null });
+}
+
+/**
+ * The base picture with the finished marks, `w` × `h`.
+ * @param {number} w
+ * @param {number} h
+ */
+function finishedLayer(w, h) {
+  const { base, marks } = editorState;
+  const fresh = cache.layer && cache.base === base && cache.marks === marks && cache.length === marks.length &&
+    cache.last === marks[marks.length - 1] && cache.layer.width === w && cache.layer.height === h;
+  if (fresh) return cache.layer;
+  if (!cache.layer || cache.layer.width !== w || cache.layer.height !== h) {
+    dropLayer();
+    cache.layer = surface(w, h);
+  }
+  const ctx = /** @type {CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D} */ (cache.layer.getContext('2d'));
+  ctx.clearRect(0, 0, w, h);
+  if (base) ctx.drawImage(base, 0, 0);
+  drawMarks(ctx, marks, w, h);
+  Object.assign(cache, { base, marks, length: marks.length, last: marks[marks.length - 1] });
+  return cache.layer;
+}
+
 /** Renders the canvas, the undo button and the counter; nothing while no photo is edited. */
 export function renderEditor() {
   if (!editorState.editing) return;
@@ -63,10 +123,14 @@ export function renderEditor() {
   const w = canvas.width;
   const h = canvas.height;
   ctx.clearRect(0, 0, w, h);
-  if (editorState.base) ctx.drawImage(editorState.base, 0, 0);
-  drawMarks(ctx, editorState.marks, w, h);
+  ctx.drawImage(finishedLayer(w, h), 0, 0);
   const current = currentMark();
-  if (current) drawMarks(ctx, [current], w, h);
+  if (current) {
+    // A new number counts on from the others; the redactions stay above it.
+    const marks = editorState.marks;
+    drawMarks(ctx, [current], w, h, marks.reduce((n, m) => n + (m.type === 'number' ? 1 : 0), 0));
+    if (current.type !== 'redact') drawMarks(ctx, marks.filter((m) => m.type === 'redact'), w, h);
+  }
   if (editorState.keyboard && document.activeElement === canvas) {
     crossHair(ctx, editorState.cursor.x * w, editorState.cursor.y * h);
   }

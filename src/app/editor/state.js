@@ -20,6 +20,9 @@ export const BASE_EDGE = 1920;
  *   cursor: Point,
  *   pointer: number | null,
  *   keyboard: boolean,
+ *   path: number[] | null,
+ *   turn: number,
+ *   label: Mark | null,
  * }}
  */
 export const editorState = {
@@ -30,6 +33,12 @@ export const editorState = {
   cursor: { x: 0.5, y: 0.5 },
   pointer: null,
   keyboard: false,
+  // The picture's quarter turns as shown; the photo takes them on "Übernehmen".
+  turn: 0,
+  // A freehand line being drawn: its points so far, x and y in turn.
+  path: null,
+  // A label placed and waiting for its text.
+  label: null,
 };
 
 /** @returns {HTMLDialogElement | null} */

@@ -8,7 +8,7 @@ import { scaleImage, releaseCanvas, encode, toBlob } from './scale.js';
 export const THUMB_EDGE = 760;
 
 /** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
-/** @typedef {{ caption?: string, date?: string, marks?: any[], name?: string }} PhotoDescription */
+/** @typedef {{ caption?: string, date?: string, marks?: any[], name?: string, turn?: number }} PhotoDescription */
 
 /**
  * The thumbnail as WebP, or, where the encoder gives something else (WebKitGTK gives PNG), as
@@ -29,6 +29,19 @@ async function thumbnail(surface) {
 }
 
 /**
+ * A new thumbnail from a picture already upright and turned (the editor's).
+ * @param {CanvasImageSource & { width: number, height: number }} upright
+ */
+export async function thumbFrom(upright) {
+  const surface = scaleImage(/** @type {any} */ (upright), THUMB_EDGE);
+  try {
+    return await thumbnail(surface);
+  } finally {
+    releaseCanvas(surface);
+  }
+}
+
+/**
  * Makes a `PhotoItem` without a tile. With a description (project file, example) the data must
  * carry its true type and the stored caption, date and marks are kept; without one the date is
  * read from the image.
@@ -39,7 +52,7 @@ async function thumbnail(surface) {
  * @returns {Promise<PhotoItem>}
  */
 export async function makePhoto(data, description, origin) {
-  const { data: blob, bitmap } = await picture(data, description !== undefined);
+  const { data: blob, bitmap } = await picture(data, description !== undefined, description?.turn ?? 0);
   let surface;
   try {
     surface = scaleImage(bitmap, THUMB_EDGE);
@@ -57,6 +70,7 @@ export async function makePhoto(data, description, origin) {
       caption: description?.caption ?? '',
       marks: description?.marks ?? [],
       name: fileName(origin ?? description?.name),
+      turn: description?.turn ?? 0,
     };
   } finally {
     releaseCanvas(surface);

@@ -25,15 +25,16 @@ async function keep(data, type) {
  * local memory or the example) must carry the type its bytes have. The caller closes the bitmap.
  * @param {Blob} data
  * @param {boolean} [embedded]
+ * @param {number} [turn] the photo's own quarter turns
  * @returns {Promise<{ data: Blob, bitmap: ImageBitmap }>}
  */
-export async function picture(data, embedded = false) {
+export async function picture(data, embedded = false, turn = 0) {
   const type = await imageType(data);
   if (embedded && data.type !== type) throw new Notice(WRONG_EMBEDDED_TYPE);
   const kept = await keep(data, type);
   let bitmap;
   try {
-    bitmap = await displayBitmap(kept);
+    bitmap = await displayBitmap(kept, turn);
   } catch {
     throw new Notice(UNREADABLE);
   }

@@ -3,7 +3,7 @@
 import { drawPreview } from '../../pdf/index.js';
 import { modalOpen } from '../shell/run.js';
 import { state, badgeText } from '../project/index.js';
-import { createTile } from './tile.js';
+import { createTile, showThumb } from './tile.js';
 import { move } from './commands.js';
 import { syncCount } from './counters.js';
 import { tileDrag, setTarget, endDrag, endDragFor, trackDragEnter, leavesWindow } from './drag.js';
@@ -97,6 +97,9 @@ function follow(change) {
     }
     case 'marks':
       if (change.item.tile) drawPreview(change.item);
+      break;
+    case 'turn':
+      showThumb(change.item);
       break;
     case 'options':
     case 'preset':

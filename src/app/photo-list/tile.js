@@ -45,6 +45,18 @@ function template() {
 }
 
 /**
+ * Shows the item's thumbnail in its tile; the marks are drawn again once it has loaded.
+ * @param {PhotoItem} item
+ * @param {HTMLImageElement | null} [img]
+ */
+export function showThumb(item, img = item.tile?.querySelector('img.thumb') ?? null) {
+  if (!img) return;
+  if (item.url) URL.revokeObjectURL(item.url);
+  item.url = URL.createObjectURL(item.thumb);
+  img.src = item.url;
+}
+
+/**
  * Builds the tile of an item, stores it and a fresh display handle in the item and returns
  * the tile; the caller inserts it. Numbered texts stay empty until `renumber()`.
  * @param {PhotoItem} item
@@ -90,12 +102,10 @@ export function createTile(item) {
     date.title = 'Kein Aufnahmedatum gefunden';
   }
 
-  if (item.url) URL.revokeObjectURL(item.url);
-  item.url = URL.createObjectURL(item.thumb);
   img.onload = () => {
     if (item.tile === tile) drawPreview(item);
   };
-  img.src = item.url;
+  showThumb(item, img);
 
   preview.addEventListener('dragstart', (event) => {
     if (!event.dataTransfer) return;

@@ -1,6 +1,6 @@
 // Opening a project: every photo and the logo are prepared and checked before anything of the
 // open project changes.
-import { makeMark } from '../../pdf/index.js';
+import { copyMark } from '../../pdf/index.js';
 import { parseLogo } from '../project-data/index.js';
 import { makePhoto } from '../intake/make-photo.js';
 import { NOT_READABLE } from '../intake/add-photos.js';
@@ -32,9 +32,9 @@ export async function readProject(file, report = progress) {
     report(OPENING, i, n);
     const entry = data.photos[i];
     const blob = await source.photo(i);
-    const marks = entry.marks.map((/** @type {any} */ m) => makeMark(m.type, m.color, m.x1, m.y1, m.x2, m.y2));
+    const marks = entry.marks.map((/** @type {any} */ m) => copyMark(m));
     try {
-      photos.push(await makePhoto(blob, { caption: entry.caption, date: entry.date, marks }));
+      photos.push(await makePhoto(blob, { caption: entry.caption, date: entry.date, marks, turn: entry.turn ?? 0 }));
     } catch (error) {
       // Bytes that were read but can no longer be held or read back (the engine's storage for
       // image data is full) fail without a message of their own: name the photo.

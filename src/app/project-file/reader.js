@@ -1,10 +1,10 @@
-// Reading a project file, version 2 (the container) or version 1 (one JSON text). The chosen file
+// Reading a project file, versions 2 and 3 (the container) or version 1 (one JSON text). The chosen file
 // is read in byte ranges; every part is copied into memory, so the project never refers back to
 // the file. Pure: no DOM.
 import { unpack } from '../project-data/data-url.js';
 import { MAX_PICTURE, MAX_RAW } from '../project/limits.js';
 import { Notice } from '../shell/notice.js';
-import { validateProject } from './validate.js';
+import { validateProject, WRITTEN } from './validate.js';
 import {
   PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, MAX_JSON, startsWith,
   INVALID, MANIFEST_DAMAGED, INCOMPLETE, GONE, JSON_TOO_BIG, NOT_READABLE,
@@ -14,7 +14,7 @@ import {
  * What a reader yields: the checked description, the logo (version 2: image data; version 1:
  * its data URL text) and a way to get photo i's image data, to be called once per photo in order.
  * @typedef {object} ProjectSource
- * @property {1 | 2} version
+ * @property {number} version
  * @property {any} data
  * @property {Blob | string | null} logo
  * @property {(i: number) => Promise<Blob>} photo
@@ -49,7 +49,8 @@ async function readPart(file, at, size, type) {
 }
 
 /**
- * Version 2: manifest, sizes and end marker are checked before any part is read.
+ * Versions 2 and 3, one container: the manifest's `version` says which rules apply. Manifest,
+ * sizes and end marker are checked before any part is read.
  * @param {Blob} file
  * @param {Uint8Array} head the first 20 bytes
  * @returns {Promise<ProjectSource>}
@@ -70,7 +71,8 @@ export async function readContainer(file, head) {
   } catch {
     throw new Notice(MANIFEST_DAMAGED);
   }
-  validateProject(data, 2);
+  const version = WRITTEN.includes(data?.version) ? data.version : WRITTEN[0];
+  validateProject(data, version);
 
   const offsets = [];
   let at = HEAD_SIZE + length + (data.logo ? data.logo.size : 0);
@@ -89,7 +91,7 @@ export async function readContainer(file, head) {
 
   const logo = data.logo ? await readPart(file, HEAD_SIZE + length, data.logo.size, data.logo.type) : null;
   return {
-    version: 2,
+    version,
     data,
     logo,
     photo: (i) => readPart(file, offsets[i], data.photos[i].size, data.photos[i].type),
@@ -131,7 +133,7 @@ export async function readJSON(file) {
 }
 
 /**
- * Chooses the reader by the first 20 bytes: the version 2 head, else version 1.
+ * Chooses the reader by the first 20 bytes: the container's head, else version 1.
  * @param {Blob} file
  * @returns {Promise<ProjectSource>}
  */

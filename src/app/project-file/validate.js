@@ -1,19 +1,98 @@
 // The rules that the writer and both readers share: a file that would not be read back is never
-// written. Pure: no DOM.
+// written. Every version's members and values are listed here, in the tables below, so a newer
+// version grows by rows, not by code. Pure: no DOM.
 import { validMark } from '../../pdf/index.js';
 import { validHeader, isDate, textOK } from '../project-data/validate.js';
 import { MAX_PHOTOS, MAX_PICTURE, MAX_LOGO, MAX_MARKS, MAX_RAW, MAX_CAPTION } from '../project/limits.js';
 import { Notice } from '../shell/notice.js';
-import { FORMAT, IMAGE_TYPES, QUALITY_NAMES, INVALID, TOO_MUCH_DATA } from './format.js';
+import { FORMAT, IMAGE_TYPES, INVALID, TOO_MUCH_DATA } from './format.js';
 
-/** Members of the top-level object, in the order they are written. */
-export const TOP_MEMBERS = Object.freeze([
-  'format', 'version', 'project', 'location', 'date', 'author', 'logo', 'perPage', 'quality', 'photos',
-]);
-export const PHOTO_MEMBERS = Object.freeze({
-  1: Object.freeze(['src', 'caption', 'date', 'marks']),
-  2: Object.freeze(['type', 'size', 'caption', 'date', 'marks']),
+/** Versions that are read; the writer uses the lowest from `WRITTEN` that holds the project. */
+export const VERSIONS = Object.freeze([1, 2, 3]);
+export const WRITTEN = Object.freeze([2, 3]);
+export const LATEST = 3;
+
+/**
+ * The values of a closed set and the first version that has each one.
+ * @type {Readonly<Record<'quality' | 'mark' | 'turn', readonly (readonly [unknown, number])[]>>}
+ */
+export const VALUES = Object.freeze({
+  quality: [['compact', 1], ['standard', 1], ['high', 1]],
+  mark: [
+    ['arrow', 1], ['ellipse', 1], ['rect', 1],
+    ['number', 3], ['label', 3], ['freehand', 3], ['redact', 3],
+  ],
+  turn: [[0, 3], [1, 3], [2, 3], [3, 3]],
 });
+
+/**
+ * The values of `set` that `version` has.
+ * @param {keyof typeof VALUES} set
+ * @param {number} version
+ */
+export function valuesOf(set, version) {
+  return VALUES[set].filter(([, since]) => since <= version).map(([value]) => value);
+}
+
+/**
+ * One member of an object of the file: its name, the versions that have it (`since` to `until`),
+ * its rule, and for a member that not every written version has, the value that lets a lower
+ * version leave it out (`plain`).
+ * @typedef {object} Member
+ * @property {string} name
+ * @property {number} since
+ * @property {number} [until]
+ * @property {(value: any, version: number, entry: any) => boolean} rule
+ * @property {unknown} [plain]
+ */
+
+/** @param {unknown} v */
+const isText = (v) => typeof v === 'string';
+/** @param {any} v @param {number} limit */
+const sizeOK = (v, limit) => Number.isSafeInteger(v) && v > 23 && v <= limit;
+
+/** Members of the top-level object, in the order they are written. @type {readonly Member[]} */
+export const TOP = Object.freeze([
+  { name: 'format', since: 1, rule: (v) => v === FORMAT },
+  { name: 'version', since: 1, rule: (v, version) => v === version },
+  { name: 'project', since: 1, rule: isText },
+  { name: 'location', since: 1, rule: isText },
+  { name: 'date', since: 1, rule: isText },
+  { name: 'author', since: 1, rule: isText },
+  {
+    name: 'logo',
+    since: 1,
+    rule: (v, version) => v === null || (version === 1 ? typeof v === 'string' : validPart(v, MAX_LOGO)),
+  },
+  { name: 'perPage', since: 1, rule: (v) => v === 2 || v === 4 },
+  { name: 'quality', since: 1, rule: (v, version) => valuesOf('quality', version).includes(v) },
+  { name: 'photos', since: 1, rule: (v) => Array.isArray(v) && v.length <= MAX_PHOTOS },
+]);
+
+/** Members of a photo entry, in the order they are written. @type {readonly Member[]} */
+export const PHOTO = Object.freeze([
+  // A data URL, tested when it is unpacked.
+  { name: 'src', since: 1, until: 1, rule: () => true },
+  { name: 'type', since: 2, rule: (v) => IMAGE_TYPES.includes(v) },
+  { name: 'size', since: 2, rule: (v) => sizeOK(v, MAX_PICTURE) },
+  { name: 'caption', since: 1, rule: (v) => textOK(v, MAX_CAPTION) },
+  { name: 'date', since: 1, rule: (v) => typeof v === 'string' && isDate(v) },
+  { name: 'marks', since: 1, rule: (v, version) => validMarks(v, version) },
+  { name: 'turn', since: 3, rule: (v, version) => valuesOf('turn', version).includes(v), plain: 0 },
+]);
+
+/**
+ * The names of the members that `version` has, in order.
+ * @param {readonly Member[]} table
+ * @param {number} version
+ */
+export function membersOf(table, version) {
+  return table.filter((m) => m.since <= version && (m.until ?? Infinity) >= version).map((m) => m.name);
+}
+
+/** Members of the top-level object, in the order they are written (every version). */
+export const TOP_MEMBERS = Object.freeze(membersOf(TOP, 2));
+export const PHOTO_MEMBERS = Object.freeze(Object.fromEntries(VERSIONS.map((v) => [v, Object.freeze(membersOf(PHOTO, v))])));
 export const PART_MEMBERS = Object.freeze(['type', 'size']);
 
 /**
@@ -29,62 +108,69 @@ export function schema(value, members) {
 }
 
 /**
- * The part rules on `type` and `size`, without the member test.
- * @param {Record<string, any>} part
- * @param {number} limit
- */
-function partFields(part, limit) {
-  return IMAGE_TYPES.includes(part.type) && Number.isSafeInteger(part.size) && part.size > 23 && part.size <= limit;
-}
-
-/**
  * A binary part's description: exactly `type` and `size`, a known image type, 24 to `limit` bytes.
  * @param {unknown} part
  * @param {number} limit
  */
 export function validPart(part, limit) {
-  return schema(part, PART_MEMBERS) && partFields(part, limit);
+  return schema(part, PART_MEMBERS) && IMAGE_TYPES.includes(part.type) && sizeOK(part.size, limit);
 }
 
-/** @param {unknown} marks */
-function validMarks(marks) {
-  return Array.isArray(marks) && marks.length <= MAX_MARKS && marks.every((m) => validMark(m));
+/** @param {unknown} marks @param {number} version */
+function validMarks(marks, version) {
+  const kinds = /** @type {string[]} */ (valuesOf('mark', version));
+  return Array.isArray(marks) && marks.length <= MAX_MARKS && marks.every((m) => validMark(m, kinds));
 }
 
 /**
- * Checks a parsed or prepared project description of version 1 or 2; fails with a `Notice`.
+ * True when `value` has exactly the members of `version` in `table`, each passing its rule.
+ * @param {unknown} value
+ * @param {readonly Member[]} table
+ * @param {number} version
+ * @returns {value is Record<string, any>}
+ */
+function fits(value, table, version) {
+  const rows = table.filter((m) => m.since <= version && (m.until ?? Infinity) >= version);
+  return (
+    schema(value, rows.map((m) => m.name)) &&
+    rows.every((m) => m.rule(/** @type {any} */ (value)[m.name], version, value))
+  );
+}
+
+/**
+ * Checks a parsed or prepared project description of any read version; fails with a `Notice`.
  * `refused` gives the message for the first failing photo entry (by index); a file read gets the
  * general one.
  * @param {unknown} data
- * @param {1 | 2} version
+ * @param {number} version
  * @param {(index: number, entry: any) => string} [refused]
  */
 export function validateProject(data, version, refused = () => INVALID) {
-  const top =
-    schema(data, TOP_MEMBERS) &&
-    data.format === FORMAT &&
-    data.version === version &&
-    ['project', 'location', 'date', 'author'].every((k) => typeof data[k] === 'string') &&
-    validHeader(/** @type {any} */ (data)) &&
-    (data.perPage === 2 || data.perPage === 4) &&
-    QUALITY_NAMES.includes(data.quality) &&
-    Array.isArray(data.photos) &&
-    data.photos.length <= MAX_PHOTOS &&
-    (data.logo === null || (version === 1 ? typeof data.logo === 'string' : validPart(data.logo, MAX_LOGO)));
-  if (!top) throw new Notice(INVALID);
+  if (!VERSIONS.includes(version)) throw new Notice(INVALID);
+  if (!fits(data, TOP, version) || !validHeader(/** @type {any} */ (data))) throw new Notice(INVALID);
 
-  const members = PHOTO_MEMBERS[version];
   let sum = 0;
   for (const [index, entry] of /** @type {any[]} */ (data.photos).entries()) {
-    const ok =
-      schema(entry, members) &&
-      textOK(entry.caption, MAX_CAPTION) &&
-      typeof entry.date === 'string' &&
-      isDate(entry.date) &&
-      validMarks(entry.marks) &&
-      (version === 1 || partFields(entry, MAX_PICTURE));
-    if (!ok) throw new Notice(refused(index, entry));
-    if (version === 2) sum += entry.size;
+    if (!fits(entry, PHOTO, version)) throw new Notice(refused(index, entry));
+    if (version > 1) sum += entry.size;
   }
   if (sum > MAX_RAW) throw new Notice(TOO_MUCH_DATA);
+}
+
+/**
+ * `full`, an object with every member of the latest version, as `version` writes it: members in
+ * table order, `version`'s own only; null when it holds something `version` cannot.
+ * @param {Record<string, any>} full
+ * @param {readonly Member[]} table
+ * @param {number} version
+ */
+export function shapeFor(full, table, version) {
+  /** @type {Record<string, any>} */
+  const out = {};
+  for (const m of table) {
+    const has = m.since <= version && (m.until ?? Infinity) >= version;
+    if (has) out[m.name] = full[m.name];
+    else if (Object.hasOwn(full, m.name) && full[m.name] !== m.plain) return null;
+  }
+  return out;
 }

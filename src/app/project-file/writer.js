@@ -1,7 +1,7 @@
-// Writing a version 2 project file: the manifest is built and checked first, then head,
-// manifest, logo and photos are streamed one part at a time. Pure: no DOM.
+// Writing a project file in the lowest version that holds the project: the manifest is built and
+// checked first, then head, manifest, logo and photos are streamed one part at a time. Pure: no DOM.
 import { Notice } from '../shell/notice.js';
-import { validateProject } from './validate.js';
+import { validateProject, shapeFor, TOP, PHOTO, WRITTEN, LATEST } from './validate.js';
 import { textOK } from '../project-data/validate.js';
 import { MAX_CAPTION } from '../project/limits.js';
 import {
@@ -24,7 +24,7 @@ import {
  * @property {Part | null} logo
  * @property {number} perPage
  * @property {string} quality
- * @property {Array<Part & { caption: string, date: string, marks: any[] }>} photos
+ * @property {Array<Part & { caption: string, date: string, marks: any[], turn?: number }>} photos
  * @typedef {object} PreparedProject
  * @property {ProjectManifest} manifest
  * @property {Uint8Array} head the 20-byte head
@@ -75,6 +75,28 @@ function refusedPhoto(index, entry) {
 }
 
 /**
+ * The manifest in the lowest written version that holds everything `full` holds, checked; fails
+ * with the latest version's message when none does.
+ * @param {Record<string, any>} full
+ * @returns {ProjectManifest}
+ */
+function chooseVersion(full) {
+  for (const version of WRITTEN) {
+    const top = shapeFor(full, TOP, version);
+    const entries = full.photos.map((/** @type {any} */ entry) => shapeFor(entry, PHOTO, version));
+    if (!top || entries.includes(null)) continue;
+    const manifest = /** @type {ProjectManifest} */ ({ ...top, version, photos: entries });
+    try {
+      validateProject(manifest, version, refusedPhoto);
+      return manifest;
+    } catch (error) {
+      if (version === LATEST) throw error;
+    }
+  }
+  throw new Notice(INVALID);
+}
+
+/**
  * Builds, checks and encodes the manifest of a project. The photo list is copied, so later
  * changes to the list do not reach the file being written.
  * @param {{ header: ProjectHeader, logo: { blob: Blob } | null, options: OutputOptions, photos: readonly PhotoItem[] }} project
@@ -82,10 +104,9 @@ function refusedPhoto(index, entry) {
  */
 export function prepareManifest({ header, logo, options, photos }) {
   const items = [...photos];
-  /** @type {ProjectManifest} */
-  const manifest = {
+  const full = {
     format: FORMAT,
-    version: 2,
+    version: LATEST,
     project: header.project,
     location: header.location,
     date: header.date,
@@ -93,9 +114,11 @@ export function prepareManifest({ header, logo, options, photos }) {
     logo: logo ? part(logo.blob) : null,
     perPage: options.perPage,
     quality: options.quality,
-    photos: items.map((item) => ({ ...part(item.blob), caption: item.caption, date: item.date, marks: item.marks })),
+    photos: items.map((item) => ({
+      ...part(item.blob), caption: item.caption, date: item.date, marks: item.marks, turn: item.turn ?? 0,
+    })),
   };
-  validateProject(manifest, 2, refusedPhoto);
+  const manifest = chooseVersion(full);
   // Compact JSON: no white space, non-ASCII characters as themselves, shortest numbers.
   const body = new TextEncoder().encode(JSON.stringify(manifest));
   if (body.length > MAX_MANIFEST) throw new Notice(MANIFEST_TOO_BIG);

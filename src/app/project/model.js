@@ -27,6 +27,7 @@ import { createHistory } from './history.js';
  * - `move` {item, from, to}: the photo went from index `from` to index `to`
  * - `caption` {item}: its caption changed
  * - `marks` {item}: its marks were replaced
+ * - `turn` {item}: it was turned: its `turn`, thumbnail and marks were replaced
  * - `field` {key}: one of the four project data texts changed
  * - `options` {}: `perPage`, `quality`, `cover` or `index` changed
  * - `logo` {}: the logo was set or removed
@@ -39,7 +40,7 @@ import { createHistory } from './history.js';
  * @typedef {(
  *   { kind: 'add' | 'remove', item: PhotoItem, at: number } |
  *   { kind: 'move', item: PhotoItem, from: number, to: number } |
- *   { kind: 'caption' | 'marks', item: PhotoItem } |
+ *   { kind: 'caption' | 'marks' | 'turn', item: PhotoItem } |
  *   { kind: 'field', key: HeaderKey } |
  *   { kind: 'options' | 'logo' | 'preset' | 'saved' } |
  *   { kind: 'replace', previous: PhotoItem[] }
@@ -55,6 +56,7 @@ import { createHistory } from './history.js';
  *   { kind: 'remove' | 'restore', item: PhotoItem, at: number } |
  *   { kind: 'caption', item: PhotoItem, before: string, after: string } |
  *   { kind: 'marks', item: PhotoItem, before: any[], after: any[] } |
+ *   { kind: 'turn', item: PhotoItem, before: TurnedPhoto, after: TurnedPhoto } |
  *   { kind: 'field', key: HeaderKey, before: string, after: string } |
  *   { kind: 'options', before: OutputOptions, after: OutputOptions } |
  *   { kind: 'logo', before: LogoImage | null, after: LogoImage | null }
@@ -62,9 +64,14 @@ import { createHistory } from './history.js';
  */
 
 /**
+ * What turning a photo replaces.
+ * @typedef {{ turn: number, thumb: Blob, marks: any[] }} TurnedPhoto
+ */
+
+/**
  * Everything needed to build the project again; photo bytes are shared, not copied.
  * @typedef {object} ProjectSnapshot
- * @property {{ blob: Blob, thumb: Blob, date: string, caption: string, marks: any[], name: string }[]} photos
+ * @property {{ blob: Blob, thumb: Blob, date: string, caption: string, marks: any[], name: string, turn: number }[]} photos
  * @property {LogoImage | null} logo
  * @property {ProjectHeader} header
  * @property {OutputOptions} options
@@ -193,6 +200,14 @@ export function createProject(settings = {}) {
         step.item.marks = (back ? step.before : step.after).slice();
         emit({ kind: 'marks', item: step.item, cause });
         break;
+      case 'turn': {
+        const to = back ? step.before : step.after;
+        step.item.turn = to.turn;
+        step.item.thumb = to.thumb;
+        step.item.marks = to.marks.slice();
+        emit({ kind: 'turn', item: step.item, cause });
+        break;
+      }
       case 'field':
         header[step.key] = back ? step.before : step.after;
         emit({ kind: 'field', key: step.key, cause });
@@ -329,6 +344,18 @@ export function createProject(settings = {}) {
     },
 
     /**
+     * Turns a photo ("Übernehmen" after turning it): the new `turn` (0 to 3), the thumbnail made
+     * for it and the marks, which turned with the picture, replace the old ones as one step.
+     * @param {PhotoItem} item
+     * @param {{ turn: number, thumb: Blob, marks: any[] }} next
+     */
+    turnPhoto(item, next) {
+      if (!photos.includes(item) || ![0, 1, 2, 3].includes(next.turn)) return;
+      const before = { turn: item.turn ?? 0, thumb: item.thumb, marks: Array.isArray(item.marks) ? item.marks.slice() : [] };
+      edit({ kind: 'turn', item, before, after: { turn: next.turn, thumb: next.thumb, marks: next.marks.slice() } });
+    },
+
+    /**
      * An edit of one project data text; the edits of one `visit` of the field are one step.
      * @param {HeaderKey} key
      * @param {string} value
@@ -410,7 +437,9 @@ export function createProject(settings = {}) {
     /** @returns {ProjectSnapshot} */
     snapshot() {
       return {
-        photos: photos.map(({ blob, thumb, date, caption, marks, name }) => ({ blob, thumb, date, caption, marks: marks.slice(), name: name ?? '' })),
+        photos: photos.map(({ blob, thumb, date, caption, marks, name, turn }) => ({
+          blob, thumb, date, caption, marks: marks.slice(), name: name ?? '', turn: turn ?? 0,
+        })),
         logo,
         header: { ...header },
         options: { ...options },

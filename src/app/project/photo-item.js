@@ -9,8 +9,9 @@
  * @property {Blob} thumb thumbnail, longest edge at most 760 px
  * @property {string} date capture date "YYYY-MM-DD", or ""
  * @property {string} caption at most 180 characters, may contain line breaks
- * @property {any[]} marks at most 150 marks, coordinates as fractions of the upright photo
+ * @property {any[]} marks at most 150 marks, coordinates as fractions of the upright, turned photo
  * @property {string} [name] the original file name (at most 255 characters), "" when unknown
+ * @property {number} [turn] quarter turns clockwise after the orientation of the image data, 0 to 3
  * @property {HTMLLIElement | null} [tile] its tile while listed
  * @property {string} [url] display handle of `thumb` shown by the tile
  */

@@ -24,7 +24,13 @@ export const ICONS = {
   arrow: 'M4 20 20 4M9 4h11v11',
   ellipse: 'M22 12a10 7.5 0 1 1-20 0 10 7.5 0 0 1 20 0Z',
   rect: 'M3 5h18v14H3z',
+  number: 'M21 12a9 9 0 1 1-18 0 9 9 0 0 1 18 0ZM10 9l2-1.5V16.5',
+  label: 'M3 6h18v10H9l-4 4v-4H3zM7 11h10',
+  freehand: 'M3 17c3-9 6-9 7-4s3 6 5 1 4-6 6-3',
+  redact: 'M3 5h18v14H3zM3 9h18M3 13h18M3 17h18',
   undo: 'M4 10h10a6 6 0 0 1 0 12h-2M9 5l-5 5 5 5',
+  turnLeft: 'M4 3v6h6M4.5 9A8.5 8.5 0 1 1 5 16',
+  turnRight: 'M20 3v6h-6M19.5 9A8.5 8.5 0 1 0 19 16',
   check: 'M3 12l6 6L21 5',
 };
 

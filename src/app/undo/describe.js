@@ -25,6 +25,8 @@ export function stepName(step) {
       return 'Bildunterschrift geändert';
     case 'marks':
       return 'Markierungen übernommen';
+    case 'turn':
+      return 'Foto gedreht';
     case 'field':
       return `${FIELD_LABELS[step.key]} geändert`;
     case 'options':
