@@ -1,6 +1,7 @@
 // The report as evidence, from the window: photos chosen with their own file names, "Deckblatt" and
 // "Fotoverzeichnis" switched on, the PDF and the project file saved; the fingerprints in the
-// index must be those of the photo bytes that an independent reader takes out of the project file.
+// index must be those of the photo bytes that an independent reader takes out of the project file,
+// and the project file opened again brings the options and the names back.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
@@ -22,13 +23,20 @@ before(() => {
 });
 after(() => set?.remove());
 
+const V2_FIXTURE = new URL('../fixtures/files/project-v2.merkalobilder', import.meta.url);
+
+/** The manifest of a project file, read without the application's code. */
+function manifestOf(file) {
+  return JSON.parse(file.subarray(20, 20 + file.readUInt32LE(16)).toString('utf8'));
+}
+
 /**
- * The photos of a project file of version 2, read without the application's code: the 16-byte
+ * The photos of a project file of version 2 or 3, read without the application's code: the 16-byte
  * head, the manifest's length (32 bits, little-endian), the manifest, the logo, then the photos.
  */
 function photosOf(file) {
   const length = file.readUInt32LE(16);
-  const manifest = JSON.parse(file.subarray(20, 20 + length).toString('utf8'));
+  const manifest = manifestOf(file);
   let at = 20 + length + (manifest.logo ? manifest.logo.size : 0);
   return manifest.photos.map((p) => {
     const bytes = file.subarray(at, at + p.size);
@@ -37,13 +45,21 @@ function photosOf(file) {
   });
 }
 
+/** Chooses `file` in the project picker after "Öffnen" and waits until it is open. */
+async function open(page, file) {
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('#open');
+  await (await chooser).setFiles(file);
+  await idle(page);
+}
+
 async function download(page, id, file) {
   const offered = page.waitForEvent('download', { timeout: 120000 });
   await command(page, id);
   await (await offered).saveAs(file);
 }
 
-test('chosen photos keep their names; cover page and index on; the index fingerprints match the project file', async () => {
+test('chosen photos keep their names; cover page and index on; the index fingerprints match the project file, which opens with both', async () => {
   const app = await openFlows();
   try {
     const { page } = app;
@@ -85,6 +101,39 @@ test('chosen photos keep their names; cover page and index on; the index fingerp
     const index = await run('pdftotext', ['-layout', '-f', '3', '-l', '3', pdf, '-']);
     assert.deepEqual([...index.matchAll(/\b[0-9a-f]{16}\b/g)].map((m) => m[0]), prints);
     for (const s of ['Fassade Süd.jpg', 'IMG_0002.webp', 'plan.png', '08:15:42 Uhr', '17:05 Uhr', 'Seite 3 von 3']) assert.ok(index.includes(s), s);
+
+    const saved = await readFile(project);
+    const manifest = manifestOf(saved);
+    assert.deepEqual([manifest.version, manifest.cover, manifest.index, manifest.photos.map((p) => p.name)],
+      [3, true, true, ['Fassade Süd.jpg', 'IMG_0002.webp', 'plan.png']]);
+    await page.click('#new');
+    await open(page, project);
+    assert.equal(await notice(page), null);
+    assert.deepEqual(await page.evaluate(() => [window.app.state.options, window.app.state.photos.map((p) => p.name)]),
+      [{ perPage: 4, quality: 'standard', cover: true, index: true }, ['Fassade Süd.jpg', 'IMG_0002.webp', 'plan.png']]);
+    assert.deepEqual([await page.isChecked('#cover-on'), await page.isChecked('#index-on')], [true, true]);
+    const again = path.join(set.dir, 'wieder.merkalobilder');
+    await download(page, 'save', again);
+    assert.deepEqual(await readFile(again), saved);
+  } finally {
+    await app.close();
+  }
+});
+
+test('a version 2 file opens without cover page, index and names; its index shows "–" for each name', async () => {
+  const app = await openFlows();
+  try {
+    const { page } = app;
+    await open(page, V2_FIXTURE.pathname);
+    assert.equal(await notice(page), null);
+    assert.deepEqual(await page.evaluate(() => [window.app.state.options, window.app.state.photos.map((p) => p.name)]),
+      [{ perPage: 2, quality: 'high', cover: false, index: false }, ['', '', '']]);
+    await page.check('#index-on');
+    const pdf = path.join(set.dir, 'v2-index.pdf');
+    await download(page, 'pdf', pdf);
+    const index = await run('pdftotext', ['-layout', '-f', '3', '-l', '3', pdf, '-']);
+    // The file name column stands right before the fingerprint.
+    assert.equal([...index.matchAll(/\u2013 +[0-9a-f]{16}\b/g)].length, 3, index);
   } finally {
     await app.close();
   }

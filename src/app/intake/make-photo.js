@@ -43,8 +43,8 @@ export async function thumbFrom(upright) {
 
 /**
  * Makes a `PhotoItem` without a tile. With a description (project file, example) the data must
- * carry its true type and the stored caption, date and marks are kept; without one the date is
- * read from the image.
+ * carry its true type and the stored caption, date, marks, turn and name are kept; without one
+ * the date is read from the image.
  * @param {Blob} data
  * @param {PhotoDescription} [description]
  * @param {string} [origin] the file's name as the picker or the drop gave it; a description
@@ -69,7 +69,8 @@ export async function makePhoto(data, description, origin) {
       date,
       caption: description?.caption ?? '',
       marks: description?.marks ?? [],
-      name: fileName(origin ?? description?.name),
+      // A description's name was checked where it came from and stays as it is.
+      name: description ? description.name ?? '' : fileName(origin),
       turn: description?.turn ?? 0,
     };
   } finally {
