@@ -90,17 +90,9 @@ export const PHOTO = Object.freeze([
   { name: 'name', since: 3, rule: nameOK, dropped: true },
 ]);
 
-/**
- * The names of the members that `version` has, in order.
- * @param {readonly Member[]} table
- * @param {number} version
- */
-export function membersOf(table, version) {
-  return table.filter((m) => m.since <= version && (m.until ?? Infinity) >= version).map((m) => m.name);
-}
+/** Whether `version` has `member`. @param {Member} member @param {number} version */
+const inVersion = (member, version) => member.since <= version && (member.until ?? Infinity) >= version;
 
-export const TOP_MEMBERS = Object.freeze(Object.fromEntries(VERSIONS.map((v) => [v, Object.freeze(membersOf(TOP, v))])));
-export const PHOTO_MEMBERS = Object.freeze(Object.fromEntries(VERSIONS.map((v) => [v, Object.freeze(membersOf(PHOTO, v))])));
 export const PART_MEMBERS = Object.freeze(['type', 'size']);
 
 /**
@@ -138,7 +130,7 @@ function validMarks(marks, version) {
  * @returns {value is Record<string, any>}
  */
 function fits(value, table, version) {
-  const rows = table.filter((m) => m.since <= version && (m.until ?? Infinity) >= version);
+  const rows = table.filter((m) => inVersion(m, version));
   return (
     schema(value, rows.map((m) => m.name)) &&
     rows.every((m) => m.rule(/** @type {any} */ (value)[m.name], version, value))
@@ -176,8 +168,7 @@ export function shapeFor(full, table, version) {
   /** @type {Record<string, any>} */
   const out = {};
   for (const m of table) {
-    const has = m.since <= version && (m.until ?? Infinity) >= version;
-    if (has) out[m.name] = full[m.name];
+    if (inVersion(m, version)) out[m.name] = full[m.name];
     else if (Object.hasOwn(full, m.name) && !m.dropped && full[m.name] !== m.plain) return null;
   }
   return out;
