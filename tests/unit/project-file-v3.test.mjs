@@ -85,11 +85,11 @@ test('a project with a new kind of mark, a turn, a cover page, a photo index or 
 
   const all = await written({ header, logo: null, options, photos: [photo({ marks: [...NEW_MARKS, mark()], turn: 1 }), photo({}, 2)] });
   const text = new TextDecoder().decode(all.subarray(20, 20 + new DataView(all.buffer).getUint32(16, true)));
-  // Every photo entry carries `turn` and `name` last; each mark only its kind's members, in record order.
+  // Every photo entry carries `name` and `turn` last; each mark only its kind's members, in record order.
   assert.ok(text.includes('"version":3,'));
   assert.ok(text.includes('"quality":"standard","cover":false,"index":false,"photos":['), text);
   assert.ok(text.includes('"marks":[{"type":"number","color":"red","x1":0.2,"y1":0.3,"x2":0.4,"y2":0.5},{"type":"label","color":"yellow","x1":0.1,"y1":0.1,"x2":0.1,"y2":0.1,"text":"Riss – Feuchte über 12 €, Maß"},{"type":"freehand","color":"red","points":[0,0,0.25,0.5,1,1]},{"type":"redact","x1":0.5,"y1":0.5,"x2":0.9,"y2":0.7},'), text);
-  assert.ok(text.includes('"marks":[],"turn":0,"name":""}]}'), text);
+  assert.ok(text.includes('"marks":[],"name":"","turn":0}]}'), text);
 });
 
 test('the writer refuses what no version holds, naming the photo', async () => {
@@ -106,7 +106,7 @@ test('the writer refuses what no version holds, naming the photo', async () => {
 
 test('damaged manifests of versions 2 and 3 are refused before any part is read', async () => {
   const v3 = (entry = {}, top = {}) => manifest({
-    version: 3, cover: false, index: false, photos: [{ type: 'image/jpeg', size: 30, caption: '', date: '', marks: [], turn: 0, name: '', ...entry }], ...top,
+    version: 3, cover: false, index: false, photos: [{ type: 'image/jpeg', size: 30, caption: '', date: '', marks: [], name: '', turn: 0, ...entry }], ...top,
   });
   const without = (object, member) => Object.fromEntries(Object.entries(object).filter(([key]) => key !== member));
   const noCover = without(v3(), 'cover');

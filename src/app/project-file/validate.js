@@ -86,8 +86,8 @@ export const PHOTO = Object.freeze([
   { name: 'caption', since: 1, rule: (v) => textOK(v, MAX_CAPTION) },
   { name: 'date', since: 1, rule: (v) => typeof v === 'string' && isDate(v) },
   { name: 'marks', since: 1, rule: (v, version) => validMarks(v, version) },
-  { name: 'turn', since: 3, rule: (v, version) => valuesOf('turn', version).includes(v), plain: 0 },
   { name: 'name', since: 3, rule: nameOK, dropped: true },
+  { name: 'turn', since: 3, rule: (v, version) => valuesOf('turn', version).includes(v), plain: 0 },
 ]);
 
 /** Whether `version` has `member`. @param {Member} member @param {number} version */

@@ -26,7 +26,7 @@ import {
  * @property {string} quality
  * @property {boolean} [cover]
  * @property {boolean} [index]
- * @property {Array<Part & { caption: string, date: string, marks: any[], turn?: number, name?: string }>} photos
+ * @property {Array<Part & { caption: string, date: string, marks: any[], name?: string, turn?: number }>} photos
  * @typedef {object} PreparedProject
  * @property {ProjectManifest} manifest
  * @property {Uint8Array} head the 20-byte head
@@ -119,7 +119,7 @@ export function prepareManifest({ header, logo, options, photos }) {
     cover: options.cover ?? false,
     index: options.index ?? false,
     photos: items.map((item) => ({
-      ...part(item.blob), caption: item.caption, date: item.date, marks: item.marks, turn: item.turn ?? 0, name: item.name ?? '',
+      ...part(item.blob), caption: item.caption, date: item.date, marks: item.marks, name: item.name ?? '', turn: item.turn ?? 0,
     })),
   };
   const manifest = chooseVersion(full);
