@@ -1,4 +1,5 @@
-// Reads the capture date and the orientation from one EXIF block, and nothing else.
+// Reads the capture date with its time of day and the orientation from one EXIF block, and
+// nothing else.
 
 /** Entries examined in one directory at most. */
 export const MAX_ENTRIES = 4096;
@@ -13,6 +14,7 @@ const LONG = 4;
 const ASCII = 2;
 
 /** @typedef {{ orientation: number, date: string }} ExifFacts */
+/** @typedef {ExifFacts & { time: string }} ExifClock */
 
 const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
 
@@ -35,6 +37,20 @@ export function calendarDate(text) {
 }
 
 /**
+ * The time of day behind a capture date: " HH:MM:SS" gives "HH:MM:SS", " HH:MM" (seconds left
+ * out, or blank as some cameras write them) gives "HH:MM"; anything else the empty text. The
+ * clock as written: no time zone is applied and nothing is filled in.
+ * @param {string} text the characters behind the ten of the date, at most nine
+ */
+export function clockTime(text) {
+  const m = /^ ([0-9]{2}):([0-9]{2})(?::([0-9]{2})|(?::? *))?\0*$/.exec(text);
+  if (!m || Number(m[1]) > 23 || Number(m[2]) > 59) return '';
+  if (m[3] === undefined) return `${m[1]}:${m[2]}`;
+  // 60 is a leap second as the clock showed it.
+  return Number(m[3]) > 60 ? '' : `${m[1]}:${m[2]}:${m[3]}`;
+}
+
+/**
  * Orientation and capture date of an EXIF block (optionally behind "Exif\0\0"), or nothing
  * when the block holds no TIFF structure. Never follows GPS, thumbnail or next-directory links.
  * @param {Uint8Array} block
@@ -42,6 +58,17 @@ export function calendarDate(text) {
  * @returns {ExifFacts | undefined}
  */
 export function readExif(block, requirePreamble) {
+  const facts = readExifClock(block, requirePreamble);
+  return facts && { orientation: facts.orientation, date: facts.date };
+}
+
+/**
+ * As `readExif`, with the time of day written behind the chosen date (same tag, same choice).
+ * @param {Uint8Array} block
+ * @param {boolean} requirePreamble
+ * @returns {ExifClock | undefined}
+ */
+export function readExifClock(block, requirePreamble) {
   const preamble = block.length >= 6 &&
     block[0] === 0x45 && block[1] === 0x78 && block[2] === 0x69 && block[3] === 0x66 &&
     block[4] === 0 && block[5] === 0;
@@ -60,7 +87,7 @@ export function readExif(block, requirePreamble) {
 
   let orientation = 1;
   let exifIfd = 0;
-  /** @type {Map<number, string>} */
+  /** @type {Map<number, { date: string, time: string }>} */
   const dates = new Map();
 
   // Offsets are at most 2^32 - 1 and are summed as doubles, which cannot wrap.
@@ -84,7 +111,9 @@ export function readExif(block, requirePreamble) {
         const text = u32(at + 8);
         if (text < 8 || text + n > size) continue;
         const date = calendarDate(String.fromCharCode(...tiff.subarray(text, text + 10)));
-        if (date) dates.set(tag, date);
+        if (!date) continue;
+        const rest = tiff.subarray(text + 10, text + Math.min(n, 19));
+        dates.set(tag, { date, time: clockTime(String.fromCharCode(...rest)) });
       }
     }
   }
@@ -92,6 +121,6 @@ export function readExif(block, requirePreamble) {
   directory(u32(4), true);
   // The sub-directory is read once and nothing behind it is followed, so loops cannot arise.
   if (exifIfd !== 0) directory(exifIfd, false);
-  const date = dates.get(DATE_ORIGINAL) ?? dates.get(DATE_DIGITIZED) ?? dates.get(DATE_TIME) ?? '';
-  return { orientation, date };
+  const chosen = dates.get(DATE_ORIGINAL) ?? dates.get(DATE_DIGITIZED) ?? dates.get(DATE_TIME);
+  return { orientation, date: chosen?.date ?? '', time: chosen?.time ?? '' };
 }

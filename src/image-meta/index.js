@@ -1,7 +1,7 @@
-// Image metadata: capture date and orientation from EXIF, and the upright decoding.
-export { readImageMetadata, metadata } from './metadata.js';
+// Image metadata: capture date, time and orientation from EXIF, and the upright decoding.
+export { readImageMetadata, readCaptureTime, captureTimeOf, metadata } from './metadata.js';
 export { inspect, MAX_EXIF } from './inspect.js';
-export { readExif, calendarDate } from './exif.js';
+export { readExif, readExifClock, calendarDate, clockTime } from './exif.js';
 export { byteWindow, WINDOW, MAX_READS } from './byte-window.js';
 export { displayBitmap, turnBitmap, withoutExif, orientBitmap, orientationTransform, surface } from './upright.js';
 export { isComplete, assertComplete } from './complete.js';

@@ -2,6 +2,8 @@
 import { byteWindow } from './byte-window.js';
 import { readExif } from './exif.js';
 
+/** @typedef {(block: Uint8Array, requirePreamble: boolean) => import('./exif.js').ExifFacts | undefined} BlockReader */
+
 /** The largest EXIF block that is read (2 MiB); blocks under 8 bytes are not read either. */
 export const MAX_EXIF = 2097152;
 
@@ -9,7 +11,7 @@ export const MAX_EXIF = 2097152;
  * Where the EXIF chunk of a PNG or WebP file lies, so that a copy without it can be made.
  * @typedef {{ png: boolean, start: number, stop: number, end: number }} ExifChunk
  */
-/** @typedef {{ date: string, orientation: number, chunk?: ExifChunk }} Inspection */
+/** @typedef {{ date: string, orientation: number, time?: string, chunk?: ExifChunk }} Inspection */
 
 /** @returns {Inspection} */
 export const defaultResult = () => ({ date: '', orientation: 1 });
@@ -27,9 +29,10 @@ const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
  * Capture date, orientation and (PNG, WebP) the EXIF chunk's place in `image`.
  * Hostile data never raises; only a failure to read the bytes at all is passed on.
  * @param {import('./byte-window.js').ImageBytes | null | undefined} image
+ * @param {BlockReader} [read] what is taken from the EXIF block found; `readExifClock` adds the time
  * @returns {Promise<Inspection>}
  */
-export async function inspect(image) {
+export async function inspect(image, read = readExif) {
   if (!image) return defaultResult();
   const { size, part } = byteWindow(image);
   if (size < 12) return defaultResult();
@@ -93,7 +96,7 @@ export async function inspect(image) {
     if (candidate && length >= 8 && length <= MAX_EXIF) {
       const block = await part(start, length);
       if (!block) break;
-      const facts = readExif(block, kind === 'jpeg');
+      const facts = read(block, kind === 'jpeg');
       if (facts) {
         if (kind === 'jpeg') return facts;
         return {

@@ -48,6 +48,8 @@ function fontSize(size) {
  * @property {string[]} commands
  * @property {(x: number, y: number, w: number, h: number, colour: string) => void} box
  * @property {(value: unknown, x: number, y: number, size: number, colour?: string, bold?: boolean, right?: boolean) => void} text
+ * @property {(value: unknown, x: number, y: number, size: number, colour?: string) => void} mono text in
+ *   Courier (resource /C), for fingerprints
  * @property {(image: ImageRecord, x: number, y: number, w: number, h: number, logo?: boolean) => void} picture
  * @property {Typography['width']} width
  * @property {Typography['wrap']} wrap
@@ -76,6 +78,13 @@ export function sheet(typography) {
     commands.push(`BT /${bold ? 'B' : 'R'} ${fontSize(size)} Tf ${colour} rg ${number(left)} ${number(pdfY(y))} Td <${textBytes(cleaned)}> Tj ET`);
   }
 
+  /** @type {Sheet['mono']} */
+  function mono(value, x, y, size, colour = ink) {
+    const cleaned = clean(value);
+    if (cleaned === '') return;
+    commands.push(`BT /C ${fontSize(size)} Tf ${colour} rg ${number(x)} ${number(pdfY(y))} Td <${textBytes(cleaned)}> Tj ET`);
+  }
+
   /** @type {Sheet['picture']} */
   function picture(image, x, y, w, h, logo = false) {
     if (!(w > 0 && h > 0) || !(image.w > 0 && image.h > 0)) return;
@@ -88,7 +97,7 @@ export function sheet(typography) {
     commands.push(`q ${number(dw)} 0 0 ${number(dh)} ${number(left)} ${number(pdfY(top + dh))} cm /I${image.id} Do Q`);
   }
 
-  return { commands, box, text, picture, width: typography.width, wrap: typography.wrap };
+  return { commands, box, text, mono, picture, width: typography.width, wrap: typography.wrap };
 }
 
 /**

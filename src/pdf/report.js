@@ -8,6 +8,10 @@ import { unicodeMap, fontDictionary } from './text.js';
 import { typography } from './typography.js';
 import { A4, sheet, header, photoGrid, footer } from './layout.js';
 import { drawMarks } from './draw-marks.js';
+import { coverPage } from './cover.js';
+import { indexPage, indexPageCount, rowsPerPage, INDEX_TITLE } from './photo-index.js';
+import { photoEntryTitle, writeOutline, writeInfo } from './outline.js';
+import { captureTimeOf } from '../image-meta/index.js';
 
 /** @typedef {import('./marks.js').Mark} Mark */
 /** @typedef {import('./writer.js').Sink} Sink */
@@ -21,6 +25,7 @@ import { drawMarks } from './draw-marks.js';
  * @property {readonly Mark[]} [marks]
  * @property {string} [caption]
  * @property {string} [date] YYYY-MM-DD or empty
+ * @property {string} [name] the original file name, for the photo index
  * @property {number} [turn] quarter turns clockwise after the image's own orientation
  */
 
@@ -33,7 +38,10 @@ import { drawMarks } from './draw-marks.js';
  * @property {ImageBytes | null} [logo] the prepared logo's image data
  * @property {ReportPhoto[]} photos in page order
  * @property {number} [perPage] 2 or 4
- * @property {string} [quality] "compact", "standard" or "high"
+ * @property {string} [quality] "compact", "standard", "high" or "email"
+ * @property {boolean} [cover] a cover page first ("Deckblatt")
+ * @property {boolean} [index] the photo index last ("Fotoverzeichnis")
+ * @property {Date} [created] when the report is made (cover page, document information); now
  */
 
 /** Longest image side in pixels and JPEG quality of each level. */
@@ -42,6 +50,21 @@ export const qualityLevels = Object.freeze({
   standard: Object.freeze({ edge: 1600, jpeg: 0.86 }),
   high: Object.freeze({ edge: 2400, jpeg: 0.94 }),
 });
+
+/** The most bytes a report made with the quality "email" may have. */
+export const MAIL_LIMIT = 10000000;
+
+/**
+ * The levels "email" chooses from, largest first: the report's own levels, then two smaller ones
+ * for projects that even "compact" leaves too large.
+ */
+export const mailLevels = Object.freeze([
+  qualityLevels.high,
+  qualityLevels.standard,
+  qualityLevels.compact,
+  Object.freeze({ edge: 800, jpeg: 0.62 }),
+  Object.freeze({ edge: 640, jpeg: 0.5 }),
+]);
 
 /** The logo's own level, whatever quality the report uses. */
 export const logoLevel = Object.freeze({ edge: 640, jpeg: 0.94 });
@@ -72,57 +95,76 @@ function encodeJpeg(canvas, quality) {
   return new Promise((resolve) => canvas.toBlob(resolve, 'image/jpeg', quality));
 }
 
+/** @param {OffscreenCanvas | HTMLCanvasElement | null} canvas */
+function release(canvas) {
+  if (!canvas) return;
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
 /**
- * Writes one image object: the upright picture, reduced to the level's edge, marked at its own
- * resolution, on white (transparency comes out white), as a new JPEG.
- * @param {Pdf} pdf
+ * The report images of one picture at several levels from a single decoding: each the upright
+ * picture, reduced to the level's edge, marked at its own resolution, on white (transparency
+ * comes out white), encoded as a new JPEG. The full-size bitmap is closed before any mark is
+ * drawn or any JPEG encoded.
  * @param {ImageBytes} bytes
  * @param {readonly Mark[] | null | undefined} marks
- * @param {QualityLevel} level
+ * @param {readonly QualityLevel[]} levels
  * @param {number} [turn] the photo's own quarter turns
- * @returns {Promise<ImageRecord>}
+ * @returns {Promise<{ jpeg: Uint8Array, w: number, h: number }[]>}
  */
-export async function imageObject(pdf, bytes, marks, level, turn = 0) {
+export async function encodeImage(bytes, marks, levels, turn = 0) {
   /** @type {ImageBitmap | null} */
   let bitmap = await displayBitmap(bytes, turn);
-  /** @type {OffscreenCanvas | HTMLCanvasElement | null} */
-  let canvas = null;
-  /** @type {Uint8Array} */
-  let jpeg;
-  let w;
-  let h;
+  /** @type {{ canvas: OffscreenCanvas | HTMLCanvasElement | null, ctx: any, w: number, h: number }[]} */
+  const surfaces = [];
   try {
-    ({ w, h } = reportSize(bitmap.width, bitmap.height, level.edge));
-    /** @type {CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null} */
-    let ctx = null;
-    try {
-      canvas = surface(w, h);
-      ctx = /** @type {any} */ (canvas.getContext('2d', { alpha: false }));
-    } catch {
-      ctx = null;
+    for (const level of levels) {
+      const { w, h } = reportSize(bitmap.width, bitmap.height, level.edge);
+      /** @type {OffscreenCanvas | HTMLCanvasElement | null} */
+      let canvas = null;
+      /** @type {CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null} */
+      let ctx = null;
+      try {
+        canvas = surface(w, h);
+        ctx = /** @type {any} */ (canvas.getContext('2d', { alpha: false }));
+      } catch {
+        ctx = null;
+      }
+      surfaces.push({ canvas, ctx, w, h });
+      if (!ctx) throw new Error('Das Bild konnte nicht verarbeitet werden.');
+      ctx.fillStyle = '#ffffff';
+      ctx.fillRect(0, 0, w, h);
+      ctx.imageSmoothingEnabled = true;
+      ctx.imageSmoothingQuality = 'high';
+      ctx.drawImage(bitmap, 0, 0, w, h);
     }
-    if (!ctx) throw new Error('Das Bild konnte nicht verarbeitet werden.');
-    ctx.fillStyle = '#ffffff';
-    ctx.fillRect(0, 0, w, h);
-    ctx.imageSmoothingEnabled = true;
-    ctx.imageSmoothingQuality = 'high';
-    ctx.drawImage(bitmap, 0, 0, w, h);
     // Only one full-size bitmap at a time, and not longer than needed.
     bitmap.close();
     bitmap = null;
-    drawMarks(ctx, marks, w, h);
-    const blob = await encodeJpeg(canvas, level.jpeg);
-    if (!blob || blob.type !== 'image/jpeg') throw new Error('JPEG-Ausgabe nicht verfügbar.');
-    canvas.width = 0;
-    canvas.height = 0;
-    jpeg = new Uint8Array(await blob.arrayBuffer());
+    const images = [];
+    for (const [i, level] of levels.entries()) {
+      const { canvas, ctx, w, h } = surfaces[i];
+      drawMarks(ctx, marks, w, h);
+      const blob = await encodeJpeg(/** @type {OffscreenCanvas | HTMLCanvasElement} */ (canvas), level.jpeg);
+      if (!blob || blob.type !== 'image/jpeg') throw new Error('JPEG-Ausgabe nicht verfügbar.');
+      release(canvas);
+      images.push({ jpeg: new Uint8Array(await blob.arrayBuffer()), w, h });
+    }
+    return images;
   } finally {
     bitmap?.close();
-    if (canvas) {
-      canvas.width = 0;
-      canvas.height = 0;
-    }
+    for (const { canvas } of surfaces) release(canvas);
   }
+}
+
+/**
+ * Writes one image object, made by `encodeImage` at one level.
+ * @param {Pdf} pdf
+ * @param {{ jpeg: Uint8Array, w: number, h: number }} image
+ * @returns {Promise<ImageRecord>}
+ */
+async function writeImage(pdf, { jpeg, w, h }) {
   const id = await pdf.stream(
     `/Type /XObject /Subtype /Image /Width ${w} /Height ${h} /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode`,
     jpeg,
@@ -131,58 +173,215 @@ export async function imageObject(pdf, bytes, marks, level, turn = 0) {
 }
 
 /**
- * Builds the whole report and hands it to `sink` piece by piece.
- * @param {ReportInput} input
- * @param {Sink} sink
- * @param {(i: number, n: number) => unknown} [progress] before each photo (i = its index) and once
- *   with i = n before the closing objects
- * @returns {Promise<number>} the PDF's length in bytes
+ * Writes one image object: the picture at one level, as `encodeImage` makes it.
+ * @param {Pdf} pdf
+ * @param {ImageBytes} bytes
+ * @param {readonly Mark[] | null | undefined} marks
+ * @param {QualityLevel} level
+ * @param {number} [turn] the photo's own quarter turns
+ * @returns {Promise<ImageRecord>}
  */
-export async function createPDF(input, sink, progress) {
-  const photos = input?.photos;
-  if (!Array.isArray(photos) || photos.length === 0) throw new Error('Bitte fügen Sie zuerst Fotos hinzu.');
+export async function imageObject(pdf, bytes, marks, level, turn = 0) {
+  const [image] = await encodeImage(bytes, marks, [level], turn);
+  return writeImage(pdf, image);
+}
+
+/**
+ * The SHA-256 of image bytes as 64 lowercase hexadecimal digits.
+ * @param {ImageBytes} bytes
+ */
+export async function fingerprint(bytes) {
+  const data = /** @type {BufferSource} */ (bytes instanceof Blob ? await bytes.arrayBuffer() : bytes);
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
+  return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+/**
+ * Makes the report images: `(index, level)` gives photo `index` (or the logo, index -1) at a level.
+ * @typedef {(index: number, level: QualityLevel) => Promise<{ jpeg: Uint8Array, w: number, h: number }>} ImageSource
+ */
+
+/**
+ * Lays the whole report out and writes it to `sink`.
+ * @param {ReportInput} input
+ * @param {QualityLevel} level
+ * @param {ImageSource} images
+ * @param {(i: number) => Promise<{ time: string, fingerprint: string }>} facts what the index shows
+ *   of photo i beyond its record
+ * @param {Sink} sink
+ * @param {(i: number, n: number) => unknown} [progress]
+ * @returns {Promise<number>}
+ */
+async function assemble(input, level, images, facts, sink, progress) {
+  const photos = input.photos;
   const perPage = input.perPage === 4 ? 4 : 2;
-  const level = Object.hasOwn(qualityLevels, input.quality ?? '') ? qualityLevels[input.quality] : qualityLevels.standard;
+  const withCover = input.cover === true;
+  const withIndex = input.index === true;
+  const created = input.created instanceof Date && !Number.isNaN(input.created.getTime()) ? input.created : new Date();
   const n = photos.length;
-  const pageCount = Math.ceil(n / perPage);
   const typo = typography();
   const pdf = new Pdf(sink);
+  const fields = { project: input.project, location: input.location, date: input.date, author: input.author };
 
   await pdf.write(FILE_HEADER);
   const cmap = await pdf.stream('', unicodeMap());
   const regular = await pdf.add(fontDictionary('Helvetica', cmap));
   const bold = await pdf.add(fontDictionary('Helvetica-Bold', cmap));
+  const mono = withIndex ? await pdf.add(fontDictionary('Courier', cmap)) : 0;
   const pages = pdf.reserve();
-  const logo = input.logo ? await imageObject(pdf, input.logo, [], logoLevel) : null;
-  const fields = { project: input.project, location: input.location, date: input.date, author: input.author };
+  const logo = input.logo ? await writeImage(pdf, await images(-1, logoLevel)) : null;
 
-  /** @type {string[]} */
+  // The header's height depends on the project data alone: the index pages are counted up front.
+  const indexTop = withIndex ? header(sheet(typo), fields, logo) : 0;
+  const indexPages = withIndex ? indexPageCount(n, indexTop) : 0;
+  const first = withCover ? 1 : 0;
+  const pageCount = first + Math.ceil(n / perPage) + indexPages;
+  const fonts = `/R ${regular} 0 R /B ${bold} 0 R${mono ? ` /C ${mono} 0 R` : ''}`;
+
+  /** @type {number[]} */
   const kids = [];
-  for (let first = 0; first < n; first += perPage) {
-    const page = sheet(typo);
-    const top = header(page, fields, logo);
-    const entries = [];
-    const images = logo ? [logo] : [];
-    for (let i = first; i < Math.min(first + perPage, n); i++) {
-      const photo = photos[i];
-      await progress?.(i, n);
-      const image = await imageObject(pdf, photo.blob, photo.marks, level, photo.turn ?? 0);
-      images.push(image);
-      entries.push({ image, caption: photo.caption, date: photo.date });
-    }
-    photoGrid(page, entries, first, top, perPage);
-    footer(page, kids.length + 1, pageCount, n);
-    const xobjects = images.map((im) => `/I${im.id} ${im.id} 0 R`).join(' ');
+  /** @type {{ title: string, page: number }[]} */
+  const outline = [];
+  /**
+   * @param {import('./layout.js').Sheet} page
+   * @param {ImageRecord[]} pictures
+   */
+  async function writePage(page, pictures) {
+    const xobjects = pictures.map((im) => `/I${im.id} ${im.id} 0 R`).join(' ');
     const contents = await pdf.stream('', page.commands.join('\n'));
     const object = await pdf.add(
       `<< /Type /Page /Parent ${pages} 0 R /MediaBox [0 0 ${A4.width} ${A4.height}]\n` +
-        `/Resources << /Font << /R ${regular} 0 R /B ${bold} 0 R >> /XObject << ${xobjects} >> >>\n` +
+        `/Resources << /Font << ${fonts} >> /XObject << ${xobjects} >> >>\n` +
         `/Contents ${contents} 0 R >>`,
     );
-    kids.push(`${object} 0 R`);
+    kids.push(object);
+    return object;
   }
+
+  if (withCover) {
+    const page = sheet(typo);
+    coverPage(page, fields, logo, photos.map((p) => p.date ?? ''), created);
+    footer(page, 1, pageCount, n);
+    outline.push({ title: 'Deckblatt', page: await writePage(page, logo ? [logo] : []) });
+  }
+
+  for (let start = 0; start < n; start += perPage) {
+    const page = sheet(typo);
+    const top = header(page, fields, logo);
+    const entries = [];
+    const pictures = logo ? [logo] : [];
+    for (let i = start; i < Math.min(start + perPage, n); i++) {
+      const photo = photos[i];
+      await progress?.(i, n);
+      const image = await writeImage(pdf, await images(i, level));
+      pictures.push(image);
+      entries.push({ image, caption: photo.caption, date: photo.date });
+    }
+    photoGrid(page, entries, start, top, perPage);
+    footer(page, kids.length + 1, pageCount, n);
+    const object = await writePage(page, pictures);
+    for (let i = start; i < Math.min(start + perPage, n); i++) {
+      outline.push({ title: photoEntryTitle(typo, i + 1, photos[i].caption), page: object });
+    }
+  }
+
+  if (withIndex) {
+    const perIndexPage = rowsPerPage(indexTop);
+    for (let p = 0; p < indexPages; p++) {
+      const from = p * perIndexPage;
+      const rows = [];
+      for (let i = from; i < Math.min(from + perIndexPage, n); i++) {
+        const photo = photos[i];
+        rows.push({ caption: photo.caption, date: photo.date, name: photo.name, ...(await facts(i)) });
+      }
+      const page = sheet(typo);
+      const top = header(page, fields, logo);
+      indexPage(page, top, rows, from, p === indexPages - 1);
+      footer(page, kids.length + 1, pageCount, n);
+      const object = await writePage(page, logo ? [logo] : []);
+      if (p === 0) outline.push({ title: INDEX_TITLE, page: object });
+    }
+  }
+
   await progress?.(n, n);
-  await pdf.put(pages, `<< /Type /Pages /Count ${pageCount} /Kids [${kids.join(' ')}] >>`);
-  const catalog = await pdf.add(`<< /Type /Catalog /Lang (de-DE) /Pages ${pages} 0 R >>`);
-  return pdf.finish(catalog);
+  await pdf.put(pages, `<< /Type /Pages /Count ${pageCount} /Kids [${kids.map((k) => `${k} 0 R`).join(' ')}] >>`);
+  if (!withCover && !withIndex) {
+    const catalog = await pdf.add(`<< /Type /Catalog /Lang (de-DE) /Pages ${pages} 0 R >>`);
+    return pdf.finish(catalog);
+  }
+  const outlines = await writeOutline(pdf, outline);
+  const info = await writeInfo(pdf, fields, created);
+  const catalog = await pdf.add(`<< /Type /Catalog /Lang (de-DE) /Pages ${pages} 0 R /Outlines ${outlines} 0 R /PageMode /UseOutlines >>`);
+  return pdf.finish(catalog, info);
+}
+
+/**
+ * Builds the whole report and hands it to `sink` piece by piece. With the quality "email" every
+ * photo is first encoded at every level of `mailLevels` and only measured; the largest level whose
+ * whole file stays within `MAIL_LIMIT` is then written (or the smallest, when none does: the
+ * returned length tells).
+ * @param {ReportInput} input
+ * @param {Sink} sink
+ * @param {(i: number, n: number) => unknown} [progress] before each photo (i = its index) and once
+ *   with i = n before the closing objects; with "email", the measuring counts as n more steps first
+ * @returns {Promise<number>} the PDF's length in bytes
+ */
+export async function createPDF(input, sink, progress) {
+  const photos = input?.photos;
+  if (!Array.isArray(photos) || photos.length === 0) throw new Error('Bitte fügen Sie zuerst Fotos hinzu.');
+  const n = photos.length;
+  const created = input.created instanceof Date ? input.created : new Date();
+  const report = { ...input, created };
+  /** @type {Map<number, Promise<{ time: string, fingerprint: string }>>} */
+  const known = new Map();
+  const facts = (/** @type {number} */ i) => {
+    let pending = known.get(i);
+    if (!pending) {
+      const photo = photos[i];
+      pending = Promise.all([captureTimeOf(photo.blob, photo.date ?? ''), fingerprint(photo.blob)])
+        .then(([time, print]) => ({ time, fingerprint: print }));
+      known.set(i, pending);
+    }
+    return pending;
+  };
+  /** @type {ImageSource} */
+  const encoded = async (i, level) => {
+    if (i < 0) return (await encodeImage(/** @type {ImageBytes} */ (input.logo), [], [level]))[0];
+    const [image] = await encodeImage(photos[i].blob, photos[i].marks, [level], photos[i].turn ?? 0);
+    return image;
+  };
+
+  if (input.quality !== 'email') {
+    const level = Object.hasOwn(qualityLevels, input.quality ?? '') ? qualityLevels[input.quality] : qualityLevels.standard;
+    return assemble(report, level, encoded, facts, sink, progress);
+  }
+
+  // Measuring: the sizes every photo's JPEG has at every level, from one decoding each.
+  /** @type {{ w: number, h: number, size: number }[][]} */
+  const sizes = [];
+  for (let i = 0; i < n; i++) {
+    await progress?.(i, 2 * n);
+    const images = await encodeImage(photos[i].blob, photos[i].marks, mailLevels, photos[i].turn ?? 0);
+    sizes.push(images.map(({ jpeg, w, h }) => ({ w, h, size: jpeg.length })));
+  }
+  const logo = input.logo ? (await encodeImage(input.logo, [], [logoLevel]))[0] : null;
+  const largest = Math.max(logo?.jpeg.length ?? 0, ...sizes.flat().map((s) => s.size));
+  const filler = new Uint8Array(largest);
+  // The whole file at each level, laid out with stand-ins of the measured sizes.
+  let chosen = mailLevels.length - 1;
+  for (let l = 0; l < mailLevels.length - 1; l++) {
+    /** @type {ImageSource} */
+    const standIn = async (i, _level) => {
+      if (i < 0) return /** @type {{ jpeg: Uint8Array, w: number, h: number }} */ (logo);
+      const { w, h, size } = sizes[i][l];
+      return { jpeg: filler.subarray(0, size), w, h };
+    };
+    const length = await assemble(report, mailLevels[l], standIn, facts, () => {}, undefined);
+    if (length <= MAIL_LIMIT) {
+      chosen = l;
+      break;
+    }
+  }
+  const onward = progress && ((/** @type {number} */ i, /** @type {number} */ total) => progress(total + i, 2 * total));
+  return assemble(report, mailLevels[chosen], encoded, facts, sink, onward);
 }

@@ -64,6 +64,23 @@ export function textBytes(text) {
 }
 
 /**
+ * A PDF text string (outline titles, document information) of any value, after the same rules as
+ * page text: cleaned, and every character the pages could not show as "?". Written as UTF-16BE in
+ * hexadecimal, so that nothing typed by the user needs escaping.
+ * @param {unknown} value
+ * @returns {string} "<feff…>", or "<feff>" for the empty text
+ */
+export function textString(value) {
+  let hex = 'feff';
+  for (const ch of clean(value)) {
+    const code = codeOf(ch);
+    const shown = code === 0x3f ? 0x3f : code >= 0x80 && code <= 0x9f ? /** @type {string} */ (extra[code - 0x80]).charCodeAt(0) : code;
+    hex += shown.toString(16).padStart(4, '0');
+  }
+  return `<${hex}>`;
+}
+
+/**
  * The ToUnicode CMap shared by both fonts, lines separated by line feeds.
  * @returns {string}
  */

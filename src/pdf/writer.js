@@ -83,16 +83,18 @@ export class Pdf {
   /**
    * Writes the cross-reference table and the trailer.
    * @param {number} root object number of the document catalog
+   * @param {number} [info] object number of the document information, if there is one
    * @returns {Promise<number>} the file's size in bytes
    */
-  async finish(root) {
+  async finish(root, info = 0) {
     const start = this.length;
     const count = this.offsets.length;
     if (this.offsets.some((offset, i) => i > 0 && offset === null)) throw new Error('PDF-Objekt fehlt.');
     let table = `xref\n0 ${count}\n0000000000 65535 f \n`;
     for (let i = 1; i < count; i++) table += `${String(this.offsets[i]).padStart(10, '0')} 00000 n \n`;
     await this.write(table);
-    await this.write(`trailer\n<< /Size ${count} /Root ${root} 0 R >>\nstartxref\n${start}\n%%EOF\n`);
+    const entries = `/Size ${count} /Root ${root} 0 R${info > 0 ? ` /Info ${info} 0 R` : ''}`;
+    await this.write(`trailer\n<< ${entries} >>\nstartxref\n${start}\n%%EOF\n`);
     return this.length;
   }
 }

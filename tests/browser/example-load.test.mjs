@@ -82,7 +82,7 @@ const expected = {
   logo: { type: 'image/png', size: [120, 64], src: 'data:image/png;base64,' },
   fields: ['Musterobjekt · Hausflur', 'Osnabrück · Beispieladresse', '2026-12-14', 'Kim Beispiel'],
   estimate: 'A4 · 2 Seiten',
-  options: { perPage: 4, quality: 'standard' },
+  options: { perPage: 4, quality: 'standard', cover: false, index: false },
   dirty: false,
   demo: true,
   busyText: 'Beispiel laden …',
@@ -129,7 +129,7 @@ test('the example: loading when clean, asking when dirty, loading twice, editing
       const v = await view(page);
       assert.deepEqual(await listed(page), ['A', 'B']);
       assert.equal(v.fields[0], 'Eigenes Projekt');
-      assert.deepEqual(v.options, { perPage: 2, quality: 'compact' });
+      assert.deepEqual(v.options, { perPage: 2, quality: 'compact', cover: false, index: false });
       assert.equal(v.dirty, true);
       assert.equal(v.demo, false);
     });
@@ -190,7 +190,7 @@ test('an example image that cannot be read leaves the current project as it was'
     const v = await view(page);
     assert.deepEqual(await listed(page), ['A', 'B']);
     assert.equal(v.fields[3], 'Jo Meier');
-    assert.deepEqual(v.options, { perPage: 2, quality: 'high' });
+    assert.deepEqual(v.options, { perPage: 2, quality: 'high', cover: false, index: false });
     assert.deepEqual([v.dirty, v.demo, v.logo], [true, false, null]);
     assert.deepEqual(app.errors, []);
   } finally {

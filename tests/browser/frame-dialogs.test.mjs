@@ -131,7 +131,7 @@ test('"Neu" without unsaved changes asks nothing and empties the project', async
   assert.deepEqual(await project(), emptied);
   assert.equal(await focused(), 'project');
   const { data, image, today } = await page.evaluate(() => window.shown);
-  assert.deepEqual(data, { project: '', location: '', date: today, author: '', perPage: 4, quality: 'standard' });
+  assert.deepEqual(data, { project: '', location: '', date: today, author: '', perPage: 4, quality: 'standard', cover: false, index: false });
   assert.equal(image, null);
 });
 

@@ -33,7 +33,7 @@ test('replaceProject disposes the old tiles and swaps the new project in', async
   });
   assert.deepEqual(after.oldTiles, [[null, '', true], [null, '', true], [null, '', true]], 'old items lose tile and handle, keep their data');
   for (const url of old) assert.equal(await served(page, url), false, 'old display handles released');
-  assert.deepEqual(after.options, { perPage: 2, quality: 'high' });
+  assert.deepEqual(after.options, { perPage: 2, quality: 'high', cover: false, index: false });
   assert.equal(after.checked, '2');
   assert.equal(after.quality, 'high');
   assert.equal(after.scrollTop, 0, 'workspace back at its top');
@@ -92,7 +92,7 @@ test('the page estimate follows the photo count and "Fotos pro Seite"', async ()
   await settle(page);
   await page.selectOption('#quality', 'compact');
   assert.equal((await flags(page)).dirty, true, 'changing the quality is a change');
-  assert.deepEqual(await page.evaluate(async () => (await import('./app.js')).outputOptions()), { perPage: 2, quality: 'compact' });
+  assert.deepEqual(await page.evaluate(async () => (await import('./app.js')).outputOptions()), { perPage: 2, quality: 'compact', cover: false, index: false });
 });
 
 test('tiles carry numbered accessible names, descriptions and a fixed tab order', async () => {

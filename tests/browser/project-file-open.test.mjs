@@ -89,7 +89,7 @@ async function buildProject(page) {
     for (const [blob, d] of described) photos.push(await app.makePhoto(blob, d));
     const logo = await app.parseLogo(pf.logo, true);
     app.replaceProject(
-      { project: 'Wohnhaus Bergstraße', location: 'Köln, Ölgasse 3', date: '2026-12-14', author: 'Jörg Müller', perPage: 2, quality: 'high' },
+      { project: 'Wohnhaus Bergstraße', location: 'Köln, Ölgasse 3', date: '2026-12-14', author: 'Jörg Müller', perPage: 2, quality: 'high', cover: false, index: false },
       photos,
       logo,
       false,
@@ -127,7 +127,7 @@ test('a project with JPEG, PNG and WebP photos, logo, umlauts and marks reads ba
       steps,
     };
   });
-  assert.deepEqual(result.data, { project: 'Wohnhaus Bergstraße', location: 'Köln, Ölgasse 3', date: '2026-12-14', author: 'Jörg Müller', perPage: 2, quality: 'high' });
+  assert.deepEqual(result.data, { project: 'Wohnhaus Bergstraße', location: 'Köln, Ölgasse 3', date: '2026-12-14', author: 'Jörg Müller', perPage: 2, quality: 'high', cover: false, index: false });
   assert.deepEqual(result.same.map((p) => [p.type, p.bytes, p.thumb, p.tile]), [
     ['image/jpeg', true, true, null],
     ['image/png', true, true, null],
@@ -203,7 +203,7 @@ test('a version 1 file with data URLs is opened', async () => {
       logoType: read.logo.blob.type,
     };
   });
-  assert.deepEqual(result.data, { project: 'Altbau', location: 'Bonn', date: '2024-02-29', author: 'Änne', perPage: 4, quality: 'compact' });
+  assert.deepEqual(result.data, { project: 'Altbau', location: 'Bonn', date: '2024-02-29', author: 'Änne', perPage: 4, quality: 'compact', cover: false, index: false });
   assert.deepEqual(result.types, ['image/jpeg', 'image/webp']);
   assert.equal(result.same, true);
   assert.equal(result.caption, 'Schäden');
@@ -366,7 +366,9 @@ test('version 3: saved, opened and saved again the same; without new marks or tu
       return new File([head, text, parts, app.PROJECT_END], 'x.merkalobilder');
     };
     const cases = [
-      ['a seventh photo member', (p) => { p.name = 'Foto'; }],
+      ['an eighth photo member', (p) => { p.file = 'Foto'; }],
+      ['a name with a line break', (p) => { p.name = 'IMG\n1.jpg'; }],
+      ['a cover of "ja"', (_p, m) => { m.cover = 'ja'; }],
       ['turn 4', (p) => { p.turn = 4; }],
       ['a label of 61 characters', (p) => { p.marks[1].text = 'ä'.repeat(61); }],
       ['1001 freehand numbers', (p) => { p.marks[2].points = Array(1001).fill(0.5); }],

@@ -156,7 +156,7 @@ export async function openReportPage(dir) {
       for (const p of input.photos) {
         // @ts-ignore
         const blob = p.bytes ? new Blob([new Uint8Array(p.bytes)], { type: p.type }) : await window.imageData(p.name, p.type);
-        photos.push({ blob, thumb: null, date: p.date ?? '', caption: p.caption ?? '', marks: p.marks ?? [] });
+        photos.push({ blob, thumb: null, date: p.date ?? '', caption: p.caption ?? '', marks: p.marks ?? [], name: p.origin ?? p.name ?? '' });
       }
       // @ts-ignore
       const logo = input.logo ? await window.imageData(input.logo, 'image/png') : null;
@@ -168,7 +168,7 @@ export async function openReportPage(dir) {
       try {
         // @ts-ignore
         length = await window.pdf.createPDF(
-          { ...input, photos, logo },
+          { ...input, photos, logo, created: input.created ? new Date(input.created) : undefined },
           async (bytes) => {
             chunks.push(bytes);
             sent += bytes.length;

@@ -43,7 +43,9 @@ const OPERATIONS = [
   { name: 'marks', act: (p, [, b]) => p.setMarks(b, [MARK]), after: 'A B* C', kinds: ['marks'] },
   { name: 'turn', act: (p, [, b]) => p.turnPhoto(b, { turn: 3, thumb: new Blob(['u']), marks: [MARK] }), after: 'A B*/3 C', kinds: ['turn'] },
   { name: 'field', act: (p) => p.setField('location', 'Berg'), header: { location: 'Berg' }, kinds: ['field'] },
-  { name: 'options', act: (p) => p.setOptions({ perPage: 2, quality: 'high' }), options: { perPage: 2, quality: 'high' }, kinds: ['options'] },
+  { name: 'options', act: (p) => p.setOptions({ perPage: 2, quality: 'high' }), options: { perPage: 2, quality: 'high', cover: false, index: false }, kinds: ['options'] },
+  { name: 'cover page', act: (p) => p.setOptions({ cover: true }), options: { cover: true }, kinds: ['options'] },
+  { name: 'photo index and e-mail size', act: (p) => p.setOptions({ index: true, quality: 'email' }), options: { index: true, quality: 'email' }, kinds: ['options'] },
   { name: 'logo', act: (p) => p.setLogo(LOGO), logo: LOGO, kinds: ['logo'] },
 ];
 
@@ -99,14 +101,14 @@ test('operations that change nothing leave no step and no dirty flag', () => {
 test('captions are cut to the limit; options and data fall back to their defaults', () => {
   const project = createProject();
   project.replace({ perPage: 3, quality: 'best', project: 7 }, [photo('A')], null, true);
-  assert.deepEqual(project.options, { perPage: 4, quality: 'standard' });
+  assert.deepEqual(project.options, { perPage: 4, quality: 'standard', cover: false, index: false });
   assert.deepEqual(project.header, { project: '', location: '', date: '', author: '' });
   assert.equal(project.demo, true);
   const [a] = project.photos;
   project.setCaption(a, 'x'.repeat(179) + '\u{1F600}');
   assert.equal(a.caption.length, 179, 'no half surrogate pair');
   project.setOptions({ quality: 'compact' });
-  assert.deepEqual(project.options, { perPage: 4, quality: 'compact' });
+  assert.deepEqual(project.options, { perPage: 4, quality: 'compact', cover: false, index: false });
 });
 
 test('the dirty flag follows the saved point through undo and redo', () => {
@@ -287,7 +289,7 @@ test('subscribe: every listener hears every change, a failing one does not stop 
   assert.deepEqual(heard, ['caption', 'caption', 'saved', 'preset']);
   assert.deepEqual([project.dirty, project.canUndo()], [false, true], 'a preset is no change');
   assert.deepEqual(project.header, { project: 'P', location: '', date: '', author: '' });
-  assert.deepEqual(project.options, { perPage: 2, quality: 'standard' });
+  assert.deepEqual(project.options, { perPage: 2, quality: 'standard', cover: false, index: false });
 });
 
 test('records say where photos went; replace names the photos it replaced', () => {
@@ -314,10 +316,10 @@ test('the snapshot holds everything to build the project again', () => {
   project.setOptions({ quality: 'high' });
   const snap = project.snapshot();
   assert.deepEqual(Object.keys(snap).sort(), ['demo', 'dirty', 'header', 'logo', 'options', 'photos']);
-  assert.deepEqual(Object.keys(snap.photos[0]).sort(), ['blob', 'caption', 'date', 'marks', 'thumb', 'turn']);
+  assert.deepEqual(Object.keys(snap.photos[0]).sort(), ['blob', 'caption', 'date', 'marks', 'name', 'thumb', 'turn']);
   assert.equal(snap.photos[0].blob, a.blob);
   assert.deepEqual(snap.photos[0].marks, [MARK]);
-  assert.deepEqual([snap.logo, snap.options, snap.dirty, snap.demo], [LOGO, { perPage: 4, quality: 'high' }, true, false]);
+  assert.deepEqual([snap.logo, snap.options, snap.dirty, snap.demo], [LOGO, { perPage: 4, quality: 'high', cover: false, index: false }, true, false]);
   assert.deepEqual(snap.header, { project: 'Haus', location: 'Ort', date: '2026-12-14', author: 'Jo' });
   snap.photos[0].marks.push(MARK);
   assert.equal(a.marks.length, 1, 'the snapshot does not reach back into the model');

@@ -3,6 +3,7 @@ import { Notice } from '../shell/notice.js';
 import { progress } from '../shell/run.js';
 import { UNREADABLE } from '../intake/picture.js';
 import { makePhoto } from '../intake/make-photo.js';
+import { fileName } from '../project/file-name.js';
 import { scaledPng } from '../intake/scale.js';
 import { parseLogo } from '../project-data/index.js';
 import { replaceProject } from '../project/index.js';
@@ -47,7 +48,7 @@ export async function loadDemo() {
     progress(LOADING_DEMO, i, entries.length);
     const entry = entries[i];
     const image = await exampleBlob(entry.image);
-    batch.push(await makePhoto(image, { caption: entry.caption, date: entry.date, marks: [] }));
+    batch.push(await makePhoto(image, { caption: entry.caption, date: entry.date, marks: [], name: fileName(entry.image) }));
   }
   progress(LOADING_DEMO, entries.length, entries.length);
   // Not embedded: reduced to a PNG of at most 640 px, which this small logo already is.

@@ -1,5 +1,5 @@
 // "PDF erstellen": the report written through a save target.
-import { createPDF } from '../../pdf/index.js';
+import { createPDF, MAIL_LIMIT } from '../../pdf/index.js';
 import { readHeader } from '../project-file/index.js';
 import { state } from '../project/index.js';
 import { run, progress } from '../shell/run.js';
@@ -13,19 +13,31 @@ export const FINISHING = 'PDF speichern …';
 export async function createReport() {
   // Read and check the input before the save dialog opens.
   const fields = readHeader();
-  const { perPage, quality } = state.options;
+  const { perPage, quality, cover, index } = state.options;
   const photos = state.photos.map((item) => ({
     blob: item.blob,
     marks: [...item.marks],
     caption: item.caption,
     date: item.date,
+    name: item.name ?? '',
     turn: item.turn ?? 0,
   }));
-  const input = { ...fields, logo: state.logo?.blob ?? null, perPage, quality, photos };
-  const status = await writeTo('pdf', (write) =>
-    createPDF(input, write, (i, n) => progress(i < n ? CREATING : FINISHING, i, n)),
-  );
-  notify(status);
+  const input = { ...fields, logo: state.logo?.blob ?? null, perPage, quality, cover, index, photos };
+  let length = 0;
+  const status = await writeTo('pdf', async (write) => {
+    length = await createPDF(input, write, (i, n) => progress(i < n ? CREATING : FINISHING, i, n));
+  });
+  if (quality === 'email' && length > MAIL_LIMIT) notify(`${status} ${tooLargeForMail(length)}`, null, true);
+  else notify(status);
+}
+
+/**
+ * What the notification adds when even the smallest images leave the report above the limit.
+ * @param {number} length the file's size in bytes
+ */
+export function tooLargeForMail(length) {
+  const mb = (Math.ceil(length / 100000) / 10).toLocaleString('de-DE', { minimumFractionDigits: 1 });
+  return `Die PDF-Datei ist mit ${mb} MB größer als 10 MB, auch mit der kleinsten Bildgröße. Bitte teilen Sie die Fotos auf mehrere Berichte auf.`;
 }
 
 export function bindReport() {

@@ -42,7 +42,7 @@ export async function addPhotos(entries, resolver = (entry) => /** @type {Blob} 
       const data = await resolver(entry);
       if (data.size > MAX_PICTURE) throw new Notice(TOO_LARGE);
       if (total + data.size > MAX_RAW) throw new Notice(PROJECT_TOO_LARGE);
-      const item = await makePhoto(data);
+      const item = await makePhoto(data, undefined, entry?.name);
       state.add([item], batch);
       total += item.blob.size;
       added += 1;

@@ -1,5 +1,6 @@
 // A new photo record: the kept bytes, a small thumbnail and the capture date.
 import { readImageMetadata } from '../../image-meta/index.js';
+import { fileName } from '../project/file-name.js';
 import { picture } from './picture.js';
 import { scaleImage, releaseCanvas, encode, toBlob } from './scale.js';
 
@@ -7,7 +8,7 @@ import { scaleImage, releaseCanvas, encode, toBlob } from './scale.js';
 export const THUMB_EDGE = 760;
 
 /** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
-/** @typedef {{ caption?: string, date?: string, marks?: any[], turn?: number }} PhotoDescription */
+/** @typedef {{ caption?: string, date?: string, marks?: any[], name?: string, turn?: number }} PhotoDescription */
 
 /**
  * The thumbnail as WebP, or, where the encoder gives something else (WebKitGTK gives PNG), as
@@ -42,13 +43,15 @@ export async function thumbFrom(upright) {
 
 /**
  * Makes a `PhotoItem` without a tile. With a description (project file, example) the data must
- * carry its true type and the stored caption, date and marks are kept; without one the date is
- * read from the image.
+ * carry its true type and the stored caption, date, marks, turn and name are kept; without one
+ * the date is read from the image.
  * @param {Blob} data
  * @param {PhotoDescription} [description]
+ * @param {string} [origin] the file's name as the picker or the drop gave it; a description
+ *   brings its own `name`
  * @returns {Promise<PhotoItem>}
  */
-export async function makePhoto(data, description) {
+export async function makePhoto(data, description, origin) {
   const { data: blob, bitmap } = await picture(data, description !== undefined, description?.turn ?? 0);
   let surface;
   try {
@@ -66,6 +69,8 @@ export async function makePhoto(data, description) {
       date,
       caption: description?.caption ?? '',
       marks: description?.marks ?? [],
+      // A description's name was checked where it came from and stays as it is.
+      name: description ? description.name ?? '' : fileName(origin),
       turn: description?.turn ?? 0,
     };
   } finally {

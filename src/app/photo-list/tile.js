@@ -1,5 +1,6 @@
 // One tile of the photo list: preview with badge and marks overlay, caption, tool row.
 import { drawPreview } from '../../pdf/index.js';
+import { captureTimeOf } from '../../image-meta/index.js';
 import { state, MAX_CAPTION, clampCaption, displayDate } from '../project/index.js';
 import { icon } from '../shell/icons.js';
 import { move, removePhoto } from './commands.js';
@@ -89,8 +90,13 @@ export function createTile(item) {
   const date = /** @type {HTMLElement} */ (tile.querySelector('.date'));
   const dateText = /** @type {HTMLElement} */ (tile.querySelector('.date-text'));
   if (item.date) {
-    dateText.textContent = displayDate(item.date);
+    const shown = displayDate(item.date);
+    dateText.textContent = shown;
     date.title = 'Aufnahmedatum';
+    // The time is read from the photo's bytes, later; only this tile of the item takes it.
+    captureTimeOf(item.blob, item.date).then((time) => {
+      if (time && item.tile === tile) date.title = `Aufgenommen am ${shown} um ${time} Uhr`;
+    });
   } else {
     dateText.textContent = 'Kein Datum';
     date.title = 'Kein Aufnahmedatum gefunden';

@@ -34,7 +34,8 @@ export async function readProject(file, report = progress) {
     const blob = await source.photo(i);
     const marks = entry.marks.map((/** @type {any} */ m) => copyMark(m));
     try {
-      photos.push(await makePhoto(blob, { caption: entry.caption, date: entry.date, marks, turn: entry.turn ?? 0 }));
+      const description = { caption: entry.caption, date: entry.date, marks, turn: entry.turn ?? 0, name: entry.name ?? '' };
+      photos.push(await makePhoto(blob, description));
     } catch (error) {
       // Bytes that were read but can no longer be held or read back (the engine's storage for
       // image data is full) fail without a message of their own: name the photo.
@@ -50,6 +51,8 @@ export async function readProject(file, report = progress) {
       author: data.author,
       perPage: data.perPage,
       quality: data.quality,
+      cover: data.cover ?? false,
+      index: data.index ?? false,
     },
     photos,
     logo,

@@ -3,7 +3,7 @@
 // version grows by rows, not by code. Pure: no DOM.
 import { validMark } from '../../pdf/index.js';
 import { validHeader, isDate, textOK } from '../project-data/validate.js';
-import { MAX_PHOTOS, MAX_PICTURE, MAX_LOGO, MAX_MARKS, MAX_RAW, MAX_CAPTION } from '../project/limits.js';
+import { MAX_PHOTOS, MAX_PICTURE, MAX_LOGO, MAX_MARKS, MAX_RAW, MAX_CAPTION, MAX_FILE_NAME } from '../project/limits.js';
 import { Notice } from '../shell/notice.js';
 import { FORMAT, IMAGE_TYPES, INVALID, TOO_MUCH_DATA } from './format.js';
 
@@ -17,7 +17,7 @@ export const LATEST = 3;
  * @type {Readonly<Record<'quality' | 'mark' | 'turn', readonly (readonly [unknown, number])[]>>}
  */
 export const VALUES = Object.freeze({
-  quality: [['compact', 1], ['standard', 1], ['high', 1]],
+  quality: [['compact', 1], ['standard', 1], ['high', 1], ['email', 3]],
   mark: [
     ['arrow', 1], ['ellipse', 1], ['rect', 1],
     ['number', 3], ['label', 3], ['freehand', 3], ['redact', 3],
@@ -37,19 +37,25 @@ export function valuesOf(set, version) {
 /**
  * One member of an object of the file: its name, the versions that have it (`since` to `until`),
  * its rule, and for a member that not every written version has, the value that lets a lower
- * version leave it out (`plain`).
+ * version leave it out (`plain`), or `dropped` when a lower version leaves it out whatever it
+ * holds (what it holds is then not kept).
  * @typedef {object} Member
  * @property {string} name
  * @property {number} since
  * @property {number} [until]
  * @property {(value: any, version: number, entry: any) => boolean} rule
  * @property {unknown} [plain]
+ * @property {boolean} [dropped]
  */
 
 /** @param {unknown} v */
 const isText = (v) => typeof v === 'string';
 /** @param {any} v @param {number} limit */
 const sizeOK = (v, limit) => Number.isSafeInteger(v) && v > 23 && v <= limit;
+/** @param {unknown} v */
+const isFlag = (v) => typeof v === 'boolean';
+/** A file name: the caption's characters on one line. @param {unknown} v */
+const nameOK = (v) => textOK(v, MAX_FILE_NAME) && !/[\r\n]/.test(/** @type {string} */ (v));
 
 /** Members of the top-level object, in the order they are written. @type {readonly Member[]} */
 export const TOP = Object.freeze([
@@ -66,6 +72,8 @@ export const TOP = Object.freeze([
   },
   { name: 'perPage', since: 1, rule: (v) => v === 2 || v === 4 },
   { name: 'quality', since: 1, rule: (v, version) => valuesOf('quality', version).includes(v) },
+  { name: 'cover', since: 3, rule: isFlag, plain: false },
+  { name: 'index', since: 3, rule: isFlag, plain: false },
   { name: 'photos', since: 1, rule: (v) => Array.isArray(v) && v.length <= MAX_PHOTOS },
 ]);
 
@@ -78,6 +86,7 @@ export const PHOTO = Object.freeze([
   { name: 'caption', since: 1, rule: (v) => textOK(v, MAX_CAPTION) },
   { name: 'date', since: 1, rule: (v) => typeof v === 'string' && isDate(v) },
   { name: 'marks', since: 1, rule: (v, version) => validMarks(v, version) },
+  { name: 'name', since: 3, rule: nameOK, dropped: true },
   { name: 'turn', since: 3, rule: (v, version) => valuesOf('turn', version).includes(v), plain: 0 },
 ]);
 
@@ -160,7 +169,7 @@ export function shapeFor(full, table, version) {
   const out = {};
   for (const m of table) {
     if (inVersion(m, version)) out[m.name] = full[m.name];
-    else if (Object.hasOwn(full, m.name) && full[m.name] !== m.plain) return null;
+    else if (Object.hasOwn(full, m.name) && !m.dropped && full[m.name] !== m.plain) return null;
   }
   return out;
 }

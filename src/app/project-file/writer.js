@@ -24,7 +24,9 @@ import {
  * @property {Part | null} logo
  * @property {number} perPage
  * @property {string} quality
- * @property {Array<Part & { caption: string, date: string, marks: any[], turn?: number }>} photos
+ * @property {boolean} [cover]
+ * @property {boolean} [index]
+ * @property {Array<Part & { caption: string, date: string, marks: any[], name?: string, turn?: number }>} photos
  * @typedef {object} PreparedProject
  * @property {ProjectManifest} manifest
  * @property {Uint8Array} head the 20-byte head
@@ -114,8 +116,10 @@ export function prepareManifest({ header, logo, options, photos }) {
     logo: logo ? part(logo.blob) : null,
     perPage: options.perPage,
     quality: options.quality,
+    cover: options.cover ?? false,
+    index: options.index ?? false,
     photos: items.map((item) => ({
-      ...part(item.blob), caption: item.caption, date: item.date, marks: item.marks, turn: item.turn ?? 0,
+      ...part(item.blob), caption: item.caption, date: item.date, marks: item.marks, name: item.name ?? '', turn: item.turn ?? 0,
     })),
   };
   const manifest = chooseVersion(full);

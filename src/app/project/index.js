@@ -4,6 +4,7 @@ import { createProject } from './model.js';
 export * from './limits.js';
 export { badgeText, pageEstimate, displayDate, clampCaption } from './labels.js';
 export { QUALITIES, normalOptions } from './options.js';
+export { fileName } from './file-name.js';
 export { createProject } from './model.js';
 export { createHistory, HISTORY_LIMIT } from './history.js';
 

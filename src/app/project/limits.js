@@ -12,5 +12,7 @@ export const MAX_LOGO = 2 * MiB;
 export const MAX_PIXELS = 65000000;
 export const MAX_EDGE = 16384;
 export const MAX_CAPTION = 180;
+/** A photo's original file name. */
+export const MAX_FILE_NAME = 255;
 /** Each of the project data texts (project, location, author). */
 export const MAX_HEADER_TEXT = 90;

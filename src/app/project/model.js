@@ -29,7 +29,7 @@ import { createHistory } from './history.js';
  * - `marks` {item}: its marks were replaced
  * - `turn` {item}: it was turned: its `turn`, thumbnail and marks were replaced
  * - `field` {key}: one of the four project data texts changed
- * - `options` {}: `perPage` or `quality` changed
+ * - `options` {}: `perPage`, `quality`, `cover` or `index` changed
  * - `logo` {}: the logo was set or removed
  * - `replace` {previous}: a whole new project was swapped in (`previous` lists the photos it
  *   replaced); the history starts anew
@@ -71,7 +71,7 @@ import { createHistory } from './history.js';
 /**
  * Everything needed to build the project again; photo bytes are shared, not copied.
  * @typedef {object} ProjectSnapshot
- * @property {{ blob: Blob, thumb: Blob, date: string, caption: string, marks: any[], turn: number }[]} photos
+ * @property {{ blob: Blob, thumb: Blob, date: string, caption: string, marks: any[], name: string, turn: number }[]} photos
  * @property {LogoImage | null} logo
  * @property {ProjectHeader} header
  * @property {OutputOptions} options
@@ -90,7 +90,7 @@ function headerOf(data) {
 }
 
 /** @param {OutputOptions} a @param {OutputOptions} b */
-const sameOptions = (a, b) => a.perPage === b.perPage && a.quality === b.quality;
+const sameOptions = (a, b) => a.perPage === b.perPage && a.quality === b.quality && a.cover === b.cover && a.index === b.index;
 
 /**
  * Steps of one visit of a field, or of one batch, become one step.
@@ -370,7 +370,7 @@ export function createProject(settings = {}) {
       edit({ kind: 'field', key, before: header[key], after, group: visit ?? undefined });
     },
 
-    /** @param {{ perPage?: unknown, quality?: unknown }} next */
+    /** @param {{ perPage?: unknown, quality?: unknown, cover?: unknown, index?: unknown }} next */
     setOptions(next) {
       const after = normalOptions({ ...options, ...next });
       if (sameOptions(after, options)) return;
@@ -439,7 +439,9 @@ export function createProject(settings = {}) {
     /** @returns {ProjectSnapshot} */
     snapshot() {
       return {
-        photos: photos.map(({ blob, thumb, date, caption, marks, turn }) => ({ blob, thumb, date, caption, marks: marks.slice(), turn: turn ?? 0 })),
+        photos: photos.map(({ blob, thumb, date, caption, marks, name, turn }) => ({
+          blob, thumb, date, caption, marks: marks.slice(), name: name ?? '', turn: turn ?? 0,
+        })),
         logo,
         header: { ...header },
         options: { ...options },

@@ -10,6 +10,7 @@
  * @property {string} date capture date "YYYY-MM-DD", or ""
  * @property {string} caption at most 180 characters, may contain line breaks
  * @property {any[]} marks at most 150 marks, coordinates as fractions of the upright, turned photo
+ * @property {string} [name] the original file name (at most 255 characters), "" when unknown
  * @property {number} [turn] quarter turns clockwise after the orientation of the image data, 0 to 3
  * @property {HTMLLIElement | null} [tile] its tile while listed
  * @property {string} [url] display handle of `thumb` shown by the tile
@@ -28,12 +29,14 @@
  * How the PDF is laid out.
  * @typedef {object} OutputOptions
  * @property {2 | 4} perPage
- * @property {'compact' | 'standard' | 'high'} quality
+ * @property {'compact' | 'standard' | 'high' | 'email'} quality
+ * @property {boolean} cover "Deckblatt": a cover page before the photo pages
+ * @property {boolean} index "Fotoverzeichnis": the photo index after the photo pages
  */
 
 /**
  * What `replaceProject` receives besides the photos: the project data and the output options.
- * @typedef {ProjectHeader & { perPage: number, quality: string }} ProjectData
+ * @typedef {ProjectHeader & { perPage: number, quality: string, cover?: boolean, index?: boolean }} ProjectData
  */
 
 export {};

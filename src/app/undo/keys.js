@@ -48,9 +48,15 @@ function focusOn(step, back) {
       focusPreview(step.item);
       break;
     case 'options': {
-      const perPage = step.before.perPage !== step.after.perPage;
-      const segment = /** @type {HTMLElement | null} */ (document.querySelector(`input[name="per-page"][value="${state.options.perPage}"]`));
-      if (perPage) segment?.focus();
+      const { perPage, cover, index } = state.options;
+      // The switch whose value changed takes the focus, on its now chosen half.
+      const changed = [
+        ['per-page', step.before.perPage !== step.after.perPage, String(perPage)],
+        ['cover', step.before.cover !== step.after.cover, cover ? 'on' : 'off'],
+        ['index', step.before.index !== step.after.index, index ? 'on' : 'off'],
+      ].find(([, differs]) => differs);
+      const segment = changed && /** @type {HTMLElement | null} */ (document.querySelector(`input[name="${changed[0]}"][value="${changed[2]}"]`));
+      if (segment) segment.focus();
       else focusId('quality');
       break;
     }
