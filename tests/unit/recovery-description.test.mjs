@@ -27,7 +27,9 @@ function sample() {
 
 test('a description reads back to the project it was made of', () => {
   const d = readDescription(bytes(sample()));
-  assert.deepEqual(d.data, { project: 'Wohnhaus Bergstraße', location: 'Köln', date: '2026-12-14', author: 'Jörg', perPage: 2, quality: 'high' });
+  assert.deepEqual(d.data, {
+    project: 'Wohnhaus Bergstraße', location: 'Köln', date: '2026-12-14', author: 'Jörg', perPage: 2, quality: 'high', cover: false, index: false,
+  });
   assert.deepEqual(d.logo, { sha256: sha(3), type: 'image/png', size: 50 });
   assert.deepEqual(d.photos.map((p) => [p.sha256, p.type, p.size, p.caption, p.date, p.marks.length]), [
     [sha(1), 'image/jpeg', 100, 'Riss\nüber der Tür', '2024-02-29', 0],
@@ -69,7 +71,7 @@ test('the question names the project, the photos and the time of the last change
   assert.match(recoverySummary(one), /^Ein Projekt ohne Namen mit 1 Foto wurde nicht gespeichert\./);
 });
 
-test('a turned photo with marks of every kind is kept like a project file keeps it', () => {
+test('a turned, named photo with marks of every kind and the report options are kept like a project file keeps them', () => {
   const photo = blob(100);
   const marks = [
     { type: 'number', color: 'red', x1: 0.1, y1: 0.1, x2: 0.1, y2: 0.1 },
@@ -79,13 +81,15 @@ test('a turned photo with marks of every kind is kept like a project file keeps 
   ];
   const snap = {
     header: { project: '', location: '', date: '', author: '' },
-    options: { perPage: 4, quality: 'standard' },
+    options: { perPage: 4, quality: 'email', cover: true, index: true },
     logo: null,
-    photos: [{ blob: photo, caption: '', date: '', marks, turn: 3 }],
+    photos: [{ blob: photo, caption: '', date: '', marks, turn: 3, name: 'IMG_0001.JPG' }],
     demo: false,
   };
   const d = readDescription(bytes(describeProject(snap, () => sha(9), new Date())));
   assert.equal(d.photos[0].turn, 3);
+  assert.equal(d.photos[0].name, 'IMG_0001.JPG');
+  assert.deepEqual([d.data.quality, d.data.cover, d.data.index], ['email', true, true]);
   assert.deepEqual(d.photos[0].marks, marks);
   // A turn the project file would refuse is refused here too.
   const bad = describeProject({ ...snap, photos: [{ ...snap.photos[0], turn: 4 }] }, () => sha(9), new Date());

@@ -86,7 +86,7 @@ export const PHOTO = Object.freeze([
   { name: 'caption', since: 1, rule: (v) => textOK(v, MAX_CAPTION) },
   { name: 'date', since: 1, rule: (v) => typeof v === 'string' && isDate(v) },
   { name: 'marks', since: 1, rule: (v, version) => validMarks(v, version) },
-  { name: 'name', since: 3, rule: nameOK, dropped: true },
+  { name: 'name', since: 3, rule: nameOK, plain: '', dropped: true },
   { name: 'turn', since: 3, rule: (v, version) => valuesOf('turn', version).includes(v), plain: 0 },
 ]);
 
