@@ -60,10 +60,11 @@ protected:
     // Images handed over become photos; the project then gets captions and data, and is saved.
     std::string make_project(const std::string& name, const std::string& project) {
         hand({*dir / "eins.png", *dir / "zwei.jpg"});
-        EXPECT_EQ(state(h)["photos"].size(), 2u);
+        // The handed files' task may start late on a slow (sanitized) build.
+        EXPECT_TRUE(h.wait_until([&] { return state(h)["photos"].size() == 2u; }, 60000));
         h.eval(R"JS(
           const app = await import('./app.js');
-          app.state.photos.forEach((p, i) => (p.caption = 'Bild ' + (i + 1)));
+          app.state.photos.forEach((p, i) => app.state.setCaption(p, 'Bild ' + (i + 1)));
           const input = document.getElementById('project');
           input.value = )JS" + json(project).dump() + R"JS(;
           input.dispatchEvent(new Event('input', { bubbles: true }));
