@@ -74,7 +74,7 @@ test('the recovery question: Esc does not answer, "Verwerfen" discards, "Wiederh
     assert.deepEqual(restored, {
       caption: 'Riss über der Tür', date: '2024-02-29', marks: [{ type: 'arrow', color: 'red', x1: 0.1, y1: 0.2, x2: 0.8, y2: 0.9 }],
       dirty: true, header: { project: 'Wohnhaus Bergstraße', location: 'Köln', date: '2026-12-14', author: 'Jörg' },
-      options: { perPage: 2, quality: 'high' }, tile: 'Riss über der Tür',
+      options: { perPage: 2, quality: 'high', cover: false, index: false }, tile: 'Riss über der Tür',
     });
     // The restored project is kept again, without sending its photo once more.
     await page.waitForFunction(() => window.calls.includes('recovery_write'), null, { timeout: 5000 });

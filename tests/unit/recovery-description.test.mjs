@@ -94,4 +94,11 @@ test('a turned, named photo with marks of every kind and the report options are 
   // A turn the project file would refuse is refused here too.
   const bad = describeProject({ ...snap, photos: [{ ...snap.photos[0], turn: 4 }] }, () => sha(9), new Date());
   assert.throws(() => readDescription(bytes(bad)), (e) => e instanceof Notice && e.message === DAMAGED);
+  // A copy of an earlier version lacks the newer members: they read as not used. A member the
+  // copy does not know is refused.
+  const { cover, index, ...older } = describeProject(snap, () => sha(9), new Date());
+  older.photos = older.photos.map(({ turn, name, ...rest }) => rest);
+  const read = readDescription(bytes(older));
+  assert.deepEqual([read.data.cover, read.data.index, read.photos[0].turn, read.photos[0].name], [false, false, 0, '']);
+  assert.throws(() => readDescription(bytes({ ...older, extra: 1 })), (e) => e instanceof Notice && e.message === DAMAGED);
 });

@@ -97,9 +97,12 @@ export function readDescription(bytes) {
     logo: d.logo && { type: d.logo.type, size: d.logo.size },
     photos: d.photos.map((/** @type {any} */ p) => ({ type: p.type, size: p.size, ...pick(p, PHOTO_FIELDS) })),
   };
-  // Exactly the listed members, in any order: JSON's own order is no rule of the copy.
+  // No member the copy does not know, in any order; one that a copy of an earlier version
+  // lacks counts as not used, as in a project file of that version.
   const TOP_MEMBERS = ['format', 'version', 'changed', 'demo', ...TOP_FIELDS.map((m) => m.name), 'logo', 'photos'];
-  ok(Object.keys(d).length === TOP_MEMBERS.length && TOP_MEMBERS.every((k) => Object.hasOwn(d, k)));
+  const PHOTO_MEMBERS = ['sha256', 'type', 'size', ...PHOTO_FIELDS.map((m) => m.name)];
+  ok(Object.keys(d).every((k) => TOP_MEMBERS.includes(k)));
+  ok(d.photos.every((/** @type {any} */ p) => Object.keys(p).every((k) => PHOTO_MEMBERS.includes(k))));
   try {
     validateProject(manifest, LATEST);
   } catch {
