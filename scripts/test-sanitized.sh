@@ -12,7 +12,8 @@ jobs=${JOBS:-6}
 # The test that takes the address space away from the drop reader cannot run here: the
 # sanitizers' own memory needs it, and AddressSanitizer ends the process when an allocation
 # fails instead of letting it throw.
-unfit='NoMemoryForTheBytesIsAReason'
+# The checks of the desktop files run no code of ours and need the icons of a full build.
+unfit='NoMemoryForTheBytesIsAReason|desktop_files|desktop_entry_valid|metainfo_valid'
 
 case "$kind" in
   address)
