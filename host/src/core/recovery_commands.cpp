@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/pooled_reply.h"
+
 namespace merkalo {
 
 namespace {
@@ -17,33 +19,6 @@ constexpr std::string_view kBadBlock = "Ungültiger Datenblock.";
 constexpr std::string_view kInterrupted = "Die Wiederherstellungskopie wurde unterbrochen.";
 
 CommandReply refuse(std::string_view text) { return CommandReply::error(std::string(text)); }
-
-// Replies exactly once, also when the work throws or the pool drops it.
-class OnceReply {
-public:
-    explicit OnceReply(ReplyFn reply) : reply_(std::move(reply)) {}
-    ~OnceReply() {
-        if (reply_) reply_(refuse(kInterrupted));
-    }
-    void send(CommandReply r) {
-        if (reply_) std::exchange(reply_, nullptr)(std::move(r));
-    }
-
-private:
-    ReplyFn reply_;
-};
-
-template <class Work>
-void post_work(WorkerPool& pool, ReplyFn reply, Work work) {
-    auto once = std::make_shared<OnceReply>(std::move(reply));
-    pool.post([once, work = std::move(work)]() mutable {
-        try {
-            once->send(work());
-        } catch (...) {
-            once->send(refuse(kInterrupted));
-        }
-    });
-}
 
 // The JSON object of the call with exactly the named members, or nothing.
 std::optional<nlohmann::json> object_with(const CommandCall& call, std::initializer_list<std::string_view> members) {
@@ -65,7 +40,7 @@ void add_plain(CommandTable& table, const char* name, WorkerPool* pool, std::fun
     table.add(name, {1 << 10, [pool, work = std::move(work)](CommandCall call, ReplyFn reply) {
                   if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
                   if (!object_with(call, {})) return reply(refuse(kBadRequest));
-                  post_work(*pool, std::move(reply), work);
+                  post_work(*pool, std::move(reply), kInterrupted, work);
               }});
 }
 
@@ -85,19 +60,19 @@ void register_recovery_commands(CommandTable& table, RecoveryStore& store, Worke
                   auto body = object_with(call, {"size"});
                   auto size = body ? whole_number((*body)["size"]) : std::nullopt;
                   if (!size) return reply(refuse(kBadRequest));
-                  post_work(*p, std::move(reply), [s, size = *size] { return s->begin_photo(size); });
+                  post_work(*p, std::move(reply), kInterrupted, [s, size = *size] { return s->begin_photo(size); });
               }});
 
     table.add("recovery_photo", {kMaxRecoveryPiece, [s, p](CommandCall call, ReplyFn reply) {
                   if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
                   if (call.body_kind != BodyKind::Raw) return reply(refuse(kNotBinary));
                   if (call.body_over_limit) {
-                      return post_work(*p, std::move(reply), [s] {
+                      return post_work(*p, std::move(reply), kInterrupted, [s] {
                           s->abort_photo();
                           return refuse(kBadBlock);
                       });
                   }
-                  post_work(*p, std::move(reply), [s, piece = std::move(call.body)] {
+                  post_work(*p, std::move(reply), kInterrupted, [s, piece = std::move(call.body)] {
                       return s->photo_piece(std::span<const std::uint8_t>(piece));
                   });
               }});
@@ -106,7 +81,7 @@ void register_recovery_commands(CommandTable& table, RecoveryStore& store, Worke
                   if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
                   if (call.body_kind != BodyKind::Raw) return reply(refuse(kNotBinary));
                   if (call.body_over_limit) return reply(refuse(kBadRequest));
-                  post_work(*p, std::move(reply), [s, json = std::move(call.body)] {
+                  post_work(*p, std::move(reply), kInterrupted, [s, json = std::move(call.body)] {
                       return s->write_description(std::span<const std::uint8_t>(json));
                   });
               }});
@@ -117,7 +92,7 @@ void register_recovery_commands(CommandTable& table, RecoveryStore& store, Worke
                   if (!body || !(*body)["sha256"].is_string()) return reply(refuse(kBadRequest));
                   auto offset = whole_number((*body)["offset"]);
                   if (!offset) return reply(refuse(kBadRequest));
-                  post_work(*p, std::move(reply), [s, sha = (*body)["sha256"].get<std::string>(), at = *offset] {
+                  post_work(*p, std::move(reply), kInterrupted, [s, sha = (*body)["sha256"].get<std::string>(), at = *offset] {
                       return s->read_photo(sha, at);
                   });
               }});
@@ -126,7 +101,7 @@ void register_recovery_commands(CommandTable& table, RecoveryStore& store, Worke
                   if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
                   auto body = object_with(call, {"keep_photos"});
                   if (!body || !(*body)["keep_photos"].is_boolean()) return reply(refuse(kBadRequest));
-                  post_work(*p, std::move(reply), [s, keep = (*body)["keep_photos"].get<bool>()] {
+                  post_work(*p, std::move(reply), kInterrupted, [s, keep = (*body)["keep_photos"].get<bool>()] {
                       return s->discard(keep);
                   });
               }});

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/pooled_reply.h"
+
 namespace merkalo {
 
 namespace {
@@ -22,34 +24,6 @@ SaveSessions& process_sessions() {
 }
 
 CommandReply refuse(std::string_view text) { return CommandReply::error(std::string(text)); }
-
-// Replies exactly once: with the work's result, or with the fault text when the work threw
-// or never ran (the pool dropped it).
-class OnceReply {
-public:
-    explicit OnceReply(ReplyFn reply) : reply_(std::move(reply)) {}
-    ~OnceReply() {
-        if (reply_) reply_(refuse(kInterrupted));
-    }
-    void send(CommandReply r) {
-        if (reply_) std::exchange(reply_, nullptr)(std::move(r));
-    }
-
-private:
-    ReplyFn reply_;
-};
-
-template <class Work>
-void post_work(WorkerPool& pool, ReplyFn reply, Work work) {
-    auto once = std::make_shared<OnceReply>(std::move(reply));
-    pool.post([once, work = std::move(work)]() mutable {
-        try {
-            once->send(work());
-        } catch (...) {
-            once->send(refuse(kInterrupted));
-        }
-    });
-}
 
 std::optional<nlohmann::json> json_body(const CommandCall& call) {
     if (call.body_kind != BodyKind::Json || call.body_over_limit) return std::nullopt;
@@ -85,7 +59,7 @@ void register_save_commands(CommandTable& table, SaveSessions& sessions, SaveDia
                   if (member == body->end() || !member->is_string()) return reply(refuse(kKindMissing));
                   auto kind = parse_save_kind(member->get_ref<const std::string&>());
                   if (!kind) return reply(refuse(kKindUnknown));
-                  post_work(*p, std::move(reply), [s, d, kind = *kind] { return s->begin(kind, *d); });
+                  post_work(*p, std::move(reply), kInterrupted, [s, d, kind = *kind] { return s->begin(kind, *d); });
               }});
 
     table.add("save_chunk", {kMaxSaveBlock, [s, p](CommandCall call, ReplyFn reply) {
@@ -93,9 +67,9 @@ void register_save_commands(CommandTable& table, SaveSessions& sessions, SaveDia
                   if (call.body_kind != BodyKind::Raw) return reply(refuse(kNotBinary));
                   if (call.body_over_limit) {
                       // Taking the session lock may wait for a block being written: not here.
-                      return post_work(*p, std::move(reply), [s] { return s->refuse_oversized_block(); });
+                      return post_work(*p, std::move(reply), kInterrupted, [s] { return s->refuse_oversized_block(); });
                   }
-                  post_work(*p, std::move(reply), [s, block = std::move(call.body)] {
+                  post_work(*p, std::move(reply), kInterrupted, [s, block = std::move(call.body)] {
                       return s->chunk(std::span<const std::uint8_t>(block));
                   });
               }});
@@ -103,13 +77,13 @@ void register_save_commands(CommandTable& table, SaveSessions& sessions, SaveDia
     table.add("save_finish", {1 << 20, [s, p](CommandCall call, ReplyFn reply) {
                   if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
                   if (!empty_object(call)) return reply(refuse(kBadRequest));
-                  post_work(*p, std::move(reply), [s] { return s->finish(); });
+                  post_work(*p, std::move(reply), kInterrupted, [s] { return s->finish(); });
               }});
 
     table.add("save_abort", {1 << 20, [s, p](CommandCall call, ReplyFn reply) {
                   if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
                   if (!empty_object(call)) return reply(refuse(kBadRequest));
-                  post_work(*p, std::move(reply), [s] { return s->abort(); });
+                  post_work(*p, std::move(reply), kInterrupted, [s] { return s->abort(); });
               }});
 }
 
