@@ -18,30 +18,38 @@ convert -size 64x48 xc:#30a050 "PNG:$home/eins.png" || fail "fixture"
 convert -size 64x48 gradient:#d04020-#2040d0 "JPEG:$home/zwei.jpg" || fail "fixture"
 
 windows() { xdotool search --onlyvisible --name '^MerkaloBilder$' 2>/dev/null; }
+# Waits up to $1 seconds for the command after it to succeed. The bounds are generous: a
+# sanitizer build on a loaded machine takes many seconds to show its window.
+until_ok() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do [ "$SECONDS" -ge "$end" ] && return 1; sleep 0.1; done
+}
+has_window() { [ -n "$(windows)" ]; }
+saved() { [ -s "$1" ] && ! ls "$(dirname "$1")"/.merkalobilder-* >/dev/null 2>&1; }
 
 # Ctrl+S (or the key $2 with the dialog titled $3) in the window, the real save dialog answered
 # with the path $1; waits for the file.
 save_as() {
   rm -f "$1"
-  xdotool windowfocus --sync "$(windows | head -1)" key "${2:-ctrl+s}"
-  local dialog=""
-  for _ in $(seq 100); do
-    dialog=$(xdotool search --onlyvisible --name "${3:-MerkaloBilder-Projekt speichern}" 2>/dev/null | head -1)
-    [ -n "$dialog" ] && break
-    sleep 0.1
+  local title=${3:-MerkaloBilder-Projekt speichern} dialog="" tries
+  # The key is sent again while no dialog shows: a slow start may not have its page listening yet.
+  for tries in 1 2 3 4 5 6; do
+    xdotool windowfocus --sync "$(windows | head -1)" key "${2:-ctrl+s}"
+    until_ok 10 xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 && break
   done
-  [ -n "$dialog" ] || fail "no save dialog"
+  xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 || fail "no save dialog"
+  dialog=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1)
   sleep 0.5
   xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 10 "$1"
   xdotool key Return
-  for _ in $(seq 100); do [ -s "$1" ] && ! ls "$(dirname "$1")"/.merkalobilder-* >/dev/null 2>&1 && break; sleep 0.1; done
-  [ -s "$1" ] || fail "nothing saved at $1"
+  until_ok 60 saved "$1" || fail "nothing saved at $1"
   sleep 0.5
 }
 # Whether the recent files name the file $1 with the media type $2 and this application.
 recent() {
   local xbel=$XDG_DATA_HOME/recently-used.xbel
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     node -e '
       const [xbel, file, type] = process.argv.slice(1);
       const text = require("fs").readFileSync(xbel, "utf8");
@@ -58,12 +66,11 @@ holds() { node -e 'const fs = require("fs"); process.exit(fs.readFileSync(proces
 
 "$exe" "$home/eins.png" &
 pid=$!
-for _ in $(seq 100); do [ -n "$(windows)" ] && break; sleep 0.1; done
-[ -n "$(windows)" ] || fail "no window"
+until_ok 90 has_window || fail "no window"
 sleep 2
 
 # A second start hands its file over and ends at once with status 0.
-timeout 20 "$exe" "$home/zwei.jpg"
+timeout 60 "$exe" "$home/zwei.jpg"
 status=$?
 [ "$status" -eq 0 ] || fail "second start ended with $status"
 kill -0 "$pid" 2>/dev/null || fail "the first instance has gone"
@@ -71,11 +78,16 @@ sleep 1
 [ "$(windows | wc -l)" -eq 1 ] || fail "windows: $(windows | tr '\n' ' ')"
 
 # A start without files only raises the window.
-timeout 20 "$exe" || fail "third start"
+timeout 60 "$exe" || fail "third start"
 [ "$(windows | wc -l)" -eq 1 ] || fail "a start without files opened a window"
 
 # Both images are in the project: the one given at the start and the one handed over.
-save_as "$home/beide.merkalobilder"
+# A slow start may still be taking the photos in: saved again until both are there.
+for tries in 1 2 3 4 5; do
+  save_as "$home/beide.merkalobilder"
+  holds "$home/beide.merkalobilder" "$home/eins.png" && holds "$home/beide.merkalobilder" "$home/zwei.jpg" && break
+  sleep 3
+done
 holds "$home/beide.merkalobilder" "$home/eins.png" || fail "first image missing"
 holds "$home/beide.merkalobilder" "$home/zwei.jpg" || fail "handed-over image missing"
 save_as "$home/bericht.pdf" ctrl+p 'PDF-Protokoll speichern'
@@ -95,7 +107,7 @@ pid=""
 cp "$home/beide.merkalobilder" "$home/kopie.merkalobilder"
 "$exe" "$home/kopie.merkalobilder" &
 pid=$!
-for _ in $(seq 100); do [ -n "$(windows)" ] && break; sleep 0.1; done
+until_ok 90 has_window || fail "no window for the project file"
 recent "$home/kopie.merkalobilder" application/x-merkalobilder || fail "opened project not in the recent files"
 sleep 1
 save_as "$home/wieder.merkalobilder"
