@@ -29,6 +29,10 @@ before(() => {
   // A JPEG with a sound frame header and nothing decodable behind it.
   f['broken.jpg'] = path.join(tmp.dir, 'broken.jpg');
   writeFileSync(f['broken.jpg'], cat([0xff, 0xd8], segment(0xc0, [8, 0, 10, 0, 10, 1, 1, 0x11, 0]), new Uint8Array(64).fill(0x55)));
+  // Handed over as a file, not as a buffer: sending 32 MiB through the driver can outlast its
+  // timeout on a loaded machine.
+  f['riesig.jpg'] = path.join(tmp.dir, 'riesig.jpg');
+  writeFileSync(f['riesig.jpg'], Buffer.alloc(32 * 1048576 + 1));
 });
 
 after(() => tmp?.remove());
@@ -95,7 +99,7 @@ test('each reason of a skipped file, and names cut to 60 characters', async () =
       [[payload('huge.png', bytes('huge.png'))], `0 von 1 übernommen. huge.png: ${SIZE}`],
       [[payload('broken.jpg', bytes('broken.jpg'))], '0 von 1 übernommen. broken.jpg: Bild beschädigt oder nicht lesbar.'],
       [[payload('tiny.png', Buffer.alloc(23))], '0 von 1 übernommen. tiny.png: Bild fehlt oder überschreitet 32 MiB.'],
-      [[payload('riesig.jpg', Buffer.alloc(32 * 1048576 + 1))], '0 von 1 übernommen. riesig.jpg: Bild größer als 32 MiB.'],
+      [[f['riesig.jpg']], '0 von 1 übernommen. riesig.jpg: Bild größer als 32 MiB.'],
       [[payload('x.webp', cat('RIFF', [30, 0, 0, 0], 'WEBPALPH', new Uint8Array(22)))], '0 von 1 übernommen. x.webp: Unbekanntes WebP-Format.'],
       [[payload(long, bytes('huge.png')), payload('small.png', bytes('small.png'))], `1 von 2 übernommen. ${long.slice(0, 60)}: ${SIZE}`],
     ];

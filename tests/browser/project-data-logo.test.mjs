@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { makeImage, tempDir, pattern } from '../fixtures/images.mjs';
-import { openData, view, chooseLogo, payload } from './project-data-page.mjs';
+import { openData, view, chooseLogo } from './project-data-page.mjs';
 
 const NOT_IMAGE = 'Bitte verwenden Sie ein gültiges JPG-, PNG- oder WebP-Bild.';
 const TOO_BIG_FILE = 'Bild fehlt oder überschreitet 32 MiB.';
@@ -61,10 +61,12 @@ test('a refused file leaves the previous logo in place and says why', async () =
     await chooseLogo(page, f.small);
     const before = await view(page);
     // A file above 32 MiB that begins like a PNG.
-    const huge = Buffer.concat([readFileSync(f.wide).subarray(0, 64), Buffer.alloc(32 * 1048576 + 1 - 64)]);
+    // Handed over as a file: sending 32 MiB through the driver can outlast its timeout.
+    const huge = path.join(tmp.dir, 'riesig.png');
+    writeFileSync(huge, Buffer.concat([readFileSync(f.wide).subarray(0, 64), Buffer.alloc(32 * 1048576 + 1 - 64)]));
     for (const [file, message] of [
       [f.text, NOT_IMAGE],
-      [payload('riesig.png', huge, 'image/png'), TOO_BIG_FILE],
+      [huge, TOO_BIG_FILE],
     ]) {
       await chooseLogo(page, file, '#change-logo');
       const s = await view(page);
