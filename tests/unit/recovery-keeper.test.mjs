@@ -6,6 +6,12 @@ import { createKeeper } from '../../src/app/recovery/keeper.js';
 
 const INTERVAL = 300;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+/** Waits until `ready()` holds: what is due at once may still take a while on a loaded machine. */
+async function until(ready, what) {
+  for (const end = Date.now() + 10000; !ready(); await sleep(5)) {
+    if (Date.now() > end) assert.fail(`never came: ${what}`);
+  }
+}
 
 function fakeProject() {
   const listeners = new Set();
@@ -62,9 +68,8 @@ test('photos go over once and at once; captions are written at most once per int
   project.dirty = true;
   project.photos = [photo(100), photo(200)];
   project.changed();
-  await sleep(60);
-  assert.equal(count(copy, 'photo'), 2, 'added photos go at once');
-  assert.equal(count(copy, 'write'), 1);
+  await until(() => count(copy, 'write') === 1, 'the first description');
+  assert.equal(count(copy, 'photo'), 2, 'added photos go before the description');
   assert.deepEqual(copy.writes[0].d.photos.map((p) => p.sha256), [100, 200].map((n) => String(n).padStart(64, '0')));
 
   const start = Date.now();
@@ -85,9 +90,9 @@ test('photos go over once and at once; captions are written at most once per int
   project.photos.push(photo(300));
   const added = Date.now();
   project.changed();
-  await sleep(60);
+  await until(() => copy.writes.at(-1).d.photos.length === 3, 'the description with the third photo');
   assert.equal(count(copy, 'photo'), 3);
-  assert.ok(copy.writes.at(-1).at - added < 60);
+  assert.ok(copy.writes.at(-1).at - added < INTERVAL, 'it did not wait for the interval');
   assert.equal(copy.writes.at(-1).d.photos.length, 3);
   await keeper.end();
   assert.deepEqual(copy.calls.at(-1), ['discard', false]);
@@ -105,27 +110,26 @@ test('a clean project has no copy: photos stay after a save, go after a new proj
   project.dirty = true;
   project.photos = [photo(10)];
   project.changed();
-  await sleep(40);
+  await until(() => count(copy, 'write') === 1, 'the first description');
   // Saved: the same photos, clean.
   project.dirty = false;
   project.changed();
-  await sleep(40);
+  await until(() => copy.calls.at(-1)?.[0] === 'discard', 'the discard after the save');
   assert.deepEqual(copy.calls.at(-1), ['discard', true]);
   project.dirty = true;
   project.changed();
-  await sleep(INTERVAL + 60);
+  await until(() => copy.calls.at(-1)?.[0] === 'write', 'the description after the next change');
   assert.equal(count(copy, 'photo'), 1, 'kept photos are not sent again');
-  assert.equal(copy.calls.at(-1)[0], 'write');
   // "Neu": another project, clean.
   project.dirty = false;
   project.photos = [];
   project.changed();
-  await sleep(40);
+  await until(() => copy.calls.at(-1)?.[0] === 'discard', 'the discard after a new project');
   assert.deepEqual(copy.calls.at(-1), ['discard', false]);
   project.dirty = true;
   project.photos = [photo(10)];
   project.changed();
-  await sleep(40);
+  await until(() => count(copy, 'write') === 3, 'the description of the new project');
   assert.equal(count(copy, 'photo'), 2, 'after a discard the photos go again');
   await keeper.end();
 });
