@@ -47,6 +47,8 @@ let webpAnswer;
 async function probeWebp() {
   const surface = createSurface(1, 1);
   try {
+    // An OffscreenCanvas encodes only once it has a context.
+    context2d(surface).fillRect(0, 0, 1, 1);
     const blob = await encode(surface, 'image/webp');
     return !!blob && blob.type === 'image/webp' && blob.size > 0;
   } catch {
@@ -82,13 +84,15 @@ export function whiteBehind(surface) {
  * @returns {Promise<Blob>}
  */
 export async function compactBlob(surface) {
-  let webp = null;
-  try {
-    webp = await encode(surface, 'image/webp', QUALITY);
-  } catch {
-    webp = null;
+  if (await encodesWebp()) {
+    let webp = null;
+    try {
+      webp = await encode(surface, 'image/webp', QUALITY);
+    } catch {
+      webp = null;
+    }
+    if (webp && webp.type === 'image/webp' && webp.size > 0) return webp;
   }
-  if (webp && webp.type === 'image/webp' && webp.size > 0) return webp;
   whiteBehind(surface);
   return toBlob(surface, 'image/jpeg');
 }
