@@ -12,6 +12,7 @@ const release = (s) => { s.width = 0; s.height = 0; };
 const encode = (s, type, quality) => s.convertToBlob({ type, quality });
 
 const probe = surface(1, 1);
+probe.getContext('2d').fillRect(0, 0, 1, 1);
 const t0 = performance.now();
 const webpType = (await encode(probe, 'image/webp', 0.88)).type;
 const probeMs = performance.now() - t0;
