@@ -2,10 +2,10 @@
 import { metadata } from './metadata.js';
 import { byteSize } from './byte-window.js';
 import { assertComplete } from './complete.js';
+import { createSurface, context2d, releaseSurface, encode } from '../app/imaging/index.js';
 
 /** @typedef {import('./byte-window.js').ImageBytes} ImageBytes */
 /** @typedef {import('./inspect.js').ExifChunk} ExifChunk */
-/** @typedef {OffscreenCanvas | HTMLCanvasElement} Surface */
 
 /**
  * The affine map (a, b, c, d, e, f) that takes a stored point (x, y) of a w × h picture to
@@ -28,21 +28,6 @@ export function orientationTransform(orientation, w, h) {
   }
 }
 
-/**
- * A drawing surface of `width` × `height` pixels: an OffscreenCanvas where there is one, else a
- * canvas element. The caller sets it to 0 × 0 as soon as it has served.
- * @param {number} width
- * @param {number} height
- * @returns {Surface}
- */
-export function surface(width, height) {
-  if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(width, height);
-  const canvas = document.createElement('canvas');
-  canvas.width = width;
-  canvas.height = height;
-  return canvas;
-}
-
 /** @param {ImageBytes} image */
 const asBlob = (image) => (image instanceof Blob ? image : new Blob([/** @type {BlobPart} */ (image)]));
 
@@ -57,11 +42,9 @@ export async function orientBitmap(raw, orientation) {
   const w = raw.width;
   const h = raw.height;
   const sideways = orientation >= 5;
-  const canvas = surface(sideways ? h : w, sideways ? w : h);
+  const canvas = createSurface(sideways ? h : w, sideways ? w : h);
   try {
-    const ctx = /** @type {CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null} */ (
-      canvas.getContext('2d'));
-    if (!ctx) throw new Error('no 2d context');
+    const ctx = context2d(canvas);
     // Whole-pixel moves only: nothing to interpolate.
     ctx.imageSmoothingEnabled = false;
     ctx.setTransform(...orientationTransform(orientation, w, h));
@@ -69,8 +52,7 @@ export async function orientBitmap(raw, orientation) {
     if ('transferToImageBitmap' in canvas) return canvas.transferToImageBitmap();
     return await createImageBitmap(canvas);
   } finally {
-    canvas.width = 0;
-    canvas.height = 0;
+    releaseSurface(canvas);
   }
 }
 
@@ -175,14 +157,12 @@ export async function withoutExif(image, chunk) {
 let jpegTurnedByDecoder;
 
 async function probeJpegOrientation() {
-  const canvas = surface(2, 1);
+  const canvas = createSurface(2, 1);
   try {
-    const ctx = /** @type {any} */ (canvas.getContext('2d'));
+    const ctx = context2d(canvas);
     ctx.fillStyle = '#808080';
     ctx.fillRect(0, 0, 2, 1);
-    const jpeg = 'convertToBlob' in canvas
-      ? await canvas.convertToBlob({ type: 'image/jpeg' })
-      : await new Promise((resolve) => /** @type {HTMLCanvasElement} */ (canvas).toBlob(resolve, 'image/jpeg'));
+    const jpeg = await encode(canvas, 'image/jpeg');
     if (!jpeg || jpeg.type !== 'image/jpeg') return true;
     const app1 = new Uint8Array([
       0xff, 0xe1, 0x00, 0x22, 0x45, 0x78, 0x69, 0x66, 0x00, 0x00, // APP1, length 34, "Exif\0\0"
@@ -198,8 +178,7 @@ async function probeJpegOrientation() {
   } catch {
     return true;
   } finally {
-    canvas.width = 0;
-    canvas.height = 0;
+    releaseSurface(canvas);
   }
 }
 

@@ -2,7 +2,8 @@
 // to the sink at once, so neither a batch of full-size bitmaps nor the PDF lies in memory whole.
 // No stored image byte reaches the file: each image is redrawn from pixels and encoded anew, so
 // nothing of the source files' EXIF data (capture details, GPS) goes along.
-import { displayBitmap, surface } from '../image-meta/index.js';
+import { displayBitmap } from '../image-meta/index.js';
+import { createSurface, releaseSurface, encode } from '../app/imaging/index.js';
 import { Pdf, FILE_HEADER } from './writer.js';
 import { unicodeMap, fontDictionary } from './text.js';
 import { typography } from './typography.js';
@@ -86,23 +87,6 @@ export function reportSize(width, height, edge) {
 }
 
 /**
- * @param {OffscreenCanvas | HTMLCanvasElement} canvas
- * @param {number} quality
- * @returns {Promise<Blob | null>}
- */
-function encodeJpeg(canvas, quality) {
-  if ('convertToBlob' in canvas) return canvas.convertToBlob({ type: 'image/jpeg', quality });
-  return new Promise((resolve) => canvas.toBlob(resolve, 'image/jpeg', quality));
-}
-
-/** @param {OffscreenCanvas | HTMLCanvasElement | null} canvas */
-function release(canvas) {
-  if (!canvas) return;
-  canvas.width = 0;
-  canvas.height = 0;
-}
-
-/**
  * The report images of one picture at several levels from a single decoding: each the upright
  * picture, reduced to the level's edge, marked at its own resolution, on white (transparency
  * comes out white), encoded as a new JPEG. The full-size bitmap is closed before any mark is
@@ -126,7 +110,7 @@ export async function encodeImage(bytes, marks, levels, turn = 0) {
       /** @type {CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null} */
       let ctx = null;
       try {
-        canvas = surface(w, h);
+        canvas = createSurface(w, h);
         ctx = /** @type {any} */ (canvas.getContext('2d', { alpha: false }));
       } catch {
         ctx = null;
@@ -146,15 +130,15 @@ export async function encodeImage(bytes, marks, levels, turn = 0) {
     for (const [i, level] of levels.entries()) {
       const { canvas, ctx, w, h } = surfaces[i];
       drawMarks(ctx, marks, w, h);
-      const blob = await encodeJpeg(/** @type {OffscreenCanvas | HTMLCanvasElement} */ (canvas), level.jpeg);
+      const blob = await encode(/** @type {OffscreenCanvas | HTMLCanvasElement} */ (canvas), 'image/jpeg', level.jpeg);
       if (!blob || blob.type !== 'image/jpeg') throw new Error('JPEG-Ausgabe nicht verfügbar.');
-      release(canvas);
+      releaseSurface(canvas);
       images.push({ jpeg: new Uint8Array(await blob.arrayBuffer()), w, h });
     }
     return images;
   } finally {
     bitmap?.close();
-    for (const { canvas } of surfaces) release(canvas);
+    for (const { canvas } of surfaces) releaseSurface(canvas);
   }
 }
 

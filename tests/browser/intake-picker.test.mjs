@@ -180,3 +180,73 @@ test('the same file chosen twice in a row is added twice; the picker is cleared 
     await app.close();
   }
 });
+
+test('an engine that answers a WebP request with PNG is asked once; thumbnails are JPEG on white as before', async () => {
+  const app = await openIntake();
+  try {
+    const { page } = app;
+    // As WebKitGTK does: a WebP request gives PNG.
+    await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      w.webpAsked = 0;
+      const asPng = (options) => {
+        if (options?.type !== 'image/webp') return options;
+        w.webpAsked++;
+        return { ...options, type: 'image/png' };
+      };
+      const convert = OffscreenCanvas.prototype.convertToBlob;
+      OffscreenCanvas.prototype.convertToBlob = function (options) { return convert.call(this, asPng(options)); };
+      const toBlob = HTMLCanvasElement.prototype.toBlob;
+      HTMLCanvasElement.prototype.toBlob = function (done, type, quality) {
+        const o = asPng({ type, quality });
+        toBlob.call(this, done, o.type, o.quality);
+      };
+    });
+    await page.setInputFiles('#photo-files', [f['big.jpg'], f['mirrored.png'], f['sideways.jpg']]);
+    await idle(page);
+    const r = await page.evaluate(async () => {
+      const w = /** @type {any} */ (window);
+      const { displayBitmap } = await import('/image-meta.js');
+      const same = [];
+      let corner = null;
+      for (const item of w.app.state.photos) {
+        // The fallback as written before: the upright picture reduced to 760 pixels, white behind, JPEG 0.88.
+        const upright = await displayBitmap(item.blob, 0);
+        const k = Math.min(1, 760 / Math.max(upright.width, upright.height));
+        const c = document.createElement('canvas');
+        c.width = Math.max(1, Math.round(upright.width * k));
+        c.height = Math.max(1, Math.round(upright.height * k));
+        const ctx = c.getContext('2d');
+        ctx.imageSmoothingEnabled = true;
+        ctx.imageSmoothingQuality = 'high';
+        ctx.drawImage(upright, 0, 0, c.width, c.height);
+        upright.close();
+        ctx.globalCompositeOperation = 'destination-over';
+        ctx.fillStyle = '#fff';
+        ctx.fillRect(0, 0, c.width, c.height);
+        const expected = new Uint8Array(await (await new Promise((done) => c.toBlob(done, 'image/jpeg', 0.88))).arrayBuffer());
+        c.width = 0;
+        c.height = 0;
+        const got = new Uint8Array(await item.thumb.arrayBuffer());
+        same.push(item.thumb.type === 'image/jpeg' && got.length === expected.length && got.every((v, i) => v === expected[i]));
+        if (item.blob.type === 'image/png') {
+          const b = await createImageBitmap(item.thumb);
+          const p = new OffscreenCanvas(1, 1);
+          p.getContext('2d').drawImage(b, 0, 0);
+          corner = [...p.getContext('2d').getImageData(0, 0, 1, 1).data];
+          p.width = 0;
+          p.height = 0;
+          b.close();
+        }
+      }
+      return { asked: w.webpAsked, same, corner };
+    });
+    assert.equal(r.asked, 1, 'WebP asked for once, not per photo');
+    assert.deepEqual(r.same, [true, true, true], 'each thumbnail is the JPEG-on-white fallback, byte for byte');
+    // The transparent top-left block of the PNG comes out white.
+    assert.ok(r.corner.slice(0, 3).every((v) => v >= 250), `corner ${r.corner}`);
+    assert.deepEqual((await leaks(page)).unreleased, []);
+  } finally {
+    await app.close();
+  }
+});

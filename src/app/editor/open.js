@@ -1,7 +1,8 @@
 // Opening the editor on a photo, applying its marks, and letting go of everything on closing.
 import { displayBitmap } from '../../image-meta/index.js';
 import { run } from '../shell/run.js';
-import { scaleImage, releaseCanvas } from '../intake/scale.js';
+import { scaleImage } from '../intake/scale.js';
+import { releaseSurface } from '../imaging/index.js';
 import { state } from '../project/index.js';
 import { editorState, editorDialog, drawingCanvas, BASE_EDGE } from './state.js';
 import { renderEditor, dropLayer } from './render.js';
@@ -120,7 +121,7 @@ export function letGo() {
       // Already released.
     }
   }
-  releaseCanvas(editorState.base);
+  releaseSurface(editorState.base);
   editorState.base = null;
   dropLayer();
   editorState.editing = null;

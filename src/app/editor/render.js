@@ -1,6 +1,6 @@
 // Redraws the drawing canvas from the picture and the marks; the finished marks are kept drawn.
 import { drawMarks, makeMark } from '../../pdf/index.js';
-import { surface } from '../../image-meta/index.js';
+import { createSurface } from '../imaging/index.js';
 import { editorState, editorDialog, drawingCanvas, MAX_MARKS } from './state.js';
 
 /** @typedef {import('../../pdf/marks.js').Mark} Mark */
@@ -104,7 +104,7 @@ function finishedLayer(w, h) {
   if (fresh) return cache.layer;
   if (!cache.layer || cache.layer.width !== w || cache.layer.height !== h) {
     dropLayer();
-    cache.layer = surface(w, h);
+    cache.layer = createSurface(w, h);
   }
   const ctx = /** @type {CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D} */ (cache.layer.getContext('2d'));
   ctx.clearRect(0, 0, w, h);

@@ -1,7 +1,6 @@
 // "Links drehen" and "Rechts drehen": the picture turns by a quarter, the working marks with it.
 import { turnMarks } from '../../pdf/index.js';
-import { surface } from '../../image-meta/index.js';
-import { releaseCanvas } from '../intake/scale.js';
+import { createSurface, context2d, releaseSurface } from '../imaging/index.js';
 import { editorState, drawingCanvas } from './state.js';
 import { renderEditor } from './render.js';
 import { abandonMark } from './drawing.js';
@@ -33,8 +32,8 @@ const sameList = (a, b) => a.length === b.length && a.every((m, i) => m === b[i]
 function turnedCopy(picture, quarter) {
   const w = picture.width;
   const h = picture.height;
-  const out = surface(h, w);
-  const ctx = /** @type {CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D} */ (out.getContext('2d'));
+  const out = createSurface(h, w);
+  const ctx = context2d(out);
   ctx.imageSmoothingEnabled = false;
   if (quarter === 1) ctx.setTransform(0, 1, -1, 0, h, 0);
   else ctx.setTransform(0, -1, 1, 0, 0, w);
@@ -52,7 +51,7 @@ export function turnPicture(quarter) {
   if (!editorState.editing || !base || !canvas) return;
   abandonMark();
   const turned = turnedCopy(base, quarter);
-  releaseCanvas(base);
+  releaseSurface(base);
   editorState.base = turned;
   canvas.width = turned.width;
   canvas.height = turned.height;

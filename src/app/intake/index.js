@@ -5,7 +5,7 @@ import { bindDrop } from './drop.js';
 export { imageType, safeDimensions } from './image-type.js';
 export { picture } from './picture.js';
 export { makePhoto, THUMB_EDGE } from './make-photo.js';
-export { scaleImage, scaledPng, toBlob, releaseCanvas, createSurface, QUALITY } from './scale.js';
+export { scaleImage, scaledPng } from './scale.js';
 export { addPhotos } from './add-photos.js';
 export { bindPicker } from './picker.js';
 export { hasFiles, clearDrop } from './drop.js';

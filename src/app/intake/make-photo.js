@@ -2,7 +2,8 @@
 import { readImageMetadata } from '../../image-meta/index.js';
 import { fileName } from '../project/file-name.js';
 import { picture } from './picture.js';
-import { scaleImage, releaseCanvas, encode, toBlob } from './scale.js';
+import { scaleImage } from './scale.js';
+import { compactBlob, releaseSurface } from '../imaging/index.js';
 
 /** Longer edge of a tile thumbnail in pixels. */
 export const THUMB_EDGE = 760;
@@ -11,33 +12,15 @@ export const THUMB_EDGE = 760;
 /** @typedef {{ caption?: string, date?: string, marks?: any[], name?: string, turn?: number }} PhotoDescription */
 
 /**
- * The thumbnail as WebP, or, where the encoder gives something else (WebKitGTK gives PNG), as
- * JPEG on white so that 500 thumbnails stay small.
- * @param {import('./scale.js').Surface} surface
- */
-async function thumbnail(surface) {
-  const webp = await encode(surface, 'image/webp');
-  if (webp && webp.type === 'image/webp' && webp.size > 0) return webp;
-  const ctx = /** @type {CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D} */ (surface.getContext('2d'));
-  ctx.save();
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalCompositeOperation = 'destination-over';
-  ctx.fillStyle = '#fff';
-  ctx.fillRect(0, 0, surface.width, surface.height);
-  ctx.restore();
-  return toBlob(surface, 'image/jpeg');
-}
-
-/**
  * A new thumbnail from a picture already upright and turned (the editor's).
  * @param {CanvasImageSource & { width: number, height: number }} upright
  */
 export async function thumbFrom(upright) {
   const surface = scaleImage(/** @type {any} */ (upright), THUMB_EDGE);
   try {
-    return await thumbnail(surface);
+    return await compactBlob(surface);
   } finally {
-    releaseCanvas(surface);
+    releaseSurface(surface);
   }
 }
 
@@ -62,7 +45,7 @@ export async function makePhoto(data, description, origin) {
   }
   try {
     const date = description ? description.date ?? '' : (await readImageMetadata(blob)).date;
-    const thumb = await thumbnail(surface);
+    const thumb = await compactBlob(surface);
     return {
       blob,
       thumb,
@@ -74,6 +57,6 @@ export async function makePhoto(data, description, origin) {
       turn: description?.turn ?? 0,
     };
   } finally {
-    releaseCanvas(surface);
+    releaseSurface(surface);
   }
 }

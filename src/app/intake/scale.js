@@ -1,27 +1,8 @@
-// Scaling and encoding on drawing surfaces that are released as soon as they have served.
-import { Notice } from '../shell/notice.js';
+// Scaling pictures onto drawing surfaces.
+import { createSurface, context2d, releaseSurface, toBlob } from '../imaging/index.js';
 
-export const QUALITY = 0.88;
-export const ENCODE_FAILED = 'Das Bild konnte nicht verarbeitet werden.';
-
-/** @typedef {HTMLCanvasElement | OffscreenCanvas} Surface */
+/** @typedef {import('../imaging/surface.js').Surface} Surface */
 /** @typedef {ImageBitmap | HTMLImageElement | HTMLCanvasElement | OffscreenCanvas} Drawable */
-
-/** @param {number} width @param {number} height @returns {Surface} */
-export function createSurface(width, height) {
-  if (typeof document === 'undefined') return new OffscreenCanvas(width, height);
-  const canvas = document.createElement('canvas');
-  canvas.width = width;
-  canvas.height = height;
-  return canvas;
-}
-
-/** Frees a surface's pixels at once instead of waiting for it to be collected. @param {Surface | null | undefined} surface */
-export function releaseCanvas(surface) {
-  if (!surface) return;
-  surface.width = 0;
-  surface.height = 0;
-}
 
 /** @param {Drawable} image */
 function sizeOf(image) {
@@ -47,44 +28,15 @@ export function scaleImage(image, edge, enlarge = false) {
   // Math.round rounds halves upwards, as wanted for positive sizes.
   const surface = createSurface(Math.max(1, Math.round(w * factor)), Math.max(1, Math.round(h * factor)));
   try {
-    const ctx = /** @type {CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null} */ (
-      surface.getContext('2d'));
-    if (!ctx) throw new Error('no 2d context');
+    const ctx = context2d(surface);
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = 'high';
     ctx.drawImage(image, 0, 0, surface.width, surface.height);
   } catch (error) {
-    releaseCanvas(surface);
+    releaseSurface(surface);
     throw error;
   }
   return surface;
-}
-
-/**
- * Encodes a surface, or yields nothing when the encoder gives nothing.
- * @param {Surface} surface
- * @param {string} type
- * @returns {Promise<Blob | null>}
- */
-export async function encode(surface, type) {
-  try {
-    if ('convertToBlob' in surface) return await surface.convertToBlob({ type, quality: QUALITY });
-    return await new Promise((resolve) => surface.toBlob(resolve, type, QUALITY));
-  } catch {
-    return null;
-  }
-}
-
-/**
- * The surface encoded in `type` (quality 0.88 where the format has one).
- * @param {Surface} surface
- * @param {string} [type]
- * @returns {Promise<Blob>}
- */
-export async function toBlob(surface, type = 'image/png') {
-  const blob = await encode(surface, type);
-  if (!blob || blob.size === 0) throw new Notice(ENCODE_FAILED);
-  return blob;
 }
 
 /**
@@ -97,6 +49,6 @@ export async function scaledPng(image, edge) {
   try {
     return await toBlob(surface, 'image/png');
   } finally {
-    releaseCanvas(surface);
+    releaseSurface(surface);
   }
 }
