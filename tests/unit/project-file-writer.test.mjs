@@ -116,3 +116,48 @@ test('the list is copied when prepared; a failing read of a photo stops the writ
   await assert.rejects(writeProject(failing, async (b) => { seen.push(b.length); }), { name: 'Notice', message: 'Foto 1: Die Bilddatei lässt sich nicht mehr lesen.' });
   assert.deepEqual(seen, [20, failing.body.length], 'no end marker after a failed part');
 });
+
+test('each part is read while the one before is written, never further ahead, and let go only after its write', async () => {
+  // Stand-ins whose reads finish when the test says so, and which record how many run at once.
+  let reading = 0;
+  let most = 0;
+  const order = [];
+  const slowPart = (type, n, seed) => {
+    const bytes = imageBytes(type, n, seed);
+    return {
+      type,
+      size: n,
+      async arrayBuffer() {
+        reading += 1;
+        most = Math.max(most, reading);
+        order.push(`read ${seed}`);
+        await new Promise((done) => setTimeout(done, 5));
+        reading -= 1;
+        return bytes.slice().buffer;
+      },
+    };
+  };
+  const logo = { blob: slowPart('image/png', 40, 9) };
+  const photos = [1, 2, 3].map((seed) => ({ blob: slowPart('image/jpeg', 100 * seed, seed), caption: '', date: '', marks: [] }));
+  const prepared = prepareManifest({ header, logo, options, photos });
+  const kept = [];
+  const file = [];
+  await writeProject(prepared, async (bytes) => {
+    order.push(`write ${bytes.length}`);
+    kept.push(bytes);
+    // A target still busy with the block: its bytes must stay as they are until it returns.
+    await new Promise((done) => setTimeout(done, 10));
+    file.push(bytes.slice());
+  });
+  assert.equal(most, 1, 'one read at a time');
+  assert.deepEqual(order, [
+    'read 9', `write 20`, `write ${prepared.body.length}`,
+    'read 1', 'write 40', 'read 2', 'write 100', 'read 3', 'write 200', 'write 300', 'write 16',
+  ]);
+  const expected = [prepared.head, prepared.body, imageBytes('image/png', 40, 9), ...[1, 2, 3].map((s) => imageBytes('image/jpeg', 100 * s, s)), PROJECT_END];
+  assert.deepEqual(concat(file), concat(expected));
+  // The image parts' memory is given back once written, where the engine can; the writer's own
+  // parts are left alone.
+  const gone = typeof (/** @type {any} */ (ArrayBuffer.prototype)).transfer === 'function';
+  assert.deepEqual(kept.map((b) => b.length), [20, prepared.body.length, ...(gone ? [0, 0, 0, 0] : [40, 100, 200, 300]), 16]);
+});

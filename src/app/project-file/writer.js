@@ -136,41 +136,65 @@ export function prepareManifest({ header, logo, options, photos }) {
 }
 
 /**
- * Emits one part; its bytes are read just before they are written and must match the size the
- * manifest gives, or the file would not read back.
+ * Starts reading one part now; the promise yields its bytes or the `Notice` that names it, and
+ * never rejects, so that a read still running when the writer stops fails nobody.
  * @param {Blob} blob
- * @param {number} size
- * @param {(bytes: Uint8Array) => Promise<void>} write
+ * @param {number} size the size the manifest gives: other bytes would not read back
  * @param {string} [name] the photo the part belongs to, named in a failure
+ * @returns {Promise<Uint8Array | Notice>}
  */
-async function emit(blob, size, write, name = '') {
-  const gone = name ? `${name}: ${IMAGE_GONE}` : IMAGE_GONE;
-  let bytes;
+async function startRead(blob, size, name = '') {
+  const gone = new Notice(name ? `${name}: ${IMAGE_GONE}` : IMAGE_GONE);
   try {
-    bytes = await bytesOf(blob);
+    const bytes = await bytesOf(blob);
+    return bytes.length === size ? bytes : gone;
   } catch {
-    throw new Notice(gone);
+    return gone;
   }
-  if (bytes.length !== size) throw new Notice(gone);
-  await write(bytes);
 }
 
 /**
- * The project writer: head, manifest, logo, photos, end marker, each write awaited. Photos are
- * read one at a time, so no more than one photo's bytes are held by the writer.
+ * Gives the memory of a part back at once instead of at the next garbage collection: a large
+ * project would otherwise hold a second copy of its photos while saving.
+ * @param {Uint8Array} bytes
+ */
+function release(bytes) {
+  const buffer = /** @type {ArrayBuffer & { transfer?: (length: number) => ArrayBuffer, detached?: boolean }} */ (bytes.buffer);
+  try {
+    if (typeof buffer.transfer === 'function' && !buffer.detached) buffer.transfer(0);
+  } catch {
+    // an engine that will not let go of it collects it later
+  }
+}
+
+/**
+ * The project writer: head, manifest, logo, photos, end marker, each write awaited. Each part is
+ * read while the one before it is written, so that reading and writing overlap and the writer
+ * holds at most two parts' bytes; a part's bytes are released once its write has returned (a
+ * target that keeps them must copy them, as it must for any block).
  * @param {PreparedProject} prepared
  * @param {(bytes: Uint8Array) => Promise<void> | void} write
  * @param {(step?: number, total?: number) => void} [progress]
  */
 export async function writeProject(prepared, write, progress = () => {}) {
-  const put = async (/** @type {Uint8Array} */ bytes) => { await write(bytes); };
+  const { manifest } = prepared;
+  const n = prepared.photos.length;
+  /** The reads in file order: the logo first, when there is one, then the photos. */
+  const reads = [];
+  if (prepared.logo) reads.push(() => startRead(/** @type {Blob} */ (prepared.logo), manifest.logo.size));
+  for (let i = 0; i < n; i += 1) reads.push(() => startRead(prepared.photos[i], manifest.photos[i].size, `Foto ${i + 1}`));
+  const photosFrom = reads.length - n;
+
+  let next = reads.length ? reads[0]() : null;
   await write(prepared.head);
   await write(prepared.body);
-  if (prepared.logo) await emit(prepared.logo, prepared.manifest.logo.size, put);
-  const n = prepared.photos.length;
-  for (let i = 0; i < n; i += 1) {
-    progress(i, n);
-    await emit(prepared.photos[i], prepared.manifest.photos[i].size, put, `Foto ${i + 1}`);
+  for (let k = 0; k < reads.length; k += 1) {
+    if (k >= photosFrom) progress(k - photosFrom, n);
+    const bytes = await next;
+    if (bytes instanceof Notice) throw bytes;
+    next = k + 1 < reads.length ? reads[k + 1]() : null;
+    await write(bytes);
+    release(bytes);
   }
   // A copy, so that no target can change the constant.
   await write(PROJECT_END.slice());
