@@ -1,6 +1,6 @@
 // Benchmark: "Speichern" of a large project through the interface's own writer and the real
-// bridge, beside cp + fsync of the written file, in the same run; with the peak memory of the
-// web process and of the host during each save.
+// bridge, beside cp + fsync of the written file and the way it was saved before, in the same
+// run; with the peak memory of the web process and of the host during each save.
 // Usage (under xvfb-run): save_project_bench [photos (100)] [MB per photo (3.5)] [folder]
 #include <gtk/gtk.h>
 
@@ -87,6 +87,34 @@ const char* kSave = R"JS(
   return await app.writeTo('merkalobilder', (write) => app.writeProject(prepared, write));
 )JS";
 
+// The former path, for comparison in the same run: each photo read only
+// when its turn comes and copied into a 16 MiB buffer that goes to the host when full.
+const char* kSaveBefore = R"JS(
+  const app = await import('./app.js');
+  const prepared = app.prepareManifest({
+    header: { project: 'Großprojekt', location: 'Halle 3', date: '2026-12-01', author: 'Bench' },
+    logo: null, options: { perPage: 4, quality: 'standard', cover: false, index: false },
+    photos: globalThis.benchPhotos,
+  });
+  const CHUNK = 16 * 1024 * 1024;
+  const buffer = new Uint8Array(CHUNK);
+  let used = 0;
+  const flush = async () => { if (used) await merkaloHost.invoke('save_chunk', buffer.subarray(0, used)); used = 0; };
+  const write = async (bytes) => {
+    if (used + bytes.length > CHUNK) await flush();
+    buffer.set(bytes, used);
+    used += bytes.length;
+  };
+  await merkaloHost.invoke('save_begin', { kind: 'merkalobilder' });
+  await write(prepared.head);
+  await write(prepared.body);
+  for (const blob of prepared.photos) await write(new Uint8Array(await blob.arrayBuffer()));
+  await write(app.PROJECT_END.slice());
+  await flush();
+  await merkaloHost.invoke('save_finish', {});
+  return 'Datei gespeichert.';
+)JS";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +161,15 @@ int main(int argc, char** argv) {
         std::filesystem::remove(target);
         h.pump(200);
     }
+    // The former path last, once: its garbage would stay in the web process for the rounds after it.
+    for (const auto& pid : web) reset_peak(pid);
+    reset_peak("self");
+    auto start = std::chrono::steady_clock::now();
+    std::string before_status = h.eval(kSaveBefore, nullptr, 900000).get<std::string>();
+    double before = seconds_since(start);
+    double before_web = largest(web, "VmHWM"), before_host = status_mib("self", "VmHWM");
+    if (before_status != "Datei gespeichert." || std::filesystem::file_size(target) != size)
+        throw std::runtime_error("save by the former path failed: " + before_status);
     std::filesystem::remove_all(folder);
 
     const double total = static_cast<double>(size) / MiB;
@@ -151,11 +188,14 @@ int main(int argc, char** argv) {
                 total, folder.c_str());
     std::printf("  save       %6.2f s best, %7.1f MiB/s  (rounds:%s)\n", best_save, total / best_save,
                 rounds(saves, " s").c_str());
+    std::printf("  before     %6.2f s,      %7.1f MiB/s  (photos read in turn, copied into the buffer; once, last)\n",
+                before, total / before);
     std::printf("  cp + fsync %6.2f s best, %7.1f MiB/s  (rounds:%s)\n", best_copy, total / best_copy,
                 rounds(copies, " s").c_str());
     std::printf("  ratio      %6.0f %% of cp + fsync throughput (goal: at least 50 %%)\n", 100.0 * best_copy / best_save);
     std::printf("  web process resident %.0f MiB before; peak during each save:%s (project %.0f MiB)\n", web_idle,
                 rounds(web_peaks, " MiB").c_str(), total);
+    std::printf("  web process peak during the save before: %.0f MiB; host: %.0f MiB\n", before_web, before_host);
     std::printf("  host resident %.0f MiB before; peak during each save:%s\n", host_idle,
                 rounds(host_peaks, " MiB").c_str());
     std::fflush(stdout);
