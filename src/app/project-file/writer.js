@@ -144,12 +144,12 @@ export function prepareManifest({ header, logo, options, photos }) {
  * @returns {Promise<Uint8Array | Notice>}
  */
 async function startRead(blob, size, name = '') {
-  const gone = new Notice(name ? `${name}: ${IMAGE_GONE}` : IMAGE_GONE);
+  const gone = () => new Notice(name ? `${name}: ${IMAGE_GONE}` : IMAGE_GONE);
   try {
     const bytes = await bytesOf(blob);
-    return bytes.length === size ? bytes : gone;
+    return bytes.length === size ? bytes : gone();
   } catch {
-    return gone;
+    return gone();
   }
 }
 
