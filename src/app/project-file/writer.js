@@ -3,7 +3,7 @@
 import { Notice } from '../shell/notice.js';
 import { validateProject, shapeFor, TOP, PHOTO, WRITTEN, LATEST } from './validate.js';
 import { textOK } from '../project-data/validate.js';
-import { MAX_CAPTION } from '../project/limits.js';
+import { MAX_CAPTION, MiB } from '../project/limits.js';
 import {
   PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, FORMAT, MANIFEST_TOO_BIG, IMAGE_GONE, INVALID, BAD_CAPTION,
 } from './format.js';
@@ -167,11 +167,68 @@ function release(bytes) {
   }
 }
 
+/** Neighbouring parts up to this many bytes are read at once: each read costs the engine a load. */
+const READ_AT_ONCE = 16 * MiB;
+
 /**
- * The project writer: head, manifest, logo, photos, end marker, each write awaited. Each part is
- * read while the one before it is written, so that reading and writing overlap and the writer
- * holds at most two parts' bytes; a part's bytes are released once its write has returned (a
- * target that keeps them must copy them, as it must for any block).
+ * @typedef {{ blob: Blob, size: number, name: string, photo: number }} PartToWrite
+ * `photo` is the photo's index, -1 for the logo
+ */
+
+/**
+ * The parts in file order, gathered into runs of neighbours read at once.
+ * @param {PartToWrite[]} parts
+ */
+function readRuns(parts) {
+  /** @type {PartToWrite[][]} */
+  const runs = [];
+  let bytes = 0;
+  for (const p of parts) {
+    const run = runs.at(-1);
+    if (run && bytes + p.size <= READ_AT_ONCE) {
+      run.push(p);
+      bytes += p.size;
+    } else {
+      runs.push([p]);
+      bytes = p.size;
+    }
+  }
+  return runs;
+}
+
+/**
+ * Starts reading a run of parts now: their bytes in one read, or part by part when that fails,
+ * so that the part named is the one that cannot be read. Never rejects (see `startRead`).
+ * @param {PartToWrite[]} run
+ * @returns {Promise<Uint8Array[] | Notice>}
+ */
+async function startRunRead(run) {
+  if (run.length > 1) {
+    try {
+      const all = await bytesOf(new Blob(run.map((p) => p.blob)));
+      if (all.length === run.reduce((n, p) => n + p.size, 0)) {
+        let at = 0;
+        return run.map((p) => all.subarray(at, (at += p.size)));
+      }
+    } catch {
+      // read them one by one below
+    }
+  }
+  const out = [];
+  for (const p of run) {
+    const bytes = await startRead(p.blob, p.size, p.name);
+    if (bytes instanceof Notice) return bytes;
+    out.push(bytes);
+  }
+  return out;
+}
+
+/**
+ * The project writer: head, manifest, logo, photos, end marker, each part written on its own and
+ * each write awaited. Neighbouring parts are read at once, and each run of them is read while the
+ * one before it is written, so that reading and writing overlap and the writer holds at most two
+ * runs' bytes; their bytes are released once written (a target that keeps a block after its
+ * write has returned must copy it, as it must for any block).
  * @param {PreparedProject} prepared
  * @param {(bytes: Uint8Array) => Promise<void> | void} write
  * @param {(step?: number, total?: number) => void} [progress]
@@ -179,22 +236,23 @@ function release(bytes) {
 export async function writeProject(prepared, write, progress = () => {}) {
   const { manifest } = prepared;
   const n = prepared.photos.length;
-  /** The reads in file order: the logo first, when there is one, then the photos. */
-  const reads = [];
-  if (prepared.logo) reads.push(() => startRead(/** @type {Blob} */ (prepared.logo), manifest.logo.size));
-  for (let i = 0; i < n; i += 1) reads.push(() => startRead(prepared.photos[i], manifest.photos[i].size, `Foto ${i + 1}`));
-  const photosFrom = reads.length - n;
+  /** @type {PartToWrite[]} */
+  const parts = prepared.photos.map((blob, i) => ({ blob, size: manifest.photos[i].size, name: `Foto ${i + 1}`, photo: i }));
+  if (prepared.logo) parts.unshift({ blob: prepared.logo, size: manifest.logo.size, name: '', photo: -1 });
+  const runs = readRuns(parts);
 
-  let next = reads.length ? reads[0]() : null;
+  let next = runs.length ? startRunRead(runs[0]) : null;
   await write(prepared.head);
   await write(prepared.body);
-  for (let k = 0; k < reads.length; k += 1) {
-    if (k >= photosFrom) progress(k - photosFrom, n);
-    const bytes = await next;
-    if (bytes instanceof Notice) throw bytes;
-    next = k + 1 < reads.length ? reads[k + 1]() : null;
-    await write(bytes);
-    release(bytes);
+  for (let r = 0; r < runs.length; r += 1) {
+    const got = await next;
+    if (got instanceof Notice) throw got;
+    next = r + 1 < runs.length ? startRunRead(runs[r + 1]) : null;
+    for (const [j, p] of runs[r].entries()) {
+      if (p.photo >= 0) progress(p.photo, n);
+      await write(got[j]);
+    }
+    got.forEach(release);
   }
   // A copy, so that no target can change the constant.
   await write(PROJECT_END.slice());
