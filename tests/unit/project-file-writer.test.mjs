@@ -116,3 +116,54 @@ test('the list is copied when prepared; a failing read of a photo stops the writ
   await assert.rejects(writeProject(failing, async (b) => { seen.push(b.length); }), { name: 'Notice', message: 'Foto 1: Die Bilddatei lässt sich nicht mehr lesen.' });
   assert.deepEqual(seen, [20, failing.body.length], 'no end marker after a failed part');
 });
+
+test('neighbouring parts are read at once, each run while the one before is written, and let go only after its write', async () => {
+  // Every read of image data is seen: how many run at once, and how large each is.
+  let reading = 0;
+  let most = 0;
+  const order = [];
+  const read = Blob.prototype.arrayBuffer;
+  Blob.prototype.arrayBuffer = async function () {
+    reading += 1;
+    most = Math.max(most, reading);
+    order.push(`read ${this.size}`);
+    await new Promise((done) => setTimeout(done, 5));
+    reading -= 1;
+    return read.call(this);
+  };
+  const M = 1048576;
+  const sizes = [6 * M, 6 * M, 6 * M, 20 * M, 100];
+  const logo = { blob: new Blob([imageBytes('image/png', 40, 9)], { type: 'image/png' }) };
+  const photos = sizes.map((n, i) => photo('image/jpeg', n, i + 1));
+  const prepared = prepareManifest({ header, logo, options, photos });
+  const kept = [];
+  const file = [];
+  const steps = [];
+  try {
+    await writeProject(prepared, async (bytes) => {
+      order.push(`write ${bytes.length}`);
+      kept.push(bytes);
+      // A target still busy with the block: its bytes must stay as they are until it returns.
+      await new Promise((done) => setTimeout(done, 10));
+      file.push(bytes.slice());
+    }, (...args) => steps.push(args));
+  } finally {
+    Blob.prototype.arrayBuffer = read;
+  }
+  assert.equal(most, 1, 'one read at a time');
+  // Up to 16 MiB of neighbours in one read; a larger photo alone.
+  assert.deepEqual(order, [
+    `read ${40 + 12 * M}`, 'write 20', `write ${prepared.body.length}`,
+    `read ${6 * M}`, 'write 40', `write ${6 * M}`, `write ${6 * M}`,
+    `read ${20 * M}`, `write ${6 * M}`,
+    'read 100', `write ${20 * M}`,
+    'write 100', 'write 16',
+  ]);
+  assert.deepEqual(steps, [[0, 5], [1, 5], [2, 5], [3, 5], [4, 5], []]);
+  const expected = [prepared.head, prepared.body, imageBytes('image/png', 40, 9), ...sizes.map((n, i) => imageBytes('image/jpeg', n, i + 1)), PROJECT_END];
+  assert.ok(Buffer.from(concat(file)).equals(Buffer.from(concat(expected))), 'the file holds every part as given');
+  // The image parts' memory is given back once written, where the engine can; the writer's own
+  // parts are left alone.
+  const gone = typeof (/** @type {any} */ (ArrayBuffer.prototype)).transfer === 'function';
+  assert.deepEqual(kept.map((b) => b.length), [20, prepared.body.length, ...(gone ? [0, 0, 0, 0, 0, 0] : [40, ...sizes]), 16]);
+});

@@ -13,6 +13,7 @@ namespace {
 using test::Harness;
 using test::read_file;
 using test::temp_files;
+using json = nlohmann::json;
 
 constexpr std::size_t MiB = 1024 * 1024;
 
@@ -71,6 +72,47 @@ TEST_F(SaveNative, BlocksOfAnySizeArriveInOrderByteForByte) {
     EXPECT_TRUE(temp_files(dir.path()).empty());
     ASSERT_EQ(h.dialog().requests().size(), 1u);
     EXPECT_EQ(h.dialog().requests()[0].title, "PDF-Protokoll speichern");
+}
+
+// "Speichern" of a project: the file holds exactly the bytes the project writer gives, with the
+// photos read ahead, sent without a copy and let go as they go out.
+TEST_F(SaveNative, AProjectReachesTheFileAsTheWriterWritesIt) {
+    Harness h;
+    h.dialog().answer_path(dir / "Projekt.merkalobilder");
+    json out = h.eval(R"JS(
+      const app = await import('./app.js');
+      const made = (n, seed, type) => {
+        const b = new Uint8Array(n);
+        for (let i = 0; i < n; i++) b[i] = (i * 131 + seed * 17 + (i >> 9)) & 255;
+        return new Blob([b], { type });
+      };
+      // Below the size sent on its own, above it, and above the buffer.
+      const sizes = [300000, 1048576, 2500000, 17000000, 40];
+      const project = {
+        header: { project: 'Großprojekt', location: 'Köln', date: '2026-12-14', author: 'Jörg' },
+        logo: { blob: made(5000, 99, 'image/png') },
+        options: { perPage: 4, quality: 'standard' },
+        photos: sizes.map((n, i) => ({ blob: made(n, i, 'image/jpeg'), caption: 'Foto ' + i, date: '', marks: [] })),
+      };
+      const parts = [];
+      await app.writeProject(app.prepareManifest(project), async (b) => { parts.push(b.slice()); });
+      const expected = new Uint8Array(await new Blob(parts).arrayBuffer());
+      const status = await app.writeTo('merkalobilder', (write) => app.writeProject(app.prepareManifest(project), write));
+      let text = '';
+      for (let at = 0; at < expected.length; at += 32768) text += String.fromCharCode(...expected.subarray(at, at + 32768));
+      return { status, expected: btoa(text) };
+    )JS", nullptr, 300000);
+    EXPECT_EQ(out["status"], "Datei gespeichert.");
+    gchar* decoded = nullptr;
+    gsize length = 0;
+    decoded = reinterpret_cast<gchar*>(g_base64_decode(out["expected"].get<std::string>().c_str(), &length));
+    std::string expected(decoded, length);
+    g_free(decoded);
+    ASSERT_GT(expected.size(), 20'000'000u);
+    std::string written = read_file(dir / "Projekt.merkalobilder");
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected) << "the file differs from what the writer gave";
+    EXPECT_TRUE(temp_files(dir.path()).empty());
 }
 
 TEST_F(SaveNative, RefusalsReachThePageAsTheirGermanText) {

@@ -3,7 +3,7 @@
 import { Notice } from '../shell/notice.js';
 import { validateProject, shapeFor, TOP, PHOTO, WRITTEN, LATEST } from './validate.js';
 import { textOK } from '../project-data/validate.js';
-import { MAX_CAPTION } from '../project/limits.js';
+import { MAX_CAPTION, MiB } from '../project/limits.js';
 import {
   PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, FORMAT, MANIFEST_TOO_BIG, IMAGE_GONE, INVALID, BAD_CAPTION,
 } from './format.js';
@@ -136,41 +136,123 @@ export function prepareManifest({ header, logo, options, photos }) {
 }
 
 /**
- * Emits one part; its bytes are read just before they are written and must match the size the
- * manifest gives, or the file would not read back.
+ * Starts reading one part now; the promise yields its bytes or the `Notice` that names it, and
+ * never rejects, so that a read still running when the writer stops fails nobody.
  * @param {Blob} blob
- * @param {number} size
- * @param {(bytes: Uint8Array) => Promise<void>} write
+ * @param {number} size the size the manifest gives: other bytes would not read back
  * @param {string} [name] the photo the part belongs to, named in a failure
+ * @returns {Promise<Uint8Array | Notice>}
  */
-async function emit(blob, size, write, name = '') {
-  const gone = name ? `${name}: ${IMAGE_GONE}` : IMAGE_GONE;
-  let bytes;
+async function startRead(blob, size, name = '') {
+  const gone = () => new Notice(name ? `${name}: ${IMAGE_GONE}` : IMAGE_GONE);
   try {
-    bytes = await bytesOf(blob);
+    const bytes = await bytesOf(blob);
+    return bytes.length === size ? bytes : gone();
   } catch {
-    throw new Notice(gone);
+    return gone();
   }
-  if (bytes.length !== size) throw new Notice(gone);
-  await write(bytes);
 }
 
 /**
- * The project writer: head, manifest, logo, photos, end marker, each write awaited. Photos are
- * read one at a time, so no more than one photo's bytes are held by the writer.
+ * Gives the memory of a part back at once instead of at the next garbage collection: a large
+ * project would otherwise hold a second copy of its photos while saving.
+ * @param {Uint8Array} bytes
+ */
+function release(bytes) {
+  const buffer = /** @type {ArrayBuffer & { transfer?: (length: number) => ArrayBuffer, detached?: boolean }} */ (bytes.buffer);
+  try {
+    if (typeof buffer.transfer === 'function' && !buffer.detached) buffer.transfer(0);
+  } catch {
+    // an engine that will not let go of it collects it later
+  }
+}
+
+/** Neighbouring parts up to this many bytes are read at once: each read costs the engine a load. */
+const READ_AT_ONCE = 16 * MiB;
+
+/**
+ * @typedef {{ blob: Blob, size: number, name: string, photo: number }} PartToWrite
+ * `photo` is the photo's index, -1 for the logo
+ */
+
+/**
+ * The parts in file order, gathered into runs of neighbours read at once.
+ * @param {PartToWrite[]} parts
+ */
+function readRuns(parts) {
+  /** @type {PartToWrite[][]} */
+  const runs = [];
+  let bytes = 0;
+  for (const p of parts) {
+    const run = runs.at(-1);
+    if (run && bytes + p.size <= READ_AT_ONCE) {
+      run.push(p);
+      bytes += p.size;
+    } else {
+      runs.push([p]);
+      bytes = p.size;
+    }
+  }
+  return runs;
+}
+
+/**
+ * Starts reading a run of parts now: their bytes in one read, or part by part when that fails,
+ * so that the part named is the one that cannot be read. Never rejects (see `startRead`).
+ * @param {PartToWrite[]} run
+ * @returns {Promise<Uint8Array[] | Notice>}
+ */
+async function startRunRead(run) {
+  if (run.length > 1) {
+    try {
+      const all = await bytesOf(new Blob(run.map((p) => p.blob)));
+      if (all.length === run.reduce((n, p) => n + p.size, 0)) {
+        let at = 0;
+        return run.map((p) => all.subarray(at, (at += p.size)));
+      }
+    } catch {
+      // read them one by one below
+    }
+  }
+  const out = [];
+  for (const p of run) {
+    const bytes = await startRead(p.blob, p.size, p.name);
+    if (bytes instanceof Notice) return bytes;
+    out.push(bytes);
+  }
+  return out;
+}
+
+/**
+ * The project writer: head, manifest, logo, photos, end marker, each part written on its own and
+ * each write awaited. Neighbouring parts are read at once, and each run of them is read while the
+ * one before it is written, so that reading and writing overlap and the writer holds at most two
+ * runs' bytes; their bytes are released once written (a target that keeps a block after its
+ * write has returned must copy it, as it must for any block).
  * @param {PreparedProject} prepared
  * @param {(bytes: Uint8Array) => Promise<void> | void} write
  * @param {(step?: number, total?: number) => void} [progress]
  */
 export async function writeProject(prepared, write, progress = () => {}) {
-  const put = async (/** @type {Uint8Array} */ bytes) => { await write(bytes); };
+  const { manifest } = prepared;
+  const n = prepared.photos.length;
+  /** @type {PartToWrite[]} */
+  const parts = prepared.photos.map((blob, i) => ({ blob, size: manifest.photos[i].size, name: `Foto ${i + 1}`, photo: i }));
+  if (prepared.logo) parts.unshift({ blob: prepared.logo, size: manifest.logo.size, name: '', photo: -1 });
+  const runs = readRuns(parts);
+
+  let next = runs.length ? startRunRead(runs[0]) : null;
   await write(prepared.head);
   await write(prepared.body);
-  if (prepared.logo) await emit(prepared.logo, prepared.manifest.logo.size, put);
-  const n = prepared.photos.length;
-  for (let i = 0; i < n; i += 1) {
-    progress(i, n);
-    await emit(prepared.photos[i], prepared.manifest.photos[i].size, put, `Foto ${i + 1}`);
+  for (let r = 0; r < runs.length; r += 1) {
+    const got = await next;
+    if (got instanceof Notice) throw got;
+    next = r + 1 < runs.length ? startRunRead(runs[r + 1]) : null;
+    for (const [j, p] of runs[r].entries()) {
+      if (p.photo >= 0) progress(p.photo, n);
+      await write(got[j]);
+    }
+    got.forEach(release);
   }
   // A copy, so that no target can change the constant.
   await write(PROJECT_END.slice());

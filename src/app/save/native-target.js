@@ -1,4 +1,5 @@
-// The target inside the host: blocks of up to `CHUNK` bytes streamed to the host's save session.
+// The target inside the host: blocks of up to `CHUNK` bytes streamed to the host's save session;
+// small blocks are gathered in one buffer, large ones sent without a copy.
 import { Notice } from '../shell/notice.js';
 import { CHUNK } from './chunk.js';
 import { asBytes } from './save-target.js';
@@ -6,6 +7,8 @@ import { asBytes } from './save-target.js';
 export const SAVED = 'Datei gespeichert.';
 export const HOST_REFUSED = 'Datei nicht gespeichert. Bitte prüfen Sie den Speicherort.';
 const MAX_MESSAGE = 300;
+// Blocks from this size on are sent as they are: copying them would cost more than a call.
+const DIRECT = 1024 * 1024;
 
 /**
  * @typedef {import('./save-target.js').SaveKind} SaveKind
@@ -53,18 +56,18 @@ export async function openNativeTarget(host, kind) {
     async write(block) {
       const bytes = asBytes(block);
       const n = bytes.length;
-      if (used + n <= CHUNK) {
+      if (n < DIRECT && used + n <= CHUNK) {
         buffer.set(bytes, used);
         used += n;
         return;
       }
       await flush();
-      if (n < CHUNK) {
+      if (n < DIRECT) {
         buffer.set(bytes, 0);
         used = n;
         return;
       }
-      // Large blocks go out as they are, in slices, never through the buffer.
+      // Large blocks (a photo) go out as they are, in slices, never copied into the buffer.
       for (let at = 0; at < n; at += CHUNK) {
         await send(host, 'save_chunk', bytes.subarray(at, Math.min(at + CHUNK, n)));
       }
