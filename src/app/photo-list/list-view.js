@@ -3,7 +3,7 @@
 import { drawPreview } from '../../pdf/index.js';
 import { modalOpen } from '../shell/run.js';
 import { state, badgeText } from '../project/index.js';
-import { createTile, showThumb } from './tile.js';
+import { createTile, showThumb, numberTile } from './tile.js';
 import { move } from './commands.js';
 import { syncCount } from './counters.js';
 import { tileDrag, setTarget, endDrag, endDragFor, trackDragEnter, leavesWindow } from './drag.js';
@@ -45,15 +45,7 @@ export function renumber(start = 0, end = state.photos.length) {
   const photos = state.photos;
   for (let index = Math.max(0, start); index < Math.min(end, photos.length); index += 1) {
     const tile = photos[index].tile;
-    if (!tile) continue;
-    const n = index + 1;
-    tile.querySelector('.number').textContent = badgeText(n);
-    tile.setAttribute('aria-label', `Foto ${n}`);
-    tile.querySelector('.preview').setAttribute('aria-label', `Foto ${n} verschieben`);
-    tile.querySelector('.caption').setAttribute('aria-label', `Bildunterschrift Foto ${n}`);
-    const remove = /** @type {HTMLElement} */ (tile.querySelector('.remove'));
-    remove.title = `Foto ${n} entfernen`;
-    remove.setAttribute('aria-label', `Foto ${n} entfernen`);
+    if (tile) numberTile(tile, index + 1, badgeText(index + 1));
   }
   syncCount();
 }

@@ -17,6 +17,33 @@ export const tileHooks = { openEditor: null };
 /** @type {HTMLLIElement | null} */
 let prototype = null;
 
+/**
+ * The parts of a tile that carry its number, found once when it is built, and the number
+ * they show (0 until the first numbering).
+ * @typedef {{ shown: number, number: HTMLElement, preview: HTMLElement, caption: HTMLElement, remove: HTMLElement }} NumberedParts
+ * @type {WeakMap<HTMLElement, NumberedParts>}
+ */
+const numbered = new WeakMap();
+
+/**
+ * Writes the numbered texts of a tile; a tile that already shows `n` is not touched, so that
+ * a change near the end of a long list leaves the tiles before it alone.
+ * @param {HTMLElement} tile
+ * @param {number} n
+ * @param {string} badge the badge's text for `n`
+ */
+export function numberTile(tile, n, badge) {
+  const parts = numbered.get(tile);
+  if (!parts || parts.shown === n) return;
+  parts.shown = n;
+  parts.number.textContent = badge;
+  tile.setAttribute('aria-label', `Foto ${n}`);
+  parts.preview.setAttribute('aria-label', `Foto ${n} verschieben`);
+  parts.caption.setAttribute('aria-label', `Bildunterschrift Foto ${n}`);
+  parts.remove.title = `Foto ${n} entfernen`;
+  parts.remove.setAttribute('aria-label', `Foto ${n} entfernen`);
+}
+
 /** The tile's markup, built once and cloned for every tile. */
 function template() {
   if (prototype) return prototype;
@@ -68,6 +95,9 @@ export function createTile(item) {
   const preview = /** @type {HTMLElement} */ (tile.querySelector('.preview'));
   const img = /** @type {HTMLImageElement} */ (tile.querySelector('.thumb'));
   const caption = /** @type {HTMLTextAreaElement} */ (tile.querySelector('.caption'));
+  const number = /** @type {HTMLElement} */ (tile.querySelector('.number'));
+  const remove = /** @type {HTMLElement} */ (tile.querySelector('.remove'));
+  numbered.set(tile, { shown: 0, number, preview, caption, remove });
 
   caption.value = item.caption ?? '';
   // All edits of one visit of the field are one step to undo.
@@ -127,6 +157,6 @@ export function createTile(item) {
   });
 
   tile.querySelector('.mark').addEventListener('click', () => tileHooks.openEditor?.(item));
-  tile.querySelector('.remove').addEventListener('click', () => removePhoto(item));
+  remove.addEventListener('click', () => removePhoto(item));
   return tile;
 }
