@@ -1,0 +1,17 @@
+// Which container format an image's bytes are in, told by each format's own signature check.
+import { jpeg } from './jpeg.js';
+import { png } from './png.js';
+import { webp } from './webp.js';
+
+/** @typedef {typeof jpeg | typeof png | typeof webp} Container */
+
+const CONTAINERS = Object.freeze([jpeg, png, webp]);
+
+/**
+ * The format whose signature `head` (the first 12 bytes or more) starts with, or nothing.
+ * @param {Uint8Array} head
+ * @returns {Container | undefined}
+ */
+export function containerOf(head) {
+  return CONTAINERS.find((c) => c.canHandle(head));
+}
