@@ -3,6 +3,11 @@ import { jpeg } from './jpeg.js';
 import { png } from './png.js';
 import { webp } from './webp.js';
 
+/**
+ * A segment or chunk of a container: `name` (a JPEG marker code or a four-letter chunk name),
+ * the header at `at`, `length` data bytes from `start`, the next header at `next`.
+ * @typedef {{ name: number | string, at: number, start: number, length: number, next: number }} Segment
+ */
 /** @typedef {typeof jpeg | typeof png | typeof webp} Container */
 
 const CONTAINERS = Object.freeze([jpeg, png, webp]);

@@ -3,20 +3,13 @@
 import { be16 } from './byte-window.js';
 
 /** @typedef {import('./byte-window.js').ByteWindow} ByteWindow */
-/**
- * A segment or chunk of a container: `name` (a JPEG marker code or a four-letter chunk name),
- * the header at `at`, `length` data bytes from `start`, the next header at `next`.
- * @typedef {{ name: number | string, at: number, start: number, length: number, next: number }} Segment
- */
+/** @typedef {import('./container.js').Segment} Segment */
 
 /** APP1, where EXIF lives. */
 const APP1 = 0xe1;
 
 /** @param {Uint8Array} head */
 const canHandle = (head) => head[0] === 0xff && head[1] === 0xd8;
-
-/** @param {Segment} _s */
-const every = (_s) => true;
 
 /**
  * The segments from the start marker up to the first scan that `wanted` picks, in order. Each
@@ -26,10 +19,10 @@ const every = (_s) => true;
  * Resolves with the position where the walk stopped.
  * @param {ByteWindow} window
  * @param {number} end
- * @param {(s: Segment) => boolean} [wanted]
+ * @param {(s: Segment) => boolean} wanted
  * @returns {AsyncGenerator<Segment, number>}
  */
-async function* segments(window, end, wanted = every) {
+async function* segments(window, end, wanted) {
   let at = 2;
   while (at + 4 <= end) {
     // Headers within the window are read without waiting: a file may hold millions of them.
@@ -117,7 +110,6 @@ async function complete({ size, span }) {
 }
 
 export const jpeg = Object.freeze({
-  kind: /** @type {const} */ ('jpeg'),
   type: /** @type {const} */ ('image/jpeg'),
   canHandle,
   /** @param {Uint8Array} _head @param {number} size */

@@ -3,15 +3,12 @@
 import { be32, fourCC } from './byte-window.js';
 
 /** @typedef {import('./byte-window.js').ByteWindow} ByteWindow */
-/** @typedef {import('./jpeg.js').Segment} Segment */
+/** @typedef {import('./container.js').Segment} Segment */
 
 export const PNG_SIGNATURE = Object.freeze([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
 /** @param {Uint8Array} head */
 const canHandle = (head) => PNG_SIGNATURE.every((v, i) => head[i] === v);
-
-/** @param {Segment} _s */
-const every = (_s) => true;
 
 /**
  * The chunks behind the signature that `wanted` picks, in order, each whole (header, data and
@@ -19,10 +16,10 @@ const every = (_s) => true;
  * be read. Resolves with the position where the walk stopped.
  * @param {ByteWindow} window
  * @param {number} end
- * @param {(s: Segment) => boolean} [wanted]
+ * @param {(s: Segment) => boolean} wanted
  * @returns {AsyncGenerator<Segment, number>}
  */
-async function* segments(window, end, wanted = every) {
+async function* segments(window, end, wanted) {
   let at = 8;
   while (at < end) {
     let b = window.peek(at, 8);
@@ -68,7 +65,6 @@ async function complete(window) {
 }
 
 export const png = Object.freeze({
-  kind: /** @type {const} */ ('png'),
   type: /** @type {const} */ ('image/png'),
   canHandle,
   /** @param {Uint8Array} _head @param {number} size */

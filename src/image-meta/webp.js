@@ -3,16 +3,13 @@
 import { fourCC, le16, le24, le32 } from './byte-window.js';
 
 /** @typedef {import('./byte-window.js').ByteWindow} ByteWindow */
-/** @typedef {import('./jpeg.js').Segment} Segment */
+/** @typedef {import('./container.js').Segment} Segment */
 
 /** @param {Uint8Array} head */
 const canHandle = (head) => fourCC(head, 0) === 'RIFF' && fourCC(head, 8) === 'WEBP';
 
 /** Where the RIFF container says it ends. @param {Uint8Array} head */
 const riffEnd = (head) => 8 + le32(head, 4);
-
-/** @param {Segment} _s */
-const every = (_s) => true;
 
 /**
  * The chunks behind the RIFF header that `wanted` picks, in order, each with its data before
@@ -21,10 +18,10 @@ const every = (_s) => true;
  * the position where the walk stopped.
  * @param {ByteWindow} window
  * @param {number} end
- * @param {(s: Segment) => boolean} [wanted]
+ * @param {(s: Segment) => boolean} wanted
  * @returns {AsyncGenerator<Segment, number>}
  */
-async function* segments(window, end, wanted = every) {
+async function* segments(window, end, wanted) {
   let at = 12;
   while (at + 8 <= end) {
     let b = window.peek(at, 8);
@@ -89,7 +86,6 @@ async function complete(window) {
 }
 
 export const webp = Object.freeze({
-  kind: /** @type {const} */ ('webp'),
   type: /** @type {const} */ ('image/webp'),
   canHandle,
   /** @param {Uint8Array} head @param {number} size */
