@@ -9,7 +9,7 @@ export const MAX_READS = 2048;
 /** @typedef {Blob | Uint8Array | ArrayBuffer} ImageBytes */
 /** @typedef {(offset: number, n: number) => Promise<Uint8Array | undefined>} Part */
 /** @typedef {(offset: number, n: number) => Uint8Array | undefined | null} Peek */
-/** @typedef {{ size: number, part: Part, span: Part, peek: Peek, readonly start: number }} ByteWindow */
+/** @typedef {{ size: number, part: Part, span: Part, peek: Peek, start: number }} ByteWindow */
 
 /** The byte length of image bytes. @param {ImageBytes} image */
 export function byteSize(image) {
@@ -47,6 +47,7 @@ export function byteWindow(image, windowSize = WINDOW, maxReads = MAX_READS) {
         ? whole.subarray(offset, stop)
         : new Uint8Array(await /** @type {Blob} */ (image).slice(offset, stop).arrayBuffer());
       start = offset;
+      self.start = start;
       // A source that changed size under us must not hand out short slices.
       if (bytes.length < n) return undefined;
     }
@@ -67,7 +68,9 @@ export function byteWindow(image, windowSize = WINDOW, maxReads = MAX_READS) {
     return bytes;
   }
 
-  return { size, part, span, peek, get start() { return start; } };
+  /** @type {ByteWindow} */
+  const self = { size, part, span, peek, start };
+  return self;
 }
 
 /** @param {Uint8Array} b @param {number} at */
