@@ -1,7 +1,13 @@
-// Image metadata: capture date, time and orientation from EXIF, and the upright decoding.
+// Image metadata: capture date, time and orientation from EXIF, the image containers, and the
+// upright decoding.
 export { readImageMetadata, readCaptureTime, captureTimeOf, metadata } from './metadata.js';
 export { inspect, MAX_EXIF } from './inspect.js';
 export { readExif, readExifClock, calendarDate, clockTime } from './exif.js';
 export { byteWindow, WINDOW, MAX_READS } from './byte-window.js';
-export { displayBitmap, turnBitmap, withoutExif, orientBitmap, orientationTransform } from './upright.js';
+export { containerOf } from './container.js';
+export { jpeg } from './jpeg.js';
+export { png } from './png.js';
+export { webp } from './webp.js';
+export { withoutExif } from './without-exif.js';
+export { displayBitmap, turnBitmap, orientBitmap, orientationTransform } from './upright.js';
 export { isComplete, assertComplete } from './complete.js';

@@ -1,11 +1,10 @@
 // The one upright decoding of an image, shared by the tile, the marking editor and the report.
 import { metadata } from './metadata.js';
-import { byteSize } from './byte-window.js';
 import { assertComplete } from './complete.js';
 import { createSurface, context2d, releaseSurface, encode } from '../app/imaging/index.js';
+import { withoutExif } from './without-exif.js';
 
 /** @typedef {import('./byte-window.js').ImageBytes} ImageBytes */
-/** @typedef {import('./inspect.js').ExifChunk} ExifChunk */
 
 /**
  * The affine map (a, b, c, d, e, f) that takes a stored point (x, y) of a w × h picture to
@@ -54,101 +53,6 @@ export async function orientBitmap(raw, orientation) {
   } finally {
     releaseSurface(canvas);
   }
-}
-
-/** Bytes read at a time while the chunk headers are walked. */
-const HEADERS_WINDOW = 262144;
-/** More EXIF chunks than this make no honest file; such a copy is refused. */
-const MAX_EXIF_CHUNKS = 64;
-
-/** @param {Uint8Array} b @param {number} at */
-const fourCC = (b, at) => String.fromCharCode(b[at], b[at + 1], b[at + 2], b[at + 3]);
-
-/**
- * The byte ranges [from, to) of every EXIF chunk of a PNG ("eXIf") or WebP ("EXIF") file up to
- * `end`, the inspected one included: a decoder may honour any of them, not only the first valid
- * one. The walk ends at IEND, or where a chunk would run past `end`.
- * @param {Blob} blob
- * @param {ExifChunk} chunk
- * @returns {Promise<Array<[number, number]>>}
- */
-async function exifChunkRanges(blob, chunk) {
-  const { png, end } = chunk;
-  let base = 0;
-  let bytes = new Uint8Array(0);
-  /** @param {number} at */
-  const header = async (at) => {
-    if (at + 8 > end) return undefined;
-    if (at < base || at + 8 > base + bytes.length) {
-      base = at;
-      bytes = new Uint8Array(await blob.slice(at, Math.min(end, at + HEADERS_WINDOW)).arrayBuffer());
-      if (bytes.length < 8) return undefined;
-    }
-    return bytes.subarray(at - base, at - base + 8);
-  };
-  /** @type {Array<[number, number]>} */
-  const ranges = [];
-  let seen = false;
-  for (let pos = png ? 8 : 12; pos < end;) {
-    const b = await header(pos);
-    if (!b) break;
-    const view = new DataView(b.buffer, b.byteOffset, 8);
-    const length = view.getUint32(png ? 0 : 4, !png);
-    const name = fourCC(b, png ? 4 : 0);
-    if (png && name === 'IEND') break;
-    // PNG: header, data and CRC; WebP: header, data and the padding byte, which may be missing last.
-    const next = png ? pos + 12 + length : pos + 8 + length + (length & 1);
-    if ((png ? next : pos + 8 + length) > end) break;
-    if (name === (png ? 'eXIf' : 'EXIF')) {
-      ranges.push([pos, Math.min(next, end)]);
-      if (pos === chunk.start) seen = true;
-    }
-    pos = next;
-  }
-  if (!seen) {
-    ranges.push([chunk.start, chunk.stop]);
-    ranges.sort((a, b) => a[0] - b[0]);
-  }
-  if (ranges.length > MAX_EXIF_CHUNKS) throw new Error('too many EXIF chunks');
-  return ranges;
-}
-
-/**
- * A copy of a PNG or WebP file without any EXIF chunk, assembled from ranges of the stored
- * bytes; only the RIFF header and the VP8X flags of a WebP (at most 21 bytes) are copied and
- * changed.
- * @param {ImageBytes} image
- * @param {ExifChunk} chunk the EXIF chunk the inspection found
- * @returns {Promise<Blob>}
- */
-export async function withoutExif(image, chunk) {
-  const blob = asBlob(image);
-  const { end } = chunk;
-  const ranges = await exifChunkRanges(blob, chunk);
-  /** @type {BlobPart[]} */
-  const parts = [];
-  let at = 0;
-  for (const [from, to] of ranges) {
-    if (from > at) parts.push(blob.slice(at, from));
-    at = Math.max(at, to);
-  }
-  if (chunk.png) {
-    parts.push(blob.slice(at));
-    return new Blob(parts, { type: blob.type });
-  }
-  // Bytes behind the RIFF end are dropped.
-  if (end > at) parts.push(blob.slice(at, end));
-  const removed = ranges.reduce((sum, [from, to]) => sum + (to - from), 0);
-  const length = Math.min(ranges[0][0], 21);
-  const prefix = new Uint8Array(await blob.slice(0, length).arrayBuffer());
-  new DataView(prefix.buffer).setUint32(4, end - removed - 8, true);
-  if (length === 21 && fourCC(prefix, 12) === 'VP8X') {
-    prefix[20] &= ~0x08; // no EXIF any more
-  }
-  // The first kept range starts at 0 and is at least `length` long: swap its head for the prefix.
-  const first = /** @type {Blob} */ (parts[0]);
-  parts[0] = new Blob([prefix, first.slice(length)]);
-  return new Blob(parts, { type: blob.type });
 }
 
 // Whether the decoder applies a JPEG's EXIF orientation by itself; asked once with a tiny JPEG
