@@ -2,7 +2,8 @@
 // the project data, the number of photos, the span of their capture dates and when the report
 // was made.
 import { clean } from './text.js';
-import { A4, margin, bodyWidth, ink, blue, muted, amber, line, dateText } from './layout.js';
+import { A4, margin, bodyWidth, ink, blue, muted, amber, line } from './layout.js';
+import { displayDate } from '../app/project/labels.js';
 
 /** @typedef {import('./layout.js').Sheet} Sheet */
 /** @typedef {import('./layout.js').HeaderFields} HeaderFields */
@@ -86,7 +87,7 @@ export function coverPage(page, project, logo, dates, created) {
   y += 34;
 
   for (const row of rows) {
-    const raw = row.key === 'date' ? dateText(project.date) : clean(project[/** @type {keyof HeaderFields} */ (row.key)]);
+    const raw = row.key === 'date' ? displayDate(project.date) : clean(project[/** @type {keyof HeaderFields} */ (row.key)]);
     page.text(row.label, margin, y, 9, muted, true);
     const values = page.wrap(raw || '\u2013', bodyWidth - 140, 13);
     values.forEach((text, i) => page.text(text, margin + 140, y + 1 + 17 * i, 13, ink));

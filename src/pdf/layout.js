@@ -2,6 +2,7 @@
 // photos, footer. The page is a list of content-stream commands; coordinates are points from
 // the top left corner, turned into PDF coordinates (origin bottom left) per command.
 
+import { displayDate } from '../app/project/labels.js';
 import { clean, textBytes } from './text.js';
 import { shorten } from './typography.js';
 
@@ -101,17 +102,6 @@ export function sheet(typography) {
 }
 
 /**
- * A date "YYYY-MM-DD…" as "DD.MM.YYYY"; any other text cleaned and unchanged.
- * @param {unknown} value
- * @returns {string}
- */
-export function dateText(value) {
-  const text = clean(value);
-  const m = /^([0-9]{4})-([0-9]{2})-([0-9]{2})/.exec(text);
-  return m ? `${m[3]}.${m[2]}.${m[1]}` : text;
-}
-
-/**
  * @param {number} n 1-based photo number in the report
  * @returns {string}
  */
@@ -157,7 +147,7 @@ export function header(page, project, logo) {
 
   let rows = 1;
   for (const field of fields) {
-    const raw = field.key === 'date' ? dateText(project.date) : clean(project[field.key]);
+    const raw = field.key === 'date' ? displayDate(project.date) : clean(project[field.key]);
     page.text(field.label, field.x, y, 7.8, muted, true);
     const values = page.wrap(raw || '\u2013', field.width, 10.5);
     values.forEach((text, i) => page.text(text, field.x, y + 15 + 13 * i, 10.5, ink));
@@ -179,7 +169,7 @@ export function header(page, project, logo) {
 export function photoGrid(page, photos, before, top, perPage) {
   const rowHeight = (bodyBottom - top - gap) / 2;
   const label = (/** @type {number} */ i) => photoNumber(before + i + 1);
-  const dateLine = (/** @type {GridPhoto} */ p) => dateText(p.date) || 'ohne Aufnahmedatum';
+  const dateLine = (/** @type {GridPhoto} */ p) => displayDate(p.date) || 'ohne Aufnahmedatum';
   if (photos.length > (perPage === 4 ? 2 : 1)) {
     page.box(32, top + rowHeight + 9, bodyWidth, 0.6, line);
   }

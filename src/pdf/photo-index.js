@@ -3,7 +3,8 @@
 // Rows have one fixed height, so the number of index pages is known before any page is written.
 import { clean } from './text.js';
 import { shorten } from './typography.js';
-import { margin, bodyWidth, bodyBottom, ink, blue, muted, line, dateText } from './layout.js';
+import { margin, bodyWidth, bodyBottom, ink, blue, muted, line } from './layout.js';
+import { displayDate, NO_DATE } from '../app/project/labels.js';
 
 /** @typedef {import('./layout.js').Sheet} Sheet */
 
@@ -88,8 +89,8 @@ export function indexPage(page, top, rows, before, last) {
     const base = y + SIZE + 2;
     page.text(String(before + i + 1).padStart(2, '0'), columns[0].x, base, SIZE, ink, true);
     cell(page, row.caption, columns[1].width).forEach((t, j) => page.text(t, columns[1].x, base + j * LEADING, SIZE, ink));
-    const date = dateText(row.date);
-    page.text(date || 'Kein Datum', columns[2].x, base, SIZE, date ? ink : muted);
+    const date = displayDate(row.date);
+    page.text(date || NO_DATE, columns[2].x, base, SIZE, date ? ink : muted);
     if (date && row.time) page.text(`${row.time} Uhr`, columns[2].x, base + LEADING, SIZE, muted);
     cell(page, clean(row.name), columns[3].width).forEach((t, j) => page.text(t, columns[3].x, base + j * LEADING, SIZE, ink));
     page.mono(row.fingerprint.slice(0, FINGERPRINT_DIGITS), columns[4].x, base, SIZE, ink);

@@ -2,7 +2,7 @@
 import { createProject } from './model.js';
 
 export * from './limits.js';
-export { badgeText, pageEstimate, displayDate, clampCaption } from './labels.js';
+export { badgeText, pageEstimate, displayDate, NO_DATE, clampCaption } from './labels.js';
 export { QUALITIES, normalOptions } from './options.js';
 export { fileName } from './file-name.js';
 export { createProject } from './model.js';

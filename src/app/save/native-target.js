@@ -1,11 +1,10 @@
 // The target inside the host: blocks of up to `CHUNK` bytes streamed to the host's save session.
-import { Notice } from '../shell/notice.js';
+import { Notice, hostNotice } from '../shell/notice.js';
 import { CHUNK } from './chunk.js';
 import { asBytes } from './save-target.js';
 
 export const SAVED = 'Datei gespeichert.';
 export const HOST_REFUSED = 'Datei nicht gespeichert. Bitte prüfen Sie den Speicherort.';
-const MAX_MESSAGE = 300;
 
 /**
  * @typedef {import('./save-target.js').SaveKind} SaveKind
@@ -14,8 +13,7 @@ const MAX_MESSAGE = 300;
  */
 
 /**
- * Sends one command and waits for it; a refusal becomes a `Notice`: the host's text cut to
- * 300 characters, or our own text when the bridge refused without one.
+ * Sends one command and waits for it; a refusal becomes a `hostNotice`.
  * @param {Host} host
  * @param {string} command
  * @param {object | Uint8Array} args
@@ -24,7 +22,7 @@ async function send(host, command, args) {
   try {
     return await host.invoke(command, args);
   } catch (error) {
-    throw new Notice(typeof error === 'string' ? error.slice(0, MAX_MESSAGE) : HOST_REFUSED);
+    throw hostNotice(error, HOST_REFUSED);
   }
 }
 
