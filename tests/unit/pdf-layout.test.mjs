@@ -313,9 +313,9 @@ test('footer', async (t) => {
 
 test('empty text and cells without area add nothing', () => {
   const page = sheet(typo);
-  page.text(' \t ', 10, 10, 9);
-  page.text(undefined, 10, 10, 9);
-  page.picture({ id: 1, w: 10, h: 10 }, 0, 0, 0, 10);
-  page.picture({ id: 1, w: 10, h: 10 }, 0, 0, 10, -1);
+  page.text(' \t ', { x: 10, y: 10, size: 9 });
+  page.text(undefined, { x: 10, y: 10, size: 9 });
+  page.picture({ id: 1, w: 10, h: 10 }, { x: 0, y: 0, w: 0, h: 10 });
+  page.picture({ id: 1, w: 10, h: 10 }, { x: 0, y: 0, w: 10, h: -1 });
   assert.deepEqual(page.commands, []);
 });
