@@ -45,7 +45,7 @@ async function offer(copy, restarted) {
     description = await readCopy(copy);
   } catch (error) {
     await copy.setAside().catch(() => {});
-    notify(/** @type {Error} */ (error).message, null, true);
+    notify(/** @type {Error} */ (error).message, { persistent: true });
     return [];
   }
   const text = recoverySummary(description);
@@ -106,12 +106,12 @@ async function begin(before) {
   await before;
   await whenIdle();
   if (!status.kept) {
-    if (restarted) notify(RESTARTED, null, true);
+    if (restarted) notify(RESTARTED, { persistent: true });
     return;
   }
   const known = status.found ? await offer(copy, restarted) : [];
-  if (restarted && !status.found) notify(RESTARTED, null, true);
-  keeper = createKeeper({ project, copy, onFailure: () => notify(WRITE_FAILED, null, true) });
+  if (restarted && !status.found) notify(RESTARTED, { persistent: true });
+  keeper = createKeeper({ project, copy, onFailure: () => notify(WRITE_FAILED, { persistent: true }) });
   for (const { blob, sha256 } of known) keeper.know(blob, sha256);
 }
 
