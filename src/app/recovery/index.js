@@ -9,14 +9,13 @@ import { readCopy, rebuild, RESTORING } from './restore.js';
 import { recoverySummary } from './description.js';
 import { askToRecover } from './dialog.js';
 
-export { RESTORING } from './restore.js';
-export { DAMAGED, RECOVERY_FORMAT } from './description.js';
+export { DAMAGED } from './description.js';
 
-export const WRITE_FAILED =
+const WRITE_FAILED =
   'Die Wiederherstellungskopie kann nicht geschrieben werden. Sichern Sie Ihre Arbeit mit „Speichern“.';
 export const RESTARTED = 'Die Oberfläche wurde unerwartet beendet und neu geladen.';
 /** The host's event after it has loaded the interface again in place of an ended one. */
-export const RESTARTED_EVENT = 'interface-restarted';
+const RESTARTED_EVENT = 'interface-restarted';
 
 /** @type {ReturnType<typeof createKeeper> | null} */
 let keeper = null;
