@@ -9,6 +9,11 @@ import { openEditor, applyEditor, closeEditor, letGo } from './open.js';
 import { watchArea } from './fit.js';
 import { turnPicture } from './turn.js';
 
+// The window's script re-exports these for the tests that drive the editor.
+export { editorState } from './state.js';
+export { renderEditor } from './render.js';
+export { applyEditor } from './open.js';
+
 /** Wires the editor's controls and lets "Markieren" open it; called once at start. */
 export function bindEditor() {
   const dialog = editorDialog();

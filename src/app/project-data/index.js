@@ -5,8 +5,11 @@ import { bindLogo } from './logo.js';
 import { bindMemory } from './memory.js';
 
 export { validHeader } from './validate.js';
-export { header } from './fields.js';
+export { header, showHeader } from './fields.js';
+export { setLogo } from './logo-view.js';
 export { parseLogo } from './parse-logo.js';
+export { chooseLogo } from './logo.js';
+export { remember } from './memory.js';
 export { init } from './init.js';
 
 /** @typedef {import('./logo-view.js').LogoImage} LogoImage */
