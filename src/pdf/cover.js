@@ -2,7 +2,8 @@
 // the project data, the number of photos, the span of their capture dates and when the report
 // was made.
 import { clean } from './text.js';
-import { A4, margin, bodyWidth, ink, blue, muted, amber, line, dateText } from './layout.js';
+import { A4, margin, bodyWidth, ink, blue, muted, amber, line } from './layout.js';
+import { displayDate } from '../app/project/labels.js';
 
 /** @typedef {import('./layout.js').Sheet} Sheet */
 /** @typedef {import('./layout.js').HeaderFields} HeaderFields */
@@ -65,9 +66,9 @@ export function createdText(when) {
  */
 export function coverPage(page, project, logo, dates, created) {
   const name = clean(project.project);
-  page.box(margin, 60, 24, 5, amber);
-  page.text(name ? 'MERKALOBILDER' : 'DOKUMENTATION', margin + 34, 66, 13, blue, true);
-  if (logo) page.picture(logo, coverLogoCell.x, coverLogoCell.y, coverLogoCell.w, coverLogoCell.h, true);
+  page.box({ x: margin, y: 60, w: 24, h: 5, colour: amber });
+  page.text(name ? 'MERKALOBILDER' : 'DOKUMENTATION', { x: margin + 34, y: 66, size: 13, colour: blue, bold: true });
+  if (logo) page.picture(logo, { ...coverLogoCell, logo: true });
 
   const title = name || 'Merkalobilder';
   let size = 34;
@@ -78,22 +79,22 @@ export function coverPage(page, project, logo, dates, created) {
   }
   let y = 190;
   for (const text of lines) {
-    page.text(text, margin, y + 0.85 * size, size, ink, true);
+    page.text(text, { x: margin, y: y + 0.85 * size, size, colour: ink, bold: true });
     y += 1.15 * size;
   }
   y += 28;
-  page.box(margin, y, bodyWidth, 0.9, line);
+  page.box({ x: margin, y, w: bodyWidth, h: 0.9, colour: line });
   y += 34;
 
   for (const row of rows) {
-    const raw = row.key === 'date' ? dateText(project.date) : clean(project[/** @type {keyof HeaderFields} */ (row.key)]);
-    page.text(row.label, margin, y, 9, muted, true);
+    const raw = row.key === 'date' ? displayDate(project.date) : clean(project[/** @type {keyof HeaderFields} */ (row.key)]);
+    page.text(row.label, { x: margin, y, size: 9, colour: muted, bold: true });
     const values = page.wrap(raw || '\u2013', bodyWidth - 140, 13);
-    values.forEach((text, i) => page.text(text, margin + 140, y + 1 + 17 * i, 13, ink));
+    values.forEach((text, i) => page.text(text, { x: margin + 140, y: y + 1 + 17 * i, size: 13, colour: ink }));
     y += 17 * Math.max(1, values.length) + 14;
   }
   y += 10;
-  page.box(margin, y, bodyWidth, 0.9, line);
+  page.box({ x: margin, y, w: bodyWidth, h: 0.9, colour: line });
   y += 34;
 
   const count = dates.length;
@@ -104,7 +105,7 @@ export function coverPage(page, project, logo, dates, created) {
   ];
   for (const text of summary) {
     for (const part of page.wrap(text, bodyWidth, 13)) {
-      page.text(part, margin, y, 13, ink);
+      page.text(part, { x: margin, y, size: 13, colour: ink });
       y += 19;
     }
   }

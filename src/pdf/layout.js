@@ -2,6 +2,7 @@
 // photos, footer. The page is a list of content-stream commands; coordinates are points from
 // the top left corner, turned into PDF coordinates (origin bottom left) per command.
 
+import { displayDate } from '../app/project/labels.js';
 import { clean, textBytes } from './text.js';
 import { shorten } from './typography.js';
 
@@ -44,13 +45,31 @@ function fontSize(size) {
 }
 
 /**
+ * Where a box goes: its top left corner and size, in points from the page's top left.
+ * @typedef {{ x: number, y: number, w: number, h: number }} Frame
+ */
+
+/**
+ * How a line of text is set: `x` is its left end, or its right end with `align` "right"; `y` is
+ * its baseline.
+ * @typedef {object} TextSetting
+ * @property {number} x
+ * @property {number} y
+ * @property {number} size font size in points
+ * @property {string} [colour] fill colour, `ink` unless given
+ * @property {boolean} [bold]
+ * @property {'left' | 'right'} [align]
+ */
+
+/**
  * @typedef {object} Sheet
  * @property {string[]} commands
- * @property {(x: number, y: number, w: number, h: number, colour: string) => void} box
- * @property {(value: unknown, x: number, y: number, size: number, colour?: string, bold?: boolean, right?: boolean) => void} text
- * @property {(value: unknown, x: number, y: number, size: number, colour?: string) => void} mono text in
+ * @property {(frame: Frame & { colour: string }) => void} box
+ * @property {(value: unknown, setting: TextSetting) => void} text
+ * @property {(value: unknown, setting: Omit<TextSetting, 'bold' | 'align'>) => void} mono text in
  *   Courier (resource /C), for fingerprints
- * @property {(image: ImageRecord, x: number, y: number, w: number, h: number, logo?: boolean) => void} picture
+ * @property {(image: ImageRecord, frame: Frame & { logo?: boolean }) => void} picture a photo
+ *   centred on a mat, or with `logo` a logo set to the frame's right edge without one
  * @property {Typography['width']} width
  * @property {Typography['wrap']} wrap
  */
@@ -66,29 +85,29 @@ export function sheet(typography) {
   const pdfY = (/** @type {number} */ y) => A4.height - y;
 
   /** @type {Sheet['box']} */
-  function box(x, y, w, h, colour) {
+  function box({ x, y, w, h, colour }) {
     commands.push(`${colour} rg ${number(x)} ${number(pdfY(y + h))} ${number(w)} ${number(h)} re f`);
   }
 
   /** @type {Sheet['text']} */
-  function text(value, x, y, size, colour = ink, bold = false, right = false) {
+  function text(value, { x, y, size, colour = ink, bold = false, align = 'left' }) {
     const cleaned = clean(value);
     if (cleaned === '') return;
-    const left = right ? x - typography.width(cleaned, size, bold) : x;
+    const left = align === 'right' ? x - typography.width(cleaned, size, bold) : x;
     commands.push(`BT /${bold ? 'B' : 'R'} ${fontSize(size)} Tf ${colour} rg ${number(left)} ${number(pdfY(y))} Td <${textBytes(cleaned)}> Tj ET`);
   }
 
   /** @type {Sheet['mono']} */
-  function mono(value, x, y, size, colour = ink) {
+  function mono(value, { x, y, size, colour = ink }) {
     const cleaned = clean(value);
     if (cleaned === '') return;
     commands.push(`BT /C ${fontSize(size)} Tf ${colour} rg ${number(x)} ${number(pdfY(y))} Td <${textBytes(cleaned)}> Tj ET`);
   }
 
   /** @type {Sheet['picture']} */
-  function picture(image, x, y, w, h, logo = false) {
+  function picture(image, { x, y, w, h, logo = false }) {
     if (!(w > 0 && h > 0) || !(image.w > 0 && image.h > 0)) return;
-    if (!logo) box(x, y, w, h, mat);
+    if (!logo) box({ x, y, w, h, colour: mat });
     const ratio = Math.min(w / image.w, h / image.h);
     const dw = image.w * ratio;
     const dh = image.h * ratio;
@@ -101,17 +120,6 @@ export function sheet(typography) {
 }
 
 /**
- * A date "YYYY-MM-DD…" as "DD.MM.YYYY"; any other text cleaned and unchanged.
- * @param {unknown} value
- * @returns {string}
- */
-export function dateText(value) {
-  const text = clean(value);
-  const m = /^([0-9]{4})-([0-9]{2})-([0-9]{2})/.exec(text);
-  return m ? `${m[3]}.${m[2]}.${m[1]}` : text;
-}
-
-/**
  * @param {number} n 1-based photo number in the report
  * @returns {string}
  */
@@ -120,7 +128,7 @@ export function photoNumber(n) {
 }
 
 const fields = [
-  { label: 'ORT', key: 'location', x: 32, width: 229 },
+  { label: 'ORT', key: 'location', x: margin, width: 229 },
   { label: 'BEARBEITER', key: 'author', x: 278, width: 180 },
   { label: 'DATUM', key: 'date', x: 475, width: 88.276 },
 ];
@@ -136,9 +144,9 @@ export const logoCell = Object.freeze({ x: A4.width - margin - 104, y: 26, w: 10
  */
 export function header(page, project, logo) {
   const name = clean(project.project);
-  page.box(32, 31, 16, 3.5, amber);
-  page.text(name ? 'MERKALOBILDER' : 'DOKUMENTATION', 55, 36, 9.5, blue, true);
-  if (logo) page.picture(logo, logoCell.x, logoCell.y, logoCell.w, logoCell.h, true);
+  page.box({ x: margin, y: 31, w: 16, h: 3.5, colour: amber });
+  page.text(name ? 'MERKALOBILDER' : 'DOKUMENTATION', { x: margin + 23, y: 36, size: 9.5, colour: blue, bold: true });
+  if (logo) page.picture(logo, { ...logoCell, logo: true });
 
   const title = name || 'Merkalobilder';
   const limit = logo ? bodyWidth - 118 : bodyWidth;
@@ -150,21 +158,21 @@ export function header(page, project, logo) {
   }
   let y = 46;
   for (const text of lines) {
-    page.text(text, 32, y + 0.85 * size, size, ink, true);
+    page.text(text, { x: margin, y: y + 0.85 * size, size, colour: ink, bold: true });
     y += 1.15 * size;
   }
   y = Math.max(y, 70) + 15;
 
   let rows = 1;
   for (const field of fields) {
-    const raw = field.key === 'date' ? dateText(project.date) : clean(project[field.key]);
-    page.text(field.label, field.x, y, 7.8, muted, true);
+    const raw = field.key === 'date' ? displayDate(project.date) : clean(project[field.key]);
+    page.text(field.label, { x: field.x, y, size: 7.8, colour: muted, bold: true });
     const values = page.wrap(raw || '\u2013', field.width, 10.5);
-    values.forEach((text, i) => page.text(text, field.x, y + 15 + 13 * i, 10.5, ink));
+    values.forEach((text, i) => page.text(text, { x: field.x, y: y + 15 + 13 * i, size: 10.5, colour: ink }));
     rows = Math.max(rows, values.length);
   }
   y += 14 + 13 * rows;
-  page.box(32, y, bodyWidth, 0.9, line);
+  page.box({ x: margin, y, w: bodyWidth, h: 0.9, colour: line });
   return y + 15;
 }
 
@@ -179,9 +187,9 @@ export function header(page, project, logo) {
 export function photoGrid(page, photos, before, top, perPage) {
   const rowHeight = (bodyBottom - top - gap) / 2;
   const label = (/** @type {number} */ i) => photoNumber(before + i + 1);
-  const dateLine = (/** @type {GridPhoto} */ p) => dateText(p.date) || 'ohne Aufnahmedatum';
+  const dateLine = (/** @type {GridPhoto} */ p) => displayDate(p.date) || 'ohne Aufnahmedatum';
   if (photos.length > (perPage === 4 ? 2 : 1)) {
-    page.box(32, top + rowHeight + 9, bodyWidth, 0.6, line);
+    page.box({ x: margin, y: top + rowHeight + 9, w: bodyWidth, h: 0.6, colour: line });
   }
   if (perPage === 4) fourPerPage(page, photos, top, rowHeight, label, dateLine);
   else twoPerPage(page, photos, top, rowHeight, label, dateLine);
@@ -207,10 +215,10 @@ const textWidth = A4.width - margin - textX;
 function twoPerPage(page, photos, top, rowHeight, label, dateLine) {
   photos.slice(0, 2).forEach((photo, i) => {
     const y = top + i * (rowHeight + gap);
-    page.picture(photo.image, 32, y, cellWidth, rowHeight);
-    page.text(label(i), textX, y + 15, 15, blue, true);
-    page.text(dateLine(photo), textX, y + 33, 9.5, muted);
-    page.box(textX, y + 47, 22, 2.5, amber);
+    page.picture(photo.image, { x: margin, y, w: cellWidth, h: rowHeight });
+    page.text(label(i), { x: textX, y: y + 15, size: 15, colour: blue, bold: true });
+    page.text(dateLine(photo), { x: textX, y: y + 33, size: 9.5, colour: muted });
+    page.box({ x: textX, y: y + 47, w: 22, h: 2.5, colour: amber });
     const room = rowHeight - 60;
     let size = 11.5;
     let lines = page.wrap(photo.caption, textWidth, size);
@@ -220,7 +228,7 @@ function twoPerPage(page, photos, top, rowHeight, label, dateLine) {
     }
     const most = Math.max(1, Math.floor(room / (1.35 * size) + SLACK));
     if (lines.length > most) lines = shorten(lines, most);
-    lines.forEach((text, j) => page.text(text, textX, y + 69 + j * 1.35 * size, size, ink));
+    lines.forEach((text, j) => page.text(text, { x: textX, y: y + 69 + j * 1.35 * size, size, colour: ink }));
   });
 }
 
@@ -257,13 +265,13 @@ function fourPerPage(page, photos, top, rowHeight, label, dateLine) {
       height = heightFor(captions, leading);
     }
     pair.forEach((photo, c) => {
-      const x = 32 + c * (columnWidth + gap);
+      const x = margin + c * (columnWidth + gap);
       const baseline = y + height + 18;
-      page.picture(photo.image, x, y, columnWidth, height);
-      page.box(x, baseline - 7.5, 3, 8, amber);
-      page.text(label(2 * r + c), x + 9, baseline, 10.5, blue, true);
-      page.text(dateLine(photo), x + columnWidth, baseline, 9.5, muted, false, true);
-      captions[c].forEach((text, j) => page.text(text, x, baseline + 16 + j * leading, size, ink));
+      page.picture(photo.image, { x, y, w: columnWidth, h: height });
+      page.box({ x, y: baseline - 7.5, w: 3, h: 8, colour: amber });
+      page.text(label(2 * r + c), { x: x + 9, y: baseline, size: 10.5, colour: blue, bold: true });
+      page.text(dateLine(photo), { x: x + columnWidth, y: baseline, size: 9.5, colour: muted, align: 'right' });
+      captions[c].forEach((text, j) => page.text(text, { x, y: baseline + 16 + j * leading, size, colour: ink }));
     });
   }
 }
@@ -276,8 +284,8 @@ function fourPerPage(page, photos, top, rowHeight, label, dateLine) {
  * @param {number} photoCount photos in the whole report
  */
 export function footer(page, pageNumber, pageCount, photoCount) {
-  page.box(32, 790, bodyWidth, 0.8, line);
-  page.box(32, 789.5, 25, 1.8, amber);
-  page.text(`Merkalobilder  \u00b7  ${photoCount} ${photoCount === 1 ? 'Foto' : 'Fotos'}`, 32, 808, 9, muted);
-  page.text(`Seite ${pageNumber} von ${pageCount}`, A4.width - margin, 808, 9, blue, true, true);
+  page.box({ x: margin, y: 790, w: bodyWidth, h: 0.8, colour: line });
+  page.box({ x: margin, y: 789.5, w: 25, h: 1.8, colour: amber });
+  page.text(`Merkalobilder  \u00b7  ${photoCount} ${photoCount === 1 ? 'Foto' : 'Fotos'}`, { x: margin, y: 808, size: 9, colour: muted });
+  page.text(`Seite ${pageNumber} von ${pageCount}`, { x: A4.width - margin, y: 808, size: 9, colour: blue, bold: true, align: 'right' });
 }

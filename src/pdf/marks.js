@@ -21,8 +21,6 @@ import { textOK } from '../app/project-data/validate.js';
  * @property {number[]} [points] a freehand line's points, x1, y1, x2, y2, …
  */
 
-/** Most marks on one photo. */
-export const MAX_MARKS = 150;
 /** Longest label text, in UTF-16 code units. */
 export const MAX_LABEL = 60;
 /** Most points of a freehand line (twice as many numbers). */

@@ -3,7 +3,8 @@
 // Rows have one fixed height, so the number of index pages is known before any page is written.
 import { clean } from './text.js';
 import { shorten } from './typography.js';
-import { margin, bodyWidth, bodyBottom, ink, blue, muted, line, dateText } from './layout.js';
+import { margin, bodyWidth, bodyBottom, ink, blue, muted, line } from './layout.js';
+import { displayDate, NO_DATE } from '../app/project/labels.js';
 
 /** @typedef {import('./layout.js').Sheet} Sheet */
 
@@ -80,26 +81,26 @@ function cell(page, value, width) {
  * @param {boolean} last whether the sentence on checking follows
  */
 export function indexPage(page, top, rows, before, last) {
-  page.text(INDEX_TITLE, margin, top + 14, 15, blue, true);
-  for (const column of columns) page.text(column.label, column.x, top + 34, 8, muted, true);
-  page.box(margin, top + 39, bodyWidth, 0.9, line);
+  page.text(INDEX_TITLE, { x: margin, y: top + 14, size: 15, colour: blue, bold: true });
+  for (const column of columns) page.text(column.label, { x: column.x, y: top + 34, size: 8, colour: muted, bold: true });
+  page.box({ x: margin, y: top + 39, w: bodyWidth, h: 0.9, colour: line });
   let y = firstRow(top);
   rows.forEach((row, i) => {
     const base = y + SIZE + 2;
-    page.text(String(before + i + 1).padStart(2, '0'), columns[0].x, base, SIZE, ink, true);
-    cell(page, row.caption, columns[1].width).forEach((t, j) => page.text(t, columns[1].x, base + j * LEADING, SIZE, ink));
-    const date = dateText(row.date);
-    page.text(date || 'Kein Datum', columns[2].x, base, SIZE, date ? ink : muted);
-    if (date && row.time) page.text(`${row.time} Uhr`, columns[2].x, base + LEADING, SIZE, muted);
-    cell(page, clean(row.name), columns[3].width).forEach((t, j) => page.text(t, columns[3].x, base + j * LEADING, SIZE, ink));
-    page.mono(row.fingerprint.slice(0, FINGERPRINT_DIGITS), columns[4].x, base, SIZE, ink);
+    page.text(String(before + i + 1).padStart(2, '0'), { x: columns[0].x, y: base, size: SIZE, colour: ink, bold: true });
+    cell(page, row.caption, columns[1].width).forEach((t, j) => page.text(t, { x: columns[1].x, y: base + j * LEADING, size: SIZE, colour: ink }));
+    const date = displayDate(row.date);
+    page.text(date || NO_DATE, { x: columns[2].x, y: base, size: SIZE, colour: date ? ink : muted });
+    if (date && row.time) page.text(`${row.time} Uhr`, { x: columns[2].x, y: base + LEADING, size: SIZE, colour: muted });
+    cell(page, clean(row.name), columns[3].width).forEach((t, j) => page.text(t, { x: columns[3].x, y: base + j * LEADING, size: SIZE, colour: ink }));
+    page.mono(row.fingerprint.slice(0, FINGERPRINT_DIGITS), { x: columns[4].x, y: base, size: SIZE, colour: ink });
     y += ROW;
-    page.box(margin, y - 3, bodyWidth, 0.5, line);
+    page.box({ x: margin, y: y - 3, w: bodyWidth, h: 0.5, colour: line });
   });
   if (!last) return;
   y += 12;
   for (const text of page.wrap(CHECK_SENTENCE, bodyWidth, SIZE)) {
-    page.text(text, margin, y, SIZE, muted);
+    page.text(text, { x: margin, y, size: SIZE, colour: muted });
     y += LEADING + 1;
   }
 }

@@ -99,7 +99,7 @@ async function changeProject(dirty) {
   await page.evaluate(async (dirty) => {
     const m = await import('./app.js');
     if (!dirty) m.state.markSaved();
-    m.notify('Foto 1 entfernt.', () => {}, false);
+    m.notify('Foto 1 entfernt.', { undo: () => {} });
   }, dirty);
 }
 

@@ -44,7 +44,7 @@ test('start, fonts, dialogs, theme and notification cause no policy violation', 
     await page.getByRole('button', { name: 'Dunkles Design' }).click();
     await page.evaluate(async () => {
       const m = await import('./app.js');
-      m.notify('Foto 1 entfernt.', () => {});
+      m.notify('Foto 1 entfernt.', { undo: () => {} });
       { const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
       m.askToReplace();
     });

@@ -29,7 +29,7 @@ function notify(text, withAction, persistent) {
         window.undone++;
         window.hiddenInAction = document.getElementById('notification').hidden;
       };
-      m.notify(text, withAction ? action : null, persistent);
+      m.notify(text, { undo: withAction ? action : null, persistent });
     },
     [text, withAction, persistent],
   );

@@ -137,12 +137,12 @@ test('what a task writes for screen readers behind the busy dialog is written ag
           await null;
           if (kind === 'both') {
             announcement.textContent = 'Ein Foto hinzugefügt.';
-            m.notify('0 von 1 übernommen.', null, true);
+            m.notify('0 von 1 übernommen.', { persistent: true });
           }
           if (kind === 'fail') throw new Error('kaputt');
-          if (kind === 'replaced') m.notify('Datei gespeichert.', null, true);
+          if (kind === 'replaced') m.notify('Datei gespeichert.', { persistent: true });
         });
-        if (kind === 'replaced') m.notify('Später', null, true);
+        if (kind === 'replaced') m.notify('Später', { persistent: true });
         await new Promise((resolve) => setTimeout(resolve, m.REPEAT_MS + 200));
         log(watch.takeRecords());
         watch.disconnect();
@@ -178,7 +178,7 @@ test('a failed task ends in one persistent notification: a Notice verbatim, anyt
       await page.reload();
       const ok = await page.evaluate(async (name) => {
         const m = await import('./app.js');
-        m.notify('Vorher', null, true);
+        m.notify('Vorher', { persistent: true });
         return m.run('Projekt öffnen …', async () => {
           await null;
           if (name === 'Notice') throw new m.Notice('Das Logo ist zu groß.');
@@ -201,7 +201,7 @@ test('a failed task ends in one persistent notification: a Notice verbatim, anyt
 
 test('run dismisses the previous notification; progress shows steps or runs without a value', async () => {
   await page.evaluate(() => {
-    window.m.notify('Foto 1 entfernt.', () => {}, false);
+    window.m.notify('Foto 1 entfernt.', { undo: () => {} });
     window.first = window.hold('Fotos hinzufügen');
   });
   assert.equal(await page.locator('#notification').isVisible(), false);

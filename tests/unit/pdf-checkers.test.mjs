@@ -47,7 +47,7 @@ async function writeReport(file) {
     photoGrid(page, entries, before, top, form.perPage);
     before += entries.length;
     footer(page, p + 1, pages.length, 5);
-    if (form.extra) page.text(german, 32, 825, 8);
+    if (form.extra) page.text(german, { x: 32, y: 825, size: 8 });
     const content = await pdf.stream('', page.commands.join('\n'));
     const xobjects = images.map((i) => `/I${i.id} ${i.id} 0 R`).join(' ');
     const pageObject = await pdf.add(

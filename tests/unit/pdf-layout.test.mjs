@@ -1,10 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  sheet, header, photoGrid, footer, dateText, photoNumber, number,
+  sheet, header, photoGrid, footer, photoNumber, number,
   ink, blue, muted, amber, line, mat, bodyWidth,
 } from '../../src/pdf/layout.js';
 import { typography } from '../../src/pdf/typography.js';
+import { displayDate } from '../../src/app/project/labels.js';
 import { extra } from '../../src/pdf/text.js';
 
 const typo = typography();
@@ -60,13 +61,13 @@ test('number form', async (t) => {
   }
 });
 
-test('dateText and photoNumber', async (t) => {
+test('displayDate and photoNumber', async (t) => {
   const dates = [
     ['2026-12-14', '14.12.2026'], ['2026-12-14T08:30:00', '14.12.2026'], [' 2026-01-02 ', '02.01.2026'],
     ['', ''], [undefined, ''], ['14.12.2026', '14.12.2026'], ['2026-1-4', '2026-1-4'],
     ['\uff12\uff10\uff12\uff16-12-14', '\uff12\uff10\uff12\uff16-12-14'], ['Sommer  2026', 'Sommer 2026'],
   ];
-  for (const [value, expected] of dates) await t.test(`date ${JSON.stringify(value)}`, () => assert.equal(dateText(value), expected));
+  for (const [value, expected] of dates) await t.test(`date ${JSON.stringify(value)}`, () => assert.equal(displayDate(value), expected));
   for (const [n, expected] of [[1, 'Foto 01'], [9, 'Foto 09'], [10, 'Foto 10'], [99, 'Foto 99'], [100, 'Foto 100'], [500, 'Foto 500']]) {
     await t.test(`number ${n}`, () => assert.equal(photoNumber(n), expected));
   }
@@ -312,9 +313,9 @@ test('footer', async (t) => {
 
 test('empty text and cells without area add nothing', () => {
   const page = sheet(typo);
-  page.text(' \t ', 10, 10, 9);
-  page.text(undefined, 10, 10, 9);
-  page.picture({ id: 1, w: 10, h: 10 }, 0, 0, 0, 10);
-  page.picture({ id: 1, w: 10, h: 10 }, 0, 0, 10, -1);
+  page.text(' \t ', { x: 10, y: 10, size: 9 });
+  page.text(undefined, { x: 10, y: 10, size: 9 });
+  page.picture({ id: 1, w: 10, h: 10 }, { x: 0, y: 0, w: 0, h: 10 });
+  page.picture({ id: 1, w: 10, h: 10 }, { x: 0, y: 0, w: 10, h: -1 });
   assert.deepEqual(page.commands, []);
 });

@@ -17,7 +17,7 @@ export function takeDroppedFiles(files) {
   (async () => {
     await openProject(projects[0]);
     if (images.length > 0) await run(ADDING, () => addPhotos(images));
-    if (projects.length > 1) notify(ONE_PROJECT, null, true);
+    if (projects.length > 1) notify(ONE_PROJECT, { persistent: true });
   })();
   return true;
 }

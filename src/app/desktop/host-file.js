@@ -1,7 +1,7 @@
 // A file the host announced, read through the host in bounded pieces as if it were a chosen
 // file: `size`, `slice(start, stop).arrayBuffer()`, `arrayBuffer()` and `text()`, as the
 // project reader uses them. The page never learns the file's path.
-import { Notice } from '../shell/notice.js';
+import { Notice, hostNotice } from '../shell/notice.js';
 
 /** The most the host answers per read (its own limit). */
 export const PIECE = 16 * 1024 * 1024;
@@ -12,7 +12,7 @@ function host() {
 }
 
 /**
- * One host command; its text becomes a `Notice` (first 300 characters).
+ * One host command; its refusal becomes a `hostNotice`.
  * @param {string} command
  * @param {object} args
  */
@@ -20,7 +20,7 @@ async function ask(command, args) {
   try {
     return await host().invoke(command, args);
   } catch (error) {
-    throw new Notice(typeof error === 'string' ? error.slice(0, 300) : FILE_NOT_READABLE);
+    throw hostNotice(error, FILE_NOT_READABLE);
   }
 }
 

@@ -64,7 +64,7 @@ export async function takeFiles(batch, names) {
   }
   if (projects.length > 0) await openAnnounced(batch, projects[0]);
   if (images.length > 0) await run(ADDING, () => addPhotos(images, (entry) => fetchEntry(batch, entry)));
-  if (projects.length > 1) notify(ONE_PROJECT, null, true);
+  if (projects.length > 1) notify(ONE_PROJECT, { persistent: true });
 }
 
 /** @type {{ batch: number, names: string[] }[]} */

@@ -9,10 +9,10 @@ import { openEditor, applyEditor, closeEditor, letGo } from './open.js';
 import { watchArea } from './fit.js';
 import { turnPicture } from './turn.js';
 
-export { editorState, BASE_EDGE } from './state.js';
-export { renderEditor, currentMark, countText } from './render.js';
-export { finishMark, MIN_EXTENT } from './drawing.js';
-export { openEditor, applyEditor, closeEditor } from './open.js';
+// The window's script re-exports these for the tests that drive the editor.
+export { editorState } from './state.js';
+export { renderEditor } from './render.js';
+export { applyEditor } from './open.js';
 
 /** Wires the editor's controls and lets "Markieren" open it; called once at start. */
 export function bindEditor() {

@@ -1,7 +1,8 @@
 // Redraws the drawing canvas from the picture and the marks; the finished marks are kept drawn.
 import { drawMarks, makeMark } from '../../pdf/index.js';
 import { createSurface } from '../imaging/index.js';
-import { editorState, editorDialog, drawingCanvas, MAX_MARKS } from './state.js';
+import { MAX_MARKS } from '../project/index.js';
+import { editorState, editorDialog, drawingCanvas } from './state.js';
 
 /** @typedef {import('../../pdf/marks.js').Mark} Mark */
 

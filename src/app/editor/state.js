@@ -1,11 +1,9 @@
 // What the marking editor holds while it is open, and the controls it works with.
-import { MAX_MARKS } from '../../pdf/index.js';
+import { MAX_MARKS } from '../project/index.js';
 
 /** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
 /** @typedef {import('../../pdf/marks.js').Mark} Mark */
 /** @typedef {{ x: number, y: number }} Point */
-
-export { MAX_MARKS };
 
 /** Longer side of the editor's picture in pixels; smaller photos are enlarged to it. */
 export const BASE_EDGE = 1920;

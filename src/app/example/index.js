@@ -3,7 +3,7 @@ import { askToReplace } from '../flows/ask-to-replace.js';
 import { run } from '../shell/run.js';
 import { loadDemo, LOADING_DEMO } from './load-demo.js';
 
-export { loadDemo, exampleBlob, LOADING_DEMO, EXAMPLE_EDGE } from './load-demo.js';
+export { loadDemo, exampleBlob } from './load-demo.js';
 
 /** Replaces the project with the example once unsaved changes may go; true when it loaded. */
 export async function tryExample() {

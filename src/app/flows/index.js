@@ -3,8 +3,8 @@ import { bindReport } from './report-flow.js';
 import { bindSave } from './save-flow.js';
 import { bindOpen } from './open-flow.js';
 
-export { createReport, CREATING, FINISHING } from './report-flow.js';
-export { saveProject, SAVING } from './save-flow.js';
+export { createReport } from './report-flow.js';
+export { saveProject } from './save-flow.js';
 export { openProject } from './open-flow.js';
 export { newProject, bindNewProject } from './new-project.js';
 export { askToReplace } from './ask-to-replace.js';

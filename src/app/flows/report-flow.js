@@ -27,7 +27,7 @@ export async function createReport() {
   const status = await writeTo('pdf', async (write) => {
     length = await createPDF(input, write, (i, n) => progress(i < n ? CREATING : FINISHING, i, n));
   });
-  if (quality === 'email' && length > MAIL_LIMIT) notify(`${status} ${tooLargeForMail(length)}`, null, true);
+  if (quality === 'email' && length > MAIL_LIMIT) notify(`${status} ${tooLargeForMail(length)}`, { persistent: true });
   else notify(status);
 }
 

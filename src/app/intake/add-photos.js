@@ -58,6 +58,6 @@ export async function addPhotos(entries, resolver = (entry) => /** @type {Blob} 
   }
   if (skipped.length > 0) {
     const more = skipped.length > 1 ? ` Weitere ausgelassene Dateien: ${skipped.length - 1}.` : '';
-    notify(`${added} von ${n} übernommen. ${skipped[0]}${more}`, null, true);
+    notify(`${added} von ${n} übernommen. ${skipped[0]}${more}`, { persistent: true });
   }
 }

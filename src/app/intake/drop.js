@@ -58,7 +58,7 @@ function onDrop(event) {
   const files = Array.from(event.dataTransfer?.files ?? []);
   if (takeDroppedFiles(files)) return;
   if (files.length > 0) run(ADDING, () => addPhotos(files));
-  else notify(NO_IMAGE_FILE, null, true);
+  else notify(NO_IMAGE_FILE, { persistent: true });
 }
 
 let bound = false;

@@ -30,7 +30,7 @@ export function receiveDrop(event) {
   const [batch, names] = payload;
   if (!Number.isInteger(batch) || !Array.isArray(names) || names.length === 0) return;
   if (running || document.querySelector('dialog[open]')) {
-    notify(DROP_AGAIN, null, true);
+    notify(DROP_AGAIN, { persistent: true });
     return;
   }
   // A project file among them is opened, as handed files are.
@@ -52,5 +52,5 @@ export function subscribeDrops() {
   if (!bridge) return;
   Promise.resolve()
     .then(() => bridge.listen(DROP_EVENT, receiveDrop))
-    .catch(() => notify(NO_RELAY, null, true));
+    .catch(() => notify(NO_RELAY, { persistent: true }));
 }

@@ -1,6 +1,6 @@
 // The bytes of a file the host relayed (a native drop, or a file handed to the program): fetched
 // by its batch and position, one at a time.
-import { Notice } from '../shell/notice.js';
+import { Notice, hostNotice } from '../shell/notice.js';
 import { NOT_READABLE } from './add-photos.js';
 
 /** @typedef {{ name: string, index: number }} DropEntry */
@@ -32,7 +32,7 @@ export async function fetchEntry(batch, entry) {
   try {
     bytes = await host().invoke('drop_read', { batch, index: entry.index });
   } catch (error) {
-    throw new Notice(typeof error === 'string' ? error.slice(0, 300) : NOT_READABLE);
+    throw hostNotice(error, NOT_READABLE);
   }
   if (!(bytes instanceof Uint8Array)) throw new Notice(NOT_READABLE);
   return new Blob([/** @type {BlobPart} */ (bytes)], { type: dropType(entry.name) });

@@ -29,7 +29,7 @@ export function removePhoto(item) {
   if (i < 0) return;
   const step = state.lastStep();
   focusAfterRemoval(state.photos, i);
-  notify(`Foto ${i + 1} entfernt.`, () => restorePhoto(item, i, step));
+  notify(`Foto ${i + 1} entfernt.`, { undo: () => restorePhoto(item, i, step) });
 }
 
 /**

@@ -1,7 +1,7 @@
 // One tile of the photo list: preview with badge and marks overlay, caption, tool row.
 import { drawPreview } from '../../pdf/index.js';
 import { captureTimeOf } from '../../image-meta/index.js';
-import { state, MAX_CAPTION, clampCaption, displayDate } from '../project/index.js';
+import { state, MAX_CAPTION, clampCaption, displayDate, NO_DATE } from '../project/index.js';
 import { icon } from '../shell/icons.js';
 import { move, removePhoto } from './commands.js';
 import { tileDrag, TILE_DRAG_TYPE, endDrag } from './drag.js';
@@ -128,7 +128,7 @@ export function createTile(item) {
       if (time && item.tile === tile) date.title = `Aufgenommen am ${shown} um ${time} Uhr`;
     });
   } else {
-    dateText.textContent = 'Kein Datum';
+    dateText.textContent = NO_DATE;
     date.title = 'Kein Aufnahmedatum gefunden';
   }
 

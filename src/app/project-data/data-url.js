@@ -1,9 +1,8 @@
 // Image data as data URL text and back. Pure: the project file format uses both directions.
-import { Notice } from '../shell/notice.js';
+import { Notice, INVALID_PROJECT } from '../shell/notice.js';
 
 export const UNREADABLE_FILE = 'Die Bilddatei lässt sich nicht mehr lesen.';
 export const DAMAGED_DATA = 'Die Projektdatei enthält beschädigte Bilddaten.';
-export const INVALID_FILE = 'Keine gültige MerkaloBilder-Projektdatei.';
 
 const TYPES = ['image/jpeg', 'image/png', 'image/webp'];
 const ALPHABET = /^[0-9A-Za-z+/=]+$/;
@@ -38,15 +37,15 @@ export async function dataURL(data) {
  * @returns {Blob}
  */
 export function unpack(src, limit) {
-  if (typeof src !== 'string' || src.length > 4 * Math.ceil(limit / 3) + 32) throw new Notice(INVALID_FILE);
+  if (typeof src !== 'string' || src.length > 4 * Math.ceil(limit / 3) + 32) throw new Notice(INVALID_PROJECT);
   const type = TYPES.find((t) => src.startsWith(`data:${t};base64,`));
-  if (!type) throw new Notice(INVALID_FILE);
+  if (!type) throw new Notice(INVALID_PROJECT);
   const text = src.slice(`data:${type};base64,`.length);
-  if (text.length === 0 || text.length % 4 !== 0 || !ALPHABET.test(text)) throw new Notice(INVALID_FILE);
+  if (text.length === 0 || text.length % 4 !== 0 || !ALPHABET.test(text)) throw new Notice(INVALID_PROJECT);
   if (!PADDED.test(text)) throw new Notice(DAMAGED_DATA);
   const size = (text.length / 4) * 3 - (text.endsWith('==') ? 2 : text.endsWith('=') ? 1 : 0);
   // The size follows from the text; refusing before decoding spares a large copy.
-  if (size > limit) throw new Notice(INVALID_FILE);
+  if (size > limit) throw new Notice(INVALID_PROJECT);
   let binary;
   try {
     binary = atob(text);

@@ -4,14 +4,13 @@ import { bindLogoView } from './logo-view.js';
 import { bindLogo } from './logo.js';
 import { bindMemory } from './memory.js';
 
-export { HEADER_KEYS, isDate, textOK, validHeader } from './validate.js';
-export { dataURL, unpack, UNREADABLE_FILE, DAMAGED_DATA } from './data-url.js';
-export { header, refreshHeader, showHeader } from './fields.js';
+export { validHeader } from './validate.js';
+export { header, showHeader } from './fields.js';
 export { setLogo } from './logo-view.js';
-export { parseLogo, LOGO_EDGE, LOGO_TOO_LARGE } from './parse-logo.js';
-export { chooseLogo, removeLogo, ADDING_LOGO } from './logo.js';
-export { remember, MEMORY_KEY, MEMORY_FAILED } from './memory.js';
-export { init, LOADING, RESTORE_FAILED } from './init.js';
+export { parseLogo } from './parse-logo.js';
+export { chooseLogo } from './logo.js';
+export { remember } from './memory.js';
+export { init } from './init.js';
 
 /** @typedef {import('./logo-view.js').LogoImage} LogoImage */
 

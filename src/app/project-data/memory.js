@@ -21,7 +21,7 @@ export function remember() {
   if (!validHeader({ project, location, date, author })) return;
   const record = JSON.stringify({ project, location, date, author, logo: state.logo?.src ?? null });
   if (setStored(MEMORY_KEY, record)) return;
-  if (!warned) notify(MEMORY_FAILED, null, true);
+  if (!warned) notify(MEMORY_FAILED, { persistent: true });
   warned = true;
 }
 

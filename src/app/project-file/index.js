@@ -5,13 +5,12 @@ import { prepareManifest } from './writer.js';
 import { state } from '../project/index.js';
 
 export {
-  PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, MAX_JSON, ascii,
-  INVALID, TOO_MUCH_DATA, MANIFEST_DAMAGED, INCOMPLETE, GONE, JSON_TOO_BIG, NOT_READABLE,
-  MANIFEST_TOO_BIG, BAD_HEADER, BAD_CAPTION, IMAGE_GONE,
+  PROJECT_HEAD, PROJECT_END,
+  INVALID, TOO_MUCH_DATA, MANIFEST_DAMAGED, INCOMPLETE, GONE, JSON_TOO_BIG, NOT_READABLE, BAD_CAPTION,
 } from './format.js';
-export { schema, validPart, validateProject } from './validate.js';
-export { part, bytesOf, containerHead, prepareManifest, writeProject } from './writer.js';
-export { readContainer, readJSON, openProjectFile } from './reader.js';
+export { validateProject } from './validate.js';
+export { prepareManifest, writeProject } from './writer.js';
+export { openProjectFile } from './reader.js';
 export { readProject, loadProject, OPENING } from './load.js';
 export { readHeader };
 

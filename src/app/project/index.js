@@ -1,12 +1,8 @@
 // The project model, as the rest of the window uses it.
 import { createProject } from './model.js';
 
-export * from './limits.js';
-export { badgeText, pageEstimate, displayDate, clampCaption } from './labels.js';
-export { QUALITIES, normalOptions } from './options.js';
-export { fileName } from './file-name.js';
-export { createProject } from './model.js';
-export { createHistory, HISTORY_LIMIT } from './history.js';
+export { MAX_PHOTOS, MAX_PICTURE, MAX_RAW, MAX_MARKS, MAX_CAPTION } from './limits.js';
+export { badgeText, pageEstimate, displayDate, NO_DATE, clampCaption } from './labels.js';
 
 /** @typedef {import('./model.js').ProjectChange} ProjectChange */
 /** @typedef {import('./model.js').ProjectStep} ProjectStep */

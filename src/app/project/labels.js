@@ -1,4 +1,5 @@
-// Texts of the photo list that depend only on numbers and dates.
+// Texts of the photo list and the report that depend only on numbers and dates.
+import { clean } from '../../pdf/text.js';
 import { MAX_CAPTION } from './limits.js';
 
 /**
@@ -21,12 +22,19 @@ export function pageEstimate(count, perPage) {
 }
 
 /**
- * "2026-12-14" shows as "14.12.2026".
- * @param {string} date
+ * A date "YYYY-MM-DD…" as "DD.MM.YYYY" ("2026-12-14" shows as "14.12.2026"), in the window and
+ * in the report; any other text cleaned and unchanged.
+ * @param {unknown} value
+ * @returns {string}
  */
-export function displayDate(date) {
-  return date.split('-').reverse().join('.');
+export function displayDate(value) {
+  const text = clean(value);
+  const m = /^([0-9]{4})-([0-9]{2})-([0-9]{2})/.exec(text);
+  return m ? `${m[3]}.${m[2]}.${m[1]}` : text;
 }
+
+/** Shown for a photo without a capture date, in the photo list and the photo index. */
+export const NO_DATE = 'Kein Datum';
 
 /**
  * Cuts a caption to the limit without splitting a surrogate pair.

@@ -9,14 +9,13 @@ import { readCopy, rebuild, RESTORING } from './restore.js';
 import { recoverySummary } from './description.js';
 import { askToRecover } from './dialog.js';
 
-export { RESTORING } from './restore.js';
-export { DAMAGED, RECOVERY_FORMAT } from './description.js';
+export { DAMAGED } from './description.js';
 
-export const WRITE_FAILED =
+const WRITE_FAILED =
   'Die Wiederherstellungskopie kann nicht geschrieben werden. Sichern Sie Ihre Arbeit mit „Speichern“.';
 export const RESTARTED = 'Die Oberfläche wurde unerwartet beendet und neu geladen.';
 /** The host's event after it has loaded the interface again in place of an ended one. */
-export const RESTARTED_EVENT = 'interface-restarted';
+const RESTARTED_EVENT = 'interface-restarted';
 
 /** @type {ReturnType<typeof createKeeper> | null} */
 let keeper = null;
@@ -45,7 +44,7 @@ async function offer(copy, restarted) {
     description = await readCopy(copy);
   } catch (error) {
     await copy.setAside().catch(() => {});
-    notify(/** @type {Error} */ (error).message, null, true);
+    notify(/** @type {Error} */ (error).message, { persistent: true });
     return [];
   }
   const text = recoverySummary(description);
@@ -106,12 +105,12 @@ async function begin(before) {
   await before;
   await whenIdle();
   if (!status.kept) {
-    if (restarted) notify(RESTARTED, null, true);
+    if (restarted) notify(RESTARTED, { persistent: true });
     return;
   }
   const known = status.found ? await offer(copy, restarted) : [];
-  if (restarted && !status.found) notify(RESTARTED, null, true);
-  keeper = createKeeper({ project, copy, onFailure: () => notify(WRITE_FAILED, null, true) });
+  if (restarted && !status.found) notify(RESTARTED, { persistent: true });
+  keeper = createKeeper({ project, copy, onFailure: () => notify(WRITE_FAILED, { persistent: true }) });
   for (const { blob, sha256 } of known) keeper.know(blob, sha256);
 }
 

@@ -1,12 +1,11 @@
 // The target inside the host: blocks of up to `CHUNK` bytes streamed to the host's save session;
 // small blocks are gathered in one buffer, large ones sent without a copy.
-import { Notice } from '../shell/notice.js';
+import { Notice, hostNotice } from '../shell/notice.js';
 import { CHUNK } from './chunk.js';
 import { asBytes } from './save-target.js';
 
 export const SAVED = 'Datei gespeichert.';
 export const HOST_REFUSED = 'Datei nicht gespeichert. Bitte prüfen Sie den Speicherort.';
-const MAX_MESSAGE = 300;
 // Blocks from this size on are sent as they are: copying them would cost more than a call.
 const DIRECT = 1024 * 1024;
 
@@ -17,8 +16,7 @@ const DIRECT = 1024 * 1024;
  */
 
 /**
- * Sends one command and waits for it; a refusal becomes a `Notice`: the host's text cut to
- * 300 characters, or our own text when the bridge refused without one.
+ * Sends one command and waits for it; a refusal becomes a `hostNotice`.
  * @param {Host} host
  * @param {string} command
  * @param {object | Uint8Array} args
@@ -27,7 +25,7 @@ async function send(host, command, args) {
   try {
     return await host.invoke(command, args);
   } catch (error) {
-    throw new Notice(typeof error === 'string' ? error.slice(0, MAX_MESSAGE) : HOST_REFUSED);
+    throw hostNotice(error, HOST_REFUSED);
   }
 }
 

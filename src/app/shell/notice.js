@@ -20,6 +20,19 @@ export class Notice extends Error {
   }
 }
 
+/** Longest host text shown to the user. */
+const MAX_HOST_TEXT = 300;
+
+/**
+ * A host command's refusal as a `Notice`: the host's German text cut to `MAX_HOST_TEXT`
+ * characters, or `fallback` when the bridge refused without one.
+ * @param {unknown} error
+ * @param {string} fallback
+ */
+export function hostNotice(error, fallback) {
+  return new Notice(typeof error === 'string' ? error.slice(0, MAX_HOST_TEXT) : fallback);
+}
+
 /**
  * Raises a `Notice` with `message` unless `condition` holds.
  * @param {unknown} condition

@@ -38,13 +38,19 @@ export function withdrawUndo() {
 }
 
 /**
- * Shows `text`, replacing any notification shown before. With an action the bar offers
- * "Rückgängig". Unless persistent, it goes away by itself.
- * @param {string} text
- * @param {(() => void) | null} [action]
- * @param {boolean} [persistent]
+ * How a notification behaves: with `undo` the bar offers "Rückgängig", which runs it; unless
+ * `persistent`, the bar goes away by itself.
+ * @typedef {object} NotifyOptions
+ * @property {(() => void) | null} [undo]
+ * @property {boolean} [persistent]
  */
-export function notify(text, action = null, persistent = false) {
+
+/**
+ * Shows `text`, replacing any notification shown before.
+ * @param {string} text
+ * @param {NotifyOptions} [options]
+ */
+export function notify(text, { undo: action = null, persistent = false } = {}) {
   dismiss();
   const { bar, text: message, undo } = parts();
   if (!bar || !message || !undo) return;

@@ -68,7 +68,7 @@ export async function run(text, task) {
     await task();
     ok = true;
   } catch (error) {
-    notify(error instanceof Notice ? error.message : FAILED, null, true);
+    notify(error instanceof Notice ? error.message : FAILED, { persistent: true });
   } finally {
     running = false;
     dialog('busy')?.close();
