@@ -52,6 +52,10 @@ using GStrvPtr = GlibPtr<gchar*, g_strfreev>;   // NULL-terminated string arrays
 using GErrorPtr = GlibPtr<GError, g_error_free>;
 using GBytesPtr = GlibPtr<GBytes, g_bytes_unref>;
 
+// A list that owns its GObjects as well (gtk_file_chooser_get_files).
+inline void free_object_list(GSList* list) { g_slist_free_full(list, g_object_unref); }
+using GObjectListPtr = GlibPtr<GSList, free_object_list>;
+
 // For functions that report through a GError**: `call(..., error.out())`.
 class GErrorSlot {
 public:

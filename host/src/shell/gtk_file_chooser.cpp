@@ -65,10 +65,9 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     GObjectPtr<WebKitFileChooserRequest> request(static_cast<WebKitFileChooserRequest*>(data));
     std::vector<GCharPtr> paths;
     if (response == GTK_RESPONSE_ACCEPT) {
-        GSList* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
-        for (GSList* f = files; f; f = f->next)
+        GObjectListPtr files(gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog)));
+        for (GSList* f = files.get(); f; f = f->next)
             if (GCharPtr path{g_file_get_path(G_FILE(f->data))}) paths.push_back(std::move(path));
-        g_slist_free_full(files, g_object_unref);
     }
     // The project chooser's file goes to the recent files once the page reports it open.
     if (g_object_get_data(G_OBJECT(dialog), "merkalo-project-chooser")) {

@@ -4,22 +4,6 @@
 
 namespace merkalo::test {
 
-HeadlessShell::~HeadlessShell() { pool_.join(); }
-
-void HeadlessShell::Pool::post(std::function<void()> work) {
-    std::lock_guard lock(mutex_);
-    threads_.emplace_back(std::move(work));
-}
-
-void HeadlessShell::Pool::join() {
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard lock(mutex_);
-        threads.swap(threads_);
-    }
-    for (auto& t : threads) t.join();
-}
-
 std::optional<std::string> HeadlessShell::start() {
     if (start_failure) return start_failure;
     started = true;

@@ -1,6 +1,6 @@
 #pragma once
 // A platform shell without a display, for running the program in unit tests: its main loop is
-// a queue on the thread that calls run(), its pool a few threads, its "page" a script that
+// a queue on the thread that calls run(), its pool a thread per job, its "page" a script that
 // calls the commands the way the bridge does and hears the announced files.
 #include <condition_variable>
 #include <deque>
@@ -24,7 +24,6 @@ public:
     using Page = std::function<void(HeadlessShell&)>;
 
     explicit HeadlessShell(std::string data_directory = {}) : data_directory_(std::move(data_directory)) {}
-    ~HeadlessShell() override;
 
     // What the test sets up before run().
     std::optional<std::string> start_failure;  // start() fails with this cause
@@ -56,22 +55,9 @@ public:
     std::vector<nlohmann::json> announced;  // payloads of the files announced to the page
 
 private:
-    // One worker thread per job, all joined before the shell goes.
-    class Pool final : public WorkerPool {
-    public:
-        ~Pool() override { join(); }
-        void post(std::function<void()> work) override;
-        void join();
-
-    private:
-        std::mutex mutex_;
-        std::vector<std::thread> threads_;
-    };
-
     void run_queued(bool wait);
 
     std::string data_directory_;
-    Pool pool_;
     Page page_;
     const CommandTable* commands_ = nullptr;
     DropBatches* drops_ = nullptr;
@@ -81,6 +67,7 @@ private:
     std::mutex queue_mutex_;
     std::condition_variable queued_;
     std::deque<std::function<void()>> queue_;
+    ThreadPool pool_;  // last: its threads are joined before the queue they post to goes
 };
 
 }  // namespace merkalo::test

@@ -86,7 +86,6 @@ public:
     ExitHandler& exit_handler() { return exit_; }
     RecoveryStore& recovery() { return *recovery_; }
     DropBatches& drops() { return drops_; }
-    SaveSessions& sessions() { return sessions_; }
 
     // The main window and its web view; nullptr once the window is gone.
     GtkWindow* main_window() const;
