@@ -30,10 +30,11 @@ struct Host {
     InlinePool pool;
     CancellingDialog dialog;
     SaveSessions sessions;
+    DropBatches drops;
     CommandTable commands;
     Host() {
         register_save_commands(commands, sessions, dialog, pool);
-        register_drop_read(commands, pool);
+        register_drop_read(commands, pool, drops);
     }
 };
 

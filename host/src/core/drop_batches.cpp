@@ -26,11 +26,6 @@ void DropBatches::clear() {
     batches_.clear();
 }
 
-DropBatches& drop_batches() {
-    static DropBatches batches;
-    return batches;
-}
-
 std::string_view base_name(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
     auto slash = path.rfind('/');

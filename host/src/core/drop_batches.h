@@ -43,9 +43,6 @@ private:
     std::deque<Batch> batches_;
 };
 
-// The drops of this process, shared by the shell's relay and the drop_read command.
-DropBatches& drop_batches();
-
 // The last part of a path: what the user sees of a dropped file.
 std::string_view base_name(std::string_view path);
 

@@ -1,4 +1,5 @@
 #include "core/drop_read.h"
+#include "core/host_texts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -74,7 +75,7 @@ CommandReply checked_read(const CommandCall& call, const DropBatches& batches) {
     } catch (const ArgumentError& e) {
         return CommandReply::error(e.what());
     }
-    if (!call.from_main_window) return CommandReply::error(not_in_main_window);
+    if (!call.from_main_window) return CommandReply::error(std::string(texts::main_window_only));
     // Only files of a drop this host announced itself.
     auto path = batches.path(batch, index);
     if (!path) return CommandReply::error(drop_not_available);
@@ -93,13 +94,11 @@ CommandReply drop_read(const CommandCall& call, const DropBatches& batches) {
     }
 }
 
-CommandReply drop_read(const CommandCall& call) { return drop_read(call, drop_batches()); }
-
-void register_drop_read(CommandTable& commands, WorkerPool& pool) {
+void register_drop_read(CommandTable& commands, WorkerPool& pool, const DropBatches& batches) {
     CommandSpec spec;
     spec.max_body = 4096;
-    spec.run = [&pool](CommandCall call, ReplyFn reply) {
-        pool.post([call = std::move(call), reply = std::move(reply)] { reply(drop_read(call)); });
+    spec.run = [&pool, &batches](CommandCall call, ReplyFn reply) {
+        pool.post([call = std::move(call), reply = std::move(reply), &batches] { reply(drop_read(call, batches)); });
     };
     commands.add("drop_read", std::move(spec));
 }

@@ -10,7 +10,6 @@
 
 namespace merkalo {
 
-inline constexpr const char* not_in_main_window = "Speichern ist nur im Hauptfenster möglich.";
 inline constexpr const char* drop_not_available = "Nicht verfügbar.";
 // The same limit and text as the interface's for a photo.
 inline constexpr std::uint64_t drop_file_limit = 32ull * 1024 * 1024;
@@ -23,12 +22,11 @@ inline constexpr const char* drop_failed = "Bild nicht lesbar.";
 // The whole call, as it runs on the pool: arguments, window, then the file of that drop.
 // Takes no lock but the store's own, for the look-up. Never throws: it runs on a worker thread.
 CommandReply drop_read(const CommandCall& call, const DropBatches& batches);
-CommandReply drop_read(const CommandCall& call);  // with this process's drops
 
 // The bytes of a dropped file: a regular file (links followed: the user dropped them) of at
 // most drop_file_limit bytes; never waits on a FIFO or opens a device.
 CommandReply read_dropped_file(const std::string& path);
 
-void register_drop_read(CommandTable& commands, WorkerPool& pool);
+void register_drop_read(CommandTable& commands, WorkerPool& pool, const DropBatches& batches);
 
 }  // namespace merkalo

@@ -1,4 +1,5 @@
 #include "core/file_read.h"
+#include "core/host_texts.h"
 
 #include <cerrno>
 
@@ -51,7 +52,7 @@ CommandReply checked(const CommandCall& call, const DropBatches& batches, bool r
     } catch (const ArgumentError& e) {
         return CommandReply::error(e.what());
     }
-    if (!call.from_main_window) return CommandReply::error(not_in_main_window);
+    if (!call.from_main_window) return CommandReply::error(std::string(texts::main_window_only));
     if (length > file_piece) return CommandReply::error(file_piece_too_large);
     // Only files the host announced itself.
     auto path = batches.path(batch, index);
@@ -102,7 +103,7 @@ CommandReply file_opened(const CommandCall& call, const DropBatches& batches) {
     } catch (const ArgumentError& e) {
         return CommandReply::error(e.what());
     }
-    if (!call.from_main_window) return CommandReply::error(not_in_main_window);
+    if (!call.from_main_window) return CommandReply::error(std::string(texts::main_window_only));
     auto path = batches.path(batch, index);
     if (!path) return CommandReply::error(file_not_available);
     note_recent_file(*path, project_mime_type);
@@ -115,12 +116,12 @@ CommandReply chosen_opened(const CommandCall& call) {
     } catch (const ArgumentError& e) {
         return CommandReply::error(e.what());
     }
-    if (!call.from_main_window) return CommandReply::error(not_in_main_window);
+    if (!call.from_main_window) return CommandReply::error(std::string(texts::main_window_only));
     note_chosen_project();
     return CommandReply::value(nullptr);
 }
 
-void register_file_read(CommandTable& commands, WorkerPool& pool) {
+void register_file_read(CommandTable& commands, WorkerPool& pool, const DropBatches& batches) {
     CommandSpec chosen;
     chosen.max_body = 4096;
     chosen.run = [&pool](CommandCall call, ReplyFn reply) {
@@ -130,16 +131,16 @@ void register_file_read(CommandTable& commands, WorkerPool& pool) {
 
     CommandSpec opened;
     opened.max_body = 4096;
-    opened.run = [&pool](CommandCall call, ReplyFn reply) {
-        pool.post([call = std::move(call), reply = std::move(reply)] { reply(file_opened(call, drop_batches())); });
+    opened.run = [&pool, &batches](CommandCall call, ReplyFn reply) {
+        pool.post([call = std::move(call), reply = std::move(reply), &batches] { reply(file_opened(call, batches)); });
     };
     commands.add("file_opened", std::move(opened));
     for (bool ranged : {false, true}) {
         CommandSpec spec;
         spec.max_body = 4096;
-        spec.run = [&pool, ranged](CommandCall call, ReplyFn reply) {
-            pool.post([call = std::move(call), reply = std::move(reply), ranged] {
-                reply(ranged ? file_read(call, drop_batches()) : file_size(call, drop_batches()));
+        spec.run = [&pool, &batches, ranged](CommandCall call, ReplyFn reply) {
+            pool.post([call = std::move(call), reply = std::move(reply), &batches, ranged] {
+                reply(ranged ? file_read(call, batches) : file_size(call, batches));
             });
         };
         commands.add(ranged ? "file_read" : "file_size", std::move(spec));

@@ -32,6 +32,6 @@ CommandReply file_opened(const CommandCall& call, const DropBatches& batches);
 // Answers null, also when no file is remembered.
 CommandReply chosen_opened(const CommandCall& call);
 
-void register_file_read(CommandTable& commands, WorkerPool& pool);
+void register_file_read(CommandTable& commands, WorkerPool& pool, const DropBatches& batches);
 
 }  // namespace merkalo

@@ -7,14 +7,14 @@
 
 namespace merkalo {
 
-void register_host_commands(CommandTable& commands, SaveDialog& dialog, WorkerPool& pool, ExitHandler& exit,
-                            RecoveryStore& recovery) {
-    register_drop_read(commands, pool);
-    register_file_read(commands, pool);
-    register_save_commands(commands, dialog, pool);
-    register_recovery_commands(commands, recovery, pool);
-    exit.add(save_exit_cleanup);
-    exit.add([&recovery] { recovery.exit_cleanup(); });
+void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, WorkerPool& pool,
+                            ExitHandler& exit) {
+    register_drop_read(commands, pool, state.drops);
+    register_file_read(commands, pool, state.drops);
+    register_save_commands(commands, state.sessions, dialog, pool);
+    register_recovery_commands(commands, state.recovery, pool);
+    exit.add([&sessions = state.sessions] { sessions.exit_cleanup(); });
+    exit.add([&recovery = state.recovery] { recovery.exit_cleanup(); });
 }
 
 }  // namespace merkalo

@@ -1,14 +1,23 @@
 #pragma once
 // The command table of the host: the one place where every host command is registered,
-// used by the application and by the tests in the web view alike.
+// used by the application and by the tests in the web view alike. What the commands keep
+// between calls is the caller's, made once by main (or by the test harness).
 #include "core/command.h"
+#include "core/drop_batches.h"
 #include "core/exit_handler.h"
 #include "core/recovery_store.h"
 #include "core/save_dialog.h"
+#include "core/save_session.h"
 
 namespace merkalo {
 
-void register_host_commands(CommandTable& commands, SaveDialog& dialog, WorkerPool& pool, ExitHandler& exit,
-                            RecoveryStore& recovery);
+struct HostState {
+    SaveSessions& sessions;
+    DropBatches& drops;
+    RecoveryStore& recovery;
+};
+
+void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, WorkerPool& pool,
+                            ExitHandler& exit);
 
 }  // namespace merkalo

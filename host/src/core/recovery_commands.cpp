@@ -1,4 +1,5 @@
 #include "core/recovery_commands.h"
+#include "core/host_texts.h"
 
 #include <memory>
 #include <optional>
@@ -15,7 +16,6 @@ namespace {
 constexpr std::string_view kMainWindowOnly = "Die Wiederherstellung ist nur im Hauptfenster möglich.";
 constexpr std::string_view kBadRequest = "Ungültige Anfrage zur Wiederherstellung.";
 constexpr std::string_view kNotBinary = "Die Daten wurden nicht als Binärdaten übertragen.";
-constexpr std::string_view kBadBlock = "Ungültiger Datenblock.";
 constexpr std::string_view kInterrupted = "Die Wiederherstellungskopie wurde unterbrochen.";
 
 CommandReply refuse(std::string_view text) { return CommandReply::error(std::string(text)); }
@@ -69,7 +69,7 @@ void register_recovery_commands(CommandTable& table, RecoveryStore& store, Worke
                   if (call.body_over_limit) {
                       return post_work(*p, std::move(reply), kInterrupted, [s] {
                           s->abort_photo();
-                          return refuse(kBadBlock);
+                          return refuse(texts::bad_block);
                       });
                   }
                   post_work(*p, std::move(reply), kInterrupted, [s, piece = std::move(call.body)] {

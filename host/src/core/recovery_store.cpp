@@ -116,11 +116,10 @@ std::string set_aside_name(const std::string& folder) {
 }  // namespace
 
 struct RecoveryStore::Upload {
-    TempFile temp;
+    PendingFile temp;
     std::uint64_t size = 0;
     std::uint64_t written = 0;
     Sha256 hash;
-    ~Upload() { merkalo::discard(temp.temp_path, temp.file, temp.folder); }
 };
 
 RecoveryStore::RecoveryStore(std::string folder) {
@@ -182,8 +181,8 @@ CommandReply RecoveryStore::begin_photo(std::uint64_t size) {
     if (auto refused = prepare_copy_folders(); !refused.empty()) return CommandReply::error(refused);
     auto upload = std::make_unique<Upload>();
     // The final name is known only at the end; the temporary file lies beside it already.
-    upload->temp = open_temp_file(photos_folder() + "/upload");
-    if (upload->temp.file < 0) return fail(kWriteFailed, upload->temp.error);
+    upload->temp = PendingFile(photos_folder() + "/upload");
+    if (!upload->temp.is_open()) return fail(kWriteFailed, upload->temp.error());
     upload->size = size;
     upload_ = std::move(upload);
     return CommandReply::value(nullptr);
@@ -196,7 +195,7 @@ CommandReply RecoveryStore::photo_piece(std::span<const std::uint8_t> piece) {
         abort_upload_locked();
         return fail(kBadBlock);
     }
-    if (auto failed = write_block(upload_->temp.file, piece)) {
+    if (auto failed = write_block(upload_->temp.file(), piece)) {
         abort_upload_locked();
         return CommandReply::error(*failed);
     }
@@ -214,7 +213,7 @@ CommandReply RecoveryStore::end_photo() {
     std::string target = photos_folder() + "/" + sha;
     // Written once: the same bytes under the same name are there already.
     if (!is_regular(target)) {
-        if (auto failed = commit(target, upload->temp.temp_path, upload->temp.file, upload->temp.folder))
+        if (auto failed = upload->temp.commit(target))
             return CommandReply::error(*failed);
         sync_folder(photos_folder());
     }
@@ -231,13 +230,10 @@ CommandReply RecoveryStore::write_description(std::span<const std::uint8_t> json
         if (!is_regular(photos_folder() + "/" + name)) return fail(kPhotoMissing);
     if (auto refused = prepare_copy_folders(); !refused.empty()) return CommandReply::error(refused);
 
-    TempFile temp = open_temp_file(description_path());
-    if (temp.file < 0) return fail(kWriteFailed, temp.error);
-    if (auto failed = write_block(temp.file, json)) {
-        merkalo::discard(temp.temp_path, temp.file, temp.folder);
-        return CommandReply::error(*failed);
-    }
-    if (auto failed = commit(description_path(), temp.temp_path, temp.file, temp.folder))
+    PendingFile temp(description_path());
+    if (!temp.is_open()) return fail(kWriteFailed, temp.error());
+    if (auto failed = write_block(temp.file(), json)) return CommandReply::error(*failed);
+    if (auto failed = temp.commit(description_path()))
         return CommandReply::error(*failed);
     sync_folder(copy_folder());
 

@@ -5,23 +5,17 @@
 #include <string_view>
 #include <utility>
 
+#include "core/host_texts.h"
 #include "core/pooled_reply.h"
 
 namespace merkalo {
 
 namespace {
 
-constexpr std::string_view kMainWindowOnly = "Speichern ist nur im Hauptfenster möglich.";
 constexpr std::string_view kBadRequest = "Ungültige Dateianfrage.";
 constexpr std::string_view kKindMissing = "Dateityp fehlt.";
 constexpr std::string_view kKindUnknown = "Bitte wählen Sie PDF oder Projektdatei.";
 constexpr std::string_view kNotBinary = "Die Dateidaten wurden nicht als Binärdaten übertragen.";
-constexpr std::string_view kInterrupted = "Speichern unterbrochen. Bitte versuchen Sie es erneut.";
-
-SaveSessions& process_sessions() {
-    static SaveSessions sessions;
-    return sessions;
-}
 
 CommandReply refuse(std::string_view text) { return CommandReply::error(std::string(text)); }
 
@@ -39,51 +33,44 @@ bool empty_object(const CommandCall& call) {
 
 }  // namespace
 
-void register_save_commands(CommandTable& table, SaveDialog& dialog, WorkerPool& pool) {
-    process_sessions().reopen();
-    register_save_commands(table, process_sessions(), dialog, pool);
-}
-
-void save_exit_cleanup() { process_sessions().exit_cleanup(); }
-
 void register_save_commands(CommandTable& table, SaveSessions& sessions, SaveDialog& dialog, WorkerPool& pool) {
     SaveSessions* s = &sessions;
     SaveDialog* d = &dialog;
     WorkerPool* p = &pool;
 
     table.add("save_begin", {1 << 20, [s, d, p](CommandCall call, ReplyFn reply) {
-                  if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
+                  if (!call.from_main_window) return reply(refuse(texts::main_window_only));
                   auto body = json_body(call);
                   if (!body || !body->is_object() || body->size() != 1) return reply(refuse(kBadRequest));
                   auto member = body->find("kind");
                   if (member == body->end() || !member->is_string()) return reply(refuse(kKindMissing));
                   auto kind = parse_save_kind(member->get_ref<const std::string&>());
                   if (!kind) return reply(refuse(kKindUnknown));
-                  post_work(*p, std::move(reply), kInterrupted, [s, d, kind = *kind] { return s->begin(kind, *d); });
+                  post_work(*p, std::move(reply), texts::save_interrupted, [s, d, kind = *kind] { return s->begin(kind, *d); });
               }});
 
     table.add("save_chunk", {kMaxSaveBlock, [s, p](CommandCall call, ReplyFn reply) {
-                  if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
+                  if (!call.from_main_window) return reply(refuse(texts::main_window_only));
                   if (call.body_kind != BodyKind::Raw) return reply(refuse(kNotBinary));
                   if (call.body_over_limit) {
                       // Taking the session lock may wait for a block being written: not here.
-                      return post_work(*p, std::move(reply), kInterrupted, [s] { return s->refuse_oversized_block(); });
+                      return post_work(*p, std::move(reply), texts::save_interrupted, [s] { return s->refuse_oversized_block(); });
                   }
-                  post_work(*p, std::move(reply), kInterrupted, [s, block = std::move(call.body)] {
+                  post_work(*p, std::move(reply), texts::save_interrupted, [s, block = std::move(call.body)] {
                       return s->chunk(std::span<const std::uint8_t>(block));
                   });
               }});
 
     table.add("save_finish", {1 << 20, [s, p](CommandCall call, ReplyFn reply) {
-                  if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
+                  if (!call.from_main_window) return reply(refuse(texts::main_window_only));
                   if (!empty_object(call)) return reply(refuse(kBadRequest));
-                  post_work(*p, std::move(reply), kInterrupted, [s] { return s->finish(); });
+                  post_work(*p, std::move(reply), texts::save_interrupted, [s] { return s->finish(); });
               }});
 
     table.add("save_abort", {1 << 20, [s, p](CommandCall call, ReplyFn reply) {
-                  if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
+                  if (!call.from_main_window) return reply(refuse(texts::main_window_only));
                   if (!empty_object(call)) return reply(refuse(kBadRequest));
-                  post_work(*p, std::move(reply), kInterrupted, [s] { return s->abort(); });
+                  post_work(*p, std::move(reply), texts::save_interrupted, [s] { return s->abort(); });
               }});
 }
 

@@ -7,12 +7,6 @@
 
 namespace merkalo {
 
-// With the process-wide session slot.
-void register_save_commands(CommandTable& table, SaveDialog& dialog, WorkerPool& pool);
-// With a slot of the caller's (tests).
 void register_save_commands(CommandTable& table, SaveSessions& sessions, SaveDialog& dialog, WorkerPool& pool);
-
-// For the exit handler: discards any open session of the process-wide slot.
-void save_exit_cleanup();
 
 }  // namespace merkalo

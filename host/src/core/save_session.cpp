@@ -1,4 +1,5 @@
 #include "core/save_session.h"
+#include "core/host_texts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,12 +14,9 @@ namespace merkalo {
 namespace {
 
 constexpr std::string_view kNoSession = "Kein Speichervorgang aktiv. Bitte erneut speichern.";
-constexpr std::string_view kBadBlock = "Ungültiger Datenblock.";
 constexpr std::string_view kBadFile = "Datei unvollständig oder falscher Dateityp. Bitte erneut erstellen.";
 constexpr std::string_view kBusy = "Ein Speichervorgang läuft bereits.";
 constexpr std::string_view kAddress = "Bitte wählen Sie eine lokale Datei, keine Adresse.";
-constexpr std::string_view kSaveFailed = "Speichern fehlgeschlagen: ";
-constexpr std::string_view kInterrupted = "Speichern unterbrochen. Bitte versuchen Sie es erneut.";
 
 CommandReply fail(std::string_view text) { return CommandReply::error(std::string(text)); }
 
@@ -38,25 +36,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-SaveSession::SaveSession(SaveSession&& other) noexcept { *this = std::move(other); }
-
-SaveSession& SaveSession::operator=(SaveSession&& other) noexcept {
-    if (this != &other) {
-        discard(temp_path, file, folder);
-        target = std::move(other.target);
-        temp_path = std::exchange(other.temp_path, {});
-        tail = other.tail;
-        tail_size = other.tail_size;
-        written = other.written;
-        file = std::exchange(other.file, -1);
-        folder = std::exchange(other.folder, -1);
-        kind = other.kind;
-    }
-    return *this;
-}
-
-SaveSession::~SaveSession() { discard(temp_path, file, folder); }
 
 SaveSessions::SaveSessions() : SaveSessions(write_block) {}
 SaveSessions::SaveSessions(BlockWriter writer) : writer_(std::move(writer)) {}
@@ -84,19 +63,17 @@ CommandReply SaveSessions::begin(SaveKind kind, SaveDialog& dialog) {
     TargetCheck checked = check_target(answer.path);
     if (!checked.ok()) return fail(checked.message);
 
-    TempFile temp = open_temp_file(checked.target);
-    if (temp.file < 0) return fail(std::string(kSaveFailed) + os_error_text(temp.error));
+    PendingFile temp(checked.target);
+    if (!temp.is_open()) return fail(std::string(texts::save_failed) + os_error_text(temp.error()));
 
     SaveSession session;
     session.target = std::move(checked.target);
-    session.temp_path = std::move(temp.temp_path);
-    session.file = temp.file;
-    session.folder = temp.folder;
+    session.temp = std::move(temp);
     session.kind = kind;
 
     std::lock_guard lock(session_lock_);
     // After the exit clean-up a stored session would outlive the process; it is dropped here.
-    if (exited_) return fail(kInterrupted);
+    if (exited_) return fail(texts::save_interrupted);
     slot_.reset();
     slot_ = std::move(session);
     return CommandReply::value(true);
@@ -111,7 +88,7 @@ CommandReply SaveSessions::chunk(std::span<const std::uint8_t> block) {
 
     if (n < 1 || n > kMaxSaveBlock) {
         slot_.reset();
-        return fail(kBadBlock);
+        return fail(texts::bad_block);
     }
     if (s.written == 0 && (n < info.head.size() || std::memcmp(block.data(), info.head.data(), info.head.size()) != 0)) {
         slot_.reset();
@@ -124,7 +101,7 @@ CommandReply SaveSessions::chunk(std::span<const std::uint8_t> block) {
 
     std::optional<std::string> error;
     try {
-        error = writer_(s.file, block);
+        error = writer_(s.temp.file(), block);
     } catch (...) {
         // Part of the block may be in the file without being counted: never let it be finished.
         slot_.reset();
@@ -147,7 +124,7 @@ CommandReply SaveSessions::chunk(std::span<const std::uint8_t> block) {
 CommandReply SaveSessions::refuse_oversized_block() {
     std::lock_guard lock(session_lock_);
     slot_.reset();
-    return fail(kBadBlock);
+    return fail(texts::bad_block);
 }
 
 CommandReply SaveSessions::finish() {
@@ -161,7 +138,7 @@ CommandReply SaveSessions::finish() {
 
     std::string_view tail(reinterpret_cast<const char*>(s.tail.data()), s.tail_size);
     if (!save_end_ok(s.kind, tail, s.written)) return fail(kBadFile);  // dropping `taken` deletes the file
-    if (auto message = commit(s.target, s.temp_path, s.file, s.folder)) return fail(*message);
+    if (auto message = s.temp.commit(s.target)) return fail(*message);
     note_recent_file(s.target, mime_type_of(s.kind));
     return CommandReply::value(nullptr);
 }
@@ -176,11 +153,6 @@ void SaveSessions::exit_cleanup() {
     std::lock_guard lock(session_lock_);
     exited_ = true;
     slot_.reset();
-}
-
-void SaveSessions::reopen() {
-    std::lock_guard lock(session_lock_);
-    exited_ = false;
 }
 
 }  // namespace merkalo

@@ -12,6 +12,7 @@
 #include "core/command.h"
 #include "core/save_dialog.h"
 #include "core/save_kind.h"
+#include "core/save_target.h"
 
 namespace merkalo {
 
@@ -20,18 +21,11 @@ inline constexpr std::size_t kSaveTailSize = 64;
 
 // Owns its temporary file: destroying a session that was not committed deletes the file.
 struct SaveSession {
-    SaveSession() = default;
-    SaveSession(SaveSession&& other) noexcept;
-    SaveSession& operator=(SaveSession&& other) noexcept;
-    ~SaveSession();
-
-    std::string target;     // canonical path of the file to create or replace
-    std::string temp_path;  // emptied once the file is in place
+    std::string target;  // canonical path of the file to create or replace
+    PendingFile temp;
     std::array<std::uint8_t, kSaveTailSize> tail{};
     std::size_t tail_size = 0;
     std::uint64_t written = 0;
-    int file = -1;
-    int folder = -1;  // the temporary file's folder (see TempFile)
     SaveKind kind = SaveKind::Pdf;
 };
 
@@ -53,11 +47,8 @@ public:
     CommandReply refuse_oversized_block();
     CommandReply finish();
     CommandReply abort();
-    // The application is exiting: discard any open session; no session is stored afterwards
-    // until reopen().
+    // The application is exiting: discard any open session; no session is stored afterwards.
     void exit_cleanup();
-    // A new life of the slot (the commands are registered anew, as in tests).
-    void reopen();
 
 private:
     BlockWriter writer_;

@@ -1,4 +1,5 @@
 #include "core/save_target.h"
+#include "core/host_texts.h"
 
 #include "core/stale_temp_files.h"
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,7 +24,6 @@ constexpr std::string_view kFolderUnreachable = "Zielordner nicht zugänglich: "
 constexpr std::string_view kFolderRedirected = "Bitte wählen Sie einen lokalen Ordner ohne Umleitung.";
 constexpr std::string_view kFileUnreachable = "Zieldatei nicht zugänglich: ";
 constexpr std::string_view kNotWritable = "Bitte wählen Sie eine beschreibbare Datei, keinen Ordner oder Link.";
-constexpr std::string_view kSaveFailed = "Speichern fehlgeschlagen: ";
 constexpr std::string_view kFolderChanged = "Der Zielordner hat sich während des Speicherns geändert.";
 
 // strerror_r comes in a GNU and an XSI flavour; take whichever this libc has.
@@ -63,7 +64,7 @@ void close_quietly(int& fd) noexcept {
     }
 }
 
-std::string failed(int error_number) { return std::string(kSaveFailed) + os_error_text(error_number); }
+std::string failed(int error_number) { return std::string(texts::save_failed) + os_error_text(error_number); }
 
 int full_sync(int fd) {
     int r;
@@ -118,7 +119,7 @@ TargetCheck check_target(std::string_view path) {
     return {std::move(target), {}};
 }
 
-TempFile open_temp_file(const std::string& target) {
+PendingFile::PendingFile(const std::string& target) {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     unsigned __int128 nanos = 0;  // 0 when the clock reads earlier than 1970
@@ -132,73 +133,74 @@ TempFile open_temp_file(const std::string& target) {
 
     std::size_t last_slash = target.rfind('/');
     std::string folder = last_slash == 0 ? "/" : target.substr(0, last_slash);
-    TempFile temp;
-    temp.folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (temp.folder < 0) {
-        temp.error = errno;
-        return temp;
+    folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) {
+        error_ = errno;
+        return;
     }
     // What a killed save left here before.
-    remove_stale_temp_files(temp.folder, {static_cast<std::int64_t>(now.tv_sec)});
+    remove_stale_temp_files(folder_, {static_cast<std::int64_t>(now.tv_sec)});
     int fd;
     do {
-        fd = ::openat(temp.folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        temp.error = errno;
-        close_quietly(temp.folder);
-        return temp;
+        error_ = errno;
+        close_quietly(folder_);
+        return;
     }
-    temp.file = fd;
-    temp.temp_path = target.substr(0, last_slash + 1) + name;
-    return temp;
+    file_ = fd;
+    path_ = target.substr(0, last_slash + 1) + name;
 }
 
-void discard(std::string& temp_path, int& file, int& folder) noexcept {
-    close_quietly(file);
-    if (!temp_path.empty()) {
+PendingFile::PendingFile(PendingFile&& other) noexcept { *this = std::move(other); }
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+    if (this != &other) {
+        cleanup();
+        path_ = std::exchange(other.path_, {});
+        file_ = std::exchange(other.file_, -1);
+        folder_ = std::exchange(other.folder_, -1);
+        error_ = std::exchange(other.error_, 0);
+    }
+    return *this;
+}
+
+void PendingFile::cleanup() noexcept {
+    close_quietly(file_);
+    if (!path_.empty()) {
         // By the folder it was made in: still found when that folder was renamed meanwhile.
-        std::string name(final_name(temp_path));
-        if (folder >= 0) {
-            ::unlinkat(folder, name.c_str(), 0);
+        std::string name(final_name(path_));
+        if (folder_ >= 0) {
+            ::unlinkat(folder_, name.c_str(), 0);
         } else {
-            ::unlink(temp_path.c_str());
+            ::unlink(path_.c_str());
         }
-        temp_path.clear();
+        path_.clear();
     }
-    close_quietly(folder);
+    close_quietly(folder_);
 }
 
-std::optional<std::string> commit(const std::string& target, std::string& temp_path, int& file, int& folder) {
-    if (int error_number = full_sync(file)) {
-        discard(temp_path, file, folder);
-        return failed(error_number);
-    }
-    int closed = ::close(file);
+std::optional<std::string> PendingFile::commit(const std::string& target) {
+    // Whatever fails below, the temporary file goes when this returns; after the rename there is
+    // none left to delete.
+    struct CleanupOnReturn {
+        PendingFile& pending;
+        ~CleanupOnReturn() { pending.cleanup(); }
+    } cleanup_on_return{*this};
+
+    if (int error_number = full_sync(file_)) return failed(error_number);
+    int closed = ::close(file_);
     int close_error = closed == 0 ? 0 : errno;
-    file = -1;
+    file_ = -1;
     // EINTR leaves the descriptor closed with the data already synced.
-    if (closed != 0 && close_error != EINTR) {
-        discard(temp_path, file, folder);
-        return failed(close_error);
-    }
+    if (closed != 0 && close_error != EINTR) return failed(close_error);
 
     TargetCheck again = check_target(target);
-    if (!again.ok()) {
-        discard(temp_path, file, folder);
-        return again.message;
-    }
-    if (again.target != target) {
-        discard(temp_path, file, folder);
-        return std::string(kFolderChanged);
-    }
-    if (::rename(temp_path.c_str(), target.c_str()) != 0) {
-        int error_number = errno;
-        discard(temp_path, file, folder);
-        return failed(error_number);
-    }
-    temp_path.clear();
-    close_quietly(folder);
+    if (!again.ok()) return again.message;
+    if (again.target != target) return std::string(kFolderChanged);
+    if (::rename(path_.c_str(), target.c_str()) != 0) return failed(errno);
+    path_.clear();
     return std::nullopt;
 }
 
@@ -212,7 +214,7 @@ std::optional<std::string> write_block(int file, std::span<const std::uint8_t> b
             if (errno == EINTR) continue;
             return failed(errno);
         }
-        if (n == 0) return std::string(kSaveFailed) + "failed to write whole buffer";
+        if (n == 0) return std::string(texts::save_failed) + "failed to write whole buffer";
         at += n;
         left -= static_cast<std::size_t>(n);
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The file-system half of a save: may this path be written, the temporary file beside it,
-// throwing that file away, and putting it in place of the target with one atomic rename.
+// The file-system half of a save: may this path be written, and the temporary file beside it
+// that is either thrown away or put in place of the target with one atomic rename.
 // Paths are byte strings; no encoding is assumed. Knows nothing of commands or locks.
 #include <cstdint>
 #include <optional>
@@ -23,25 +23,40 @@ struct TargetCheck {
 // the target absent or a regular file with a write bit.
 TargetCheck check_target(std::string_view path);
 
-struct TempFile {
-    std::string temp_path;  // beside the target, name beginning with a dot
-    int file = -1;          // open for writing only
-    int folder = -1;        // the folder the file was created in, so it can be deleted even
-                            // when that folder is renamed while the save runs
-    int error = 0;          // errno when nothing could be created
+// The temporary file of one write, beside its target: created exclusively, written, then either
+// renamed onto the target by commit() or deleted. Dropping it uncommitted deletes it; cleanup()
+// is safe to call at any point and any number of times.
+class PendingFile {
+public:
+    // Creates ".merkalobilder-<pid>-<nanoseconds>.tmp" beside the target, exclusively, mode 0600,
+    // after removing the stale ones of killed saves there (remove_stale_temp_files).
+    explicit PendingFile(const std::string& target);
+    PendingFile() = default;  // holds nothing
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&& other) noexcept;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile() { cleanup(); }
+
+    bool is_open() const { return file_ >= 0; }
+    int error() const { return error_; }         // errno when nothing could be created
+    int file() const { return file_; }           // open for writing only
+    const std::string& path() const { return path_; }  // empty once committed or cleaned up
+
+    // Closes what is open and deletes the temporary file; never fails, never touches the target.
+    void cleanup() noexcept;
+
+    // Full sync, close, the target checked again and compared, one rename. On success the file
+    // is the target; on failure it has been deleted and the message is returned.
+    std::optional<std::string> commit(const std::string& target);
+
+private:
+    std::string path_;  // beside the target, name beginning with a dot
+    int file_ = -1;
+    int folder_ = -1;   // the folder the file was created in, so it can be deleted even when
+                        // that folder is renamed while the save runs
+    int error_ = 0;
 };
-
-// Creates ".merkalobilder-<pid>-<nanoseconds>.tmp" beside the target, exclusively, mode 0600,
-// after removing the stale ones of killed saves there (remove_stale_temp_files).
-TempFile open_temp_file(const std::string& target);
-
-// Closes what is open and deletes the temporary file; never fails, never touches the target.
-void discard(std::string& temp_path, int& file, int& folder) noexcept;
-
-// Full sync, close, the target checked again and compared, one rename. On success the
-// temporary path is emptied; on failure the temporary file has been deleted and the message
-// is returned.
-std::optional<std::string> commit(const std::string& target, std::string& temp_path, int& file, int& folder);
 
 // Appends the whole block at the end; on failure "Speichern fehlgeschlagen: " + the error text.
 std::optional<std::string> write_block(int file, std::span<const std::uint8_t> block);

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "shell/glib_handles.h"
+
 namespace merkalo {
 namespace {
 
@@ -18,18 +20,17 @@ void run_work(gpointer data, gpointer) {
 }  // namespace
 
 GlibWorkerPool::GlibWorkerPool(int max_threads) {
-    GError* error = nullptr;
-    pool_ = g_thread_pool_new(run_work, nullptr, max_threads, FALSE, &error);
-    if (!pool_) g_error("thread pool: %s", error ? error->message : "?");
+    GErrorSlot error;
+    pool_ = g_thread_pool_new(run_work, nullptr, max_threads, FALSE, error.out());
+    if (!pool_) g_error("thread pool: %s", error.message_or("?"));
 }
 
 GlibWorkerPool::~GlibWorkerPool() { g_thread_pool_free(pool_, FALSE, TRUE); }
 
 void GlibWorkerPool::post(std::function<void()> work) {
     // The work is queued even when no further thread could be started; a running one takes it.
-    GError* error = nullptr;
-    g_thread_pool_push(pool_, new std::function<void()>(std::move(work)), &error);
-    g_clear_error(&error);
+    GErrorSlot error;
+    g_thread_pool_push(pool_, new std::function<void()>(std::move(work)), error.out());
 }
 
 }  // namespace merkalo

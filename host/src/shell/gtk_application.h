@@ -5,6 +5,8 @@
 // start is an instance of its own. Main thread only.
 #include <gtk/gtk.h>
 
+#include "shell/glib_handles.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,7 +33,7 @@ public:
     void add_window(GtkWindow* window);
 
 private:
-    GtkApplication* app_;
+    GObjectPtr<GtkApplication> app_;
     std::function<void()> startup_, activate_;
     std::function<void(std::vector<std::string>)> open_;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/drop_batches.h"
+#include "shell/glib_handles.h"
 #include "shell/gtk_shell.h"
 
 namespace merkalo {
@@ -15,7 +16,7 @@ struct Relay {
     Shell* shell = nullptr;
     WebKitWebView* view = nullptr;
     std::vector<gulong> engine_drop_handlers;
-    GdkDragContext* drag = nullptr;  // the drag whose addresses are known or awaited
+    GObjectPtr<GdkDragContext> drag;  // the drag whose addresses are known or awaited
     bool have_addresses = false;
     std::vector<std::string> paths;  // its local files, in drop order
     bool drop_waiting = false;       // dropped before its addresses arrived
@@ -24,14 +25,9 @@ struct Relay {
     bool passing_on = false;
     bool announced = false;  // this view's page was told of drops
 
-    ~Relay() {
-        if (drag) g_object_unref(drag);
-    }
-
     void follow(GdkDragContext* context) {
-        if (drag == context) return;
-        if (drag) g_object_unref(drag);
-        drag = GDK_DRAG_CONTEXT(g_object_ref(context));
+        if (drag.get() == context) return;
+        drag = GObjectPtr<GdkDragContext>::ref(context);
         have_addresses = false;
         paths.clear();
         drop_waiting = false;
@@ -47,15 +43,13 @@ bool local_host(const char* host) {
 // The local files among the addresses; links, remote files and other schemes are left out.
 std::vector<std::string> local_files(GtkSelectionData* data) {
     std::vector<std::string> paths;
-    gchar** uris = gtk_selection_data_get_uris(data);
-    for (gchar** uri = uris; uri && *uri; ++uri) {
-        gchar* host = nullptr;
-        gchar* path = g_filename_from_uri(*uri, &host, nullptr);
-        if (path && local_host(host)) paths.emplace_back(path);
-        g_free(path);
-        g_free(host);
+    GStrvPtr uris{gtk_selection_data_get_uris(data)};
+    for (gchar** uri = uris.get(); uri && *uri; ++uri) {
+        gchar* host_out = nullptr;
+        GCharPtr path{g_filename_from_uri(*uri, &host_out, nullptr)};
+        GCharPtr host{host_out};
+        if (path && local_host(host.get())) paths.emplace_back(path.get());
     }
-    g_strfreev(uris);
     return paths;
 }
 
@@ -78,7 +72,7 @@ gboolean settle(Relay* relay, GdkDragContext* context, gint x, gint y, guint tim
     std::vector<std::string> paths = std::move(relay->paths);
     relay->paths.clear();
     relay->have_addresses = false;
-    std::uint32_t batch = drop_batches().add(paths);
+    std::uint32_t batch = relay->shell->drops().add(paths);
     relay->announced = true;
     gtk_drag_finish(context, TRUE, FALSE, time);
     relay->shell->emit(relay->view, drop_event, drop_event_payload(batch, paths));
@@ -103,7 +97,7 @@ gboolean on_drop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time
     if (relay->passing_on) return FALSE;
     // A drag out of this program (a tile) is the page's own.
     if (gtk_drag_get_source_widget(context)) return pass_on(relay, context, x, y, time);
-    if (relay->drag == context && relay->have_addresses) return settle(relay, context, x, y, time);
+    if (relay->drag.get() == context && relay->have_addresses) return settle(relay, context, x, y, time);
     if (!g_list_find(gdk_drag_context_list_targets(context), uri_list())) return pass_on(relay, context, x, y, time);
     // Dropped before the addresses the engine asked for have arrived: ask, and settle then.
     relay->follow(context);
@@ -117,7 +111,7 @@ gboolean on_drop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time
 
 // Drops are kept for the page that was told of them, not beyond it.
 void forget_drops(Relay* relay) {
-    if (relay->announced) drop_batches().clear();
+    if (relay->announced) relay->shell->drops().clear();
     relay->announced = false;
 }
 

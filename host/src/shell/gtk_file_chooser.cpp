@@ -1,5 +1,6 @@
 #include "shell/gtk_file_chooser.h"
 
+#include "shell/glib_handles.h"
 #include "shell/gtk_file_patterns.h"
 
 #include "core/recent_files.h"
@@ -59,29 +60,29 @@ void add_filters(GtkFileChooser* chooser, const Kind* kind) {
 }
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-    auto* request = static_cast<WebKitFileChooserRequest*>(data);
-    std::vector<gchar*> paths;
+    // Both references were taken for the dialog's lifetime; it ends here.
+    GObjectPtr<GtkNativeDialog> owned_dialog(dialog);
+    GObjectPtr<WebKitFileChooserRequest> request(static_cast<WebKitFileChooserRequest*>(data));
+    std::vector<GCharPtr> paths;
     if (response == GTK_RESPONSE_ACCEPT) {
-        GSList* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
-        for (GSList* f = files; f; f = f->next)
-            if (gchar* path = g_file_get_path(G_FILE(f->data))) paths.push_back(path);
-        g_slist_free_full(files, g_object_unref);
+        GObjectListPtr files(gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog)));
+        for (GSList* f = files.get(); f; f = f->next)
+            if (GCharPtr path{g_file_get_path(G_FILE(f->data))}) paths.push_back(std::move(path));
     }
     // The project chooser's file goes to the recent files once the page reports it open.
     if (g_object_get_data(G_OBJECT(dialog), "merkalo-project-chooser")) {
-        if (paths.size() == 1) remember_chosen_project(paths[0]);
+        if (paths.size() == 1) remember_chosen_project(paths[0].get());
         else forget_chosen_project();
     }
     // The page reads local files only; a choice without any counts as cancelled.
     if (paths.empty()) {
-        webkit_file_chooser_request_cancel(request);
+        webkit_file_chooser_request_cancel(request.get());
     } else {
-        paths.push_back(nullptr);
-        webkit_file_chooser_request_select_files(request, paths.data());
-        for (gchar* path : paths) g_free(path);
+        std::vector<const gchar*> names;
+        for (const auto& path : paths) names.push_back(path.get());
+        names.push_back(nullptr);
+        webkit_file_chooser_request_select_files(request.get(), names.data());
     }
-    g_object_unref(request);
-    g_object_unref(dialog);
 }
 
 gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {

@@ -6,6 +6,7 @@
 
 #include "core/app_identity.h"
 #include "core/recent_files.h"
+#include "shell/glib_handles.h"
 
 namespace merkalo {
 namespace {
@@ -17,15 +18,13 @@ struct Noted {
 
 gboolean add_on_main_thread(gpointer data) {
     auto* noted = static_cast<Noted*>(data);
-    if (gchar* uri = g_filename_to_uri(noted->path.c_str(), nullptr, nullptr)) {
-        gchar* exec = g_strdup_printf("%s %%u", identity::package_name);
+    if (GCharPtr uri{g_filename_to_uri(noted->path.c_str(), nullptr, nullptr)}) {
+        GCharPtr exec{g_strdup_printf("%s %%u", identity::package_name)};
         GtkRecentData entry{};
         entry.mime_type = noted->mime_type.data();
         entry.app_name = const_cast<gchar*>(identity::product_name);
-        entry.app_exec = exec;
-        gtk_recent_manager_add_full(gtk_recent_manager_get_default(), uri, &entry);
-        g_free(exec);
-        g_free(uri);
+        entry.app_exec = exec.get();
+        gtk_recent_manager_add_full(gtk_recent_manager_get_default(), uri.get(), &entry);
     }
     return G_SOURCE_REMOVE;
 }

@@ -1,5 +1,6 @@
 #include "shell/gtk_save_dialog.h"
 
+#include "shell/glib_handles.h"
 #include "shell/gtk_file_patterns.h"
 
 #include <condition_variable>
@@ -24,28 +25,25 @@ struct Question {
 
 SaveDialogAnswer read_answer(GtkFileChooser* chooser) {
     SaveDialogAnswer answer;
-    GFile* file = gtk_file_chooser_get_file(chooser);
+    GObjectPtr<GFile> file(gtk_file_chooser_get_file(chooser));
     if (!file) return answer;  // nothing chosen counts as cancelled
-    if (g_file_has_uri_scheme(file, "file")) {
-        if (char* path = g_file_get_path(file)) {
-            answer = {SaveDialogAnswer::Kind::Path, path};
-            g_free(path);
-        }
+    if (g_file_has_uri_scheme(file.get(), "file")) {
+        if (GCharPtr path{g_file_get_path(file.get())}) answer = {SaveDialogAnswer::Kind::Path, path.get()};
     }
     if (answer.kind == SaveDialogAnswer::Kind::Cancelled) {
-        char* uri = g_file_get_uri(file);
-        answer = {SaveDialogAnswer::Kind::Address, uri ? uri : ""};
-        g_free(uri);
+        GCharPtr uri{g_file_get_uri(file.get())};
+        answer = {SaveDialogAnswer::Kind::Address, uri ? uri.get() : ""};
     }
-    g_object_unref(file);
     return answer;
 }
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     auto* q = static_cast<Question*>(data);
     SaveDialogAnswer answer;
-    if (response == GTK_RESPONSE_ACCEPT) answer = read_answer(GTK_FILE_CHOOSER(dialog));
-    g_object_unref(dialog);
+    {
+        GObjectPtr<GtkNativeDialog> shown(dialog);  // the reference the dialog was made with
+        if (response == GTK_RESPONSE_ACCEPT) answer = read_answer(GTK_FILE_CHOOSER(dialog));
+    }
     // Notified under the lock: once the worker sees the answer, `q` is gone.
     std::lock_guard lock(q->mutex);
     q->answer = std::move(answer);

@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command.h"
+#include "core/drop_batches.h"
+#include "shell/glib_handles.h"
 
 namespace merkalo {
 
@@ -28,7 +30,8 @@ ShellOptions default_shell_options();
 
 class Shell {
 public:
-    Shell(const CommandTable& commands, ShellOptions options);
+    // `drops` keeps what the drop relay and the file handover announce, for the read commands.
+    Shell(const CommandTable& commands, DropBatches& drops, ShellOptions options);
     ~Shell();
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
@@ -36,9 +39,6 @@ public:
     // Creates a window showing the interface's entry page. The window labelled "main" is the
     // main window; the application creates no other (tests do).
     GtkWindow* open_window(const std::string& label);
-    // A web view configured like the interface's (bridge, settings, policies) in a window of
-    // its own that loads nothing; `interface_only` false lets it show other content (tests).
-    WebKitWebView* create_window_view(const std::string& label, bool interface_only);
     // The host's own load of the entry page into a view showing the interface (at start, or
     // again after its web process ended): the only navigation such a view accepts.
     void load_entry_page(WebKitWebView* view);
@@ -58,10 +58,11 @@ public:
         subscribed_ = std::move(callback);
     }
 
-    WebKitWebContext* context() const { return context_; }
+    WebKitWebContext* context() const { return context_.get(); }
     // Expires when the shell is gone.
     std::weak_ptr<int> lifetime() const { return alive_; }
     const CommandTable& commands() const { return commands_; }
+    DropBatches& drops() const { return drops_; }
 
     struct Window {
         Shell* shell;
@@ -75,6 +76,9 @@ public:
         bool restarted = false;
     };
     Window* find(WebKitWebView* view) const;
+    // A hidden window with a web view configured like the interface's (bridge, settings,
+    // policies) that loads nothing; `interface_only` false lets it show other content (tests).
+    Window* create_window(const std::string& label, bool interface_only);  // gtk_window.cpp
 
     // Bridge operations of its own (webkit_bridge.cpp).
     void subscribe(WebKitWebView* view, std::string event);
@@ -83,12 +87,12 @@ public:
 private:
     void register_schemes();                              // webkit_schemes.cpp
     WebKitWebView* create_view();                        // webkit_view.cpp
-    Window* create_window(const std::string& label, bool interface_only);  // gtk_window.cpp
     void forget(Window* window);
 
     const CommandTable& commands_;
-    WebKitWebContext* context_ = nullptr;
-    WebKitUserContentManager* content_ = nullptr;
+    DropBatches& drops_;
+    GObjectPtr<WebKitWebContext> context_;
+    GObjectPtr<WebKitUserContentManager> content_;
     std::vector<std::unique_ptr<Window>> windows_;
     std::function<void()> main_gone_;
     std::function<void(WebKitWebView*, std::string_view)> subscribed_;

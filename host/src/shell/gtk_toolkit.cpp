@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "core/app_identity.h"
+#include "shell/glib_handles.h"
 
 namespace merkalo {
 
@@ -13,11 +14,9 @@ std::optional<std::string> start_toolkit() {
     g_set_prgname(identity::identifier);
     g_set_application_name(identity::product_name);
     // No command line: the toolkit gets no arguments to interpret.
-    GError* error = nullptr;
-    if (gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) return std::nullopt;
-    std::string cause = error ? error->message : "Die Anzeige ist nicht verfügbar.";
-    g_clear_error(&error);
-    return cause;
+    GErrorSlot error;
+    if (gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, error.out())) return std::nullopt;
+    return std::string(error.message_or("Die Anzeige ist nicht verfügbar."));
 }
 
 void quit_on_termination_signals(std::function<void()> quit) {

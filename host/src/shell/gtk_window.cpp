@@ -4,6 +4,7 @@
 #include "core/app_identity.h"
 #include "core/asset_table.h"
 #include "core/bridge_protocol.h"
+#include "shell/glib_handles.h"
 #include "shell/gtk_shell.h"
 
 namespace merkalo {
@@ -22,7 +23,8 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
 void set_icon(GtkWindow* window) {
     auto icon = serve_asset("/icon.svg");
     if (!icon) return;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
+    GObjectPtr<GdkPixbufLoader> owned_loader(gdk_pixbuf_loader_new_with_type("svg", nullptr));
+    GdkPixbufLoader* loader = owned_loader.get();
     if (!loader) return;
     gdk_pixbuf_loader_set_size(loader, 128, 128);
     if (gdk_pixbuf_loader_write(loader, icon->bytes.data(), icon->bytes.size(), nullptr) &&
@@ -31,7 +33,6 @@ void set_icon(GtkWindow* window) {
     } else {
         gdk_pixbuf_loader_close(loader, nullptr);
     }
-    g_object_unref(loader);
 }
 
 }  // namespace
@@ -69,12 +70,6 @@ GtkWindow* Shell::open_window(const std::string& label) {
     gtk_widget_show_all(GTK_WIDGET(window->window));
     gtk_window_present(window->window);
     return window->window;
-}
-
-WebKitWebView* Shell::create_window_view(const std::string& label, bool interface_only) {
-    Window* window = create_window(label, interface_only);
-    gtk_widget_show_all(GTK_WIDGET(window->window));
-    return window->view;
 }
 
 void Shell::forget(Window* window) {

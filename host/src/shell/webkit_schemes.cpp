@@ -11,6 +11,7 @@
 #include "core/command_args.h"
 #include "core/content_policy.h"
 #include "core/permissions.h"
+#include "shell/glib_handles.h"
 #include "shell/gtk_shell.h"
 
 namespace merkalo {
@@ -28,19 +29,20 @@ const char* reason_of(int status) {
     }
 }
 
-GBytes* bytes_of(std::vector<std::uint8_t> data) {
+GBytesPtr bytes_of(std::vector<std::uint8_t> data) {
     auto* owned = new std::vector<std::uint8_t>(std::move(data));
-    return g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                      [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, owned);
+    return GBytesPtr(g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, owned));
 }
 
-GBytes* bytes_of(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
+GBytesPtr bytes_of(const std::string& text) { return GBytesPtr(g_bytes_new(text.data(), text.size())); }
 
-void finish(WebKitURISchemeRequest* request, int status, const char* content_type, GBytes* body,
+void finish(WebKitURISchemeRequest* request, int status, const char* content_type, GBytesPtr body,
             const Headers& headers) {
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
+    GObjectPtr<WebKitURISchemeResponse> owned_response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body.get()))));
+    WebKitURISchemeResponse* response = owned_response.get();
     webkit_uri_scheme_response_set_status(response, status, reason_of(status));
     SoupMessageHeaders* soup = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     // The engine's checks (nosniff among them) read the type from the header fields.
@@ -49,9 +51,6 @@ void finish(WebKitURISchemeRequest* request, int status, const char* content_typ
     webkit_uri_scheme_response_set_http_headers(response, soup);
     webkit_uri_scheme_response_set_content_type(response, content_type);
     webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(body);
 }
 
 // ---- the interface's files ----
@@ -62,9 +61,8 @@ void on_interface_request(WebKitURISchemeRequest* request, gpointer) {
     if (uri && std::string_view(uri).starts_with(bridge::interface_root))
         file = serve_asset(webkit_uri_scheme_request_get_path(request));
     if (!file) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
+        GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found"));
+        webkit_uri_scheme_request_finish_error(request, error.get());
         return;
     }
     Headers headers = {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-cache"}};
@@ -76,8 +74,8 @@ void on_interface_request(WebKitURISchemeRequest* request, gpointer) {
 
 // ---- the command bridge ----
 
-void finish_ipc(WebKitURISchemeRequest* request, int status, const char* type, GBytes* body) {
-    finish(request, status, type, body, ipc_response_headers(false));
+void finish_ipc(WebKitURISchemeRequest* request, int status, const char* type, GBytesPtr body) {
+    finish(request, status, type, std::move(body), ipc_response_headers(false));
 }
 
 void finish_reply(WebKitURISchemeRequest* request, CommandReply reply) {
@@ -104,27 +102,26 @@ void finish_reply(WebKitURISchemeRequest* request, CommandReply reply) {
 // reference to the request moves with the reply to the main thread: the engine's objects must
 // not be released elsewhere.
 struct ReplySlot {
-    explicit ReplySlot(WebKitURISchemeRequest* r) : request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))) {}
+    explicit ReplySlot(WebKitURISchemeRequest* r) : request(GObjectPtr<WebKitURISchemeRequest>::ref(r)) {}
     ~ReplySlot() {
         if (!answered.exchange(true)) post(CommandReply::refused("Der Befehl hat nicht geantwortet."));
     }
     void post(CommandReply reply) {
         struct Job {
-            WebKitURISchemeRequest* request;
+            GObjectPtr<WebKitURISchemeRequest> request;
             CommandReply reply;
         };
-        auto* job = new Job{std::exchange(request, nullptr), std::move(reply)};
+        auto* job = new Job{std::move(request), std::move(reply)};
         g_idle_add_full(
             G_PRIORITY_DEFAULT,
             [](gpointer data) -> gboolean {
                 std::unique_ptr<Job> job(static_cast<Job*>(data));
-                finish_reply(job->request, std::move(job->reply));
-                g_object_unref(job->request);
+                finish_reply(job->request.get(), std::move(job->reply));
                 return G_SOURCE_REMOVE;
             },
             job, nullptr);
     }
-    WebKitURISchemeRequest* request;
+    GObjectPtr<WebKitURISchemeRequest> request;
     std::atomic<bool> answered{false};
 };
 
@@ -139,17 +136,12 @@ ReplyFn reply_to(WebKitURISchemeRequest* request) {
 struct PendingCall {
     Shell* shell;
     std::weak_ptr<int> shell_alive;  // a body may finish arriving after its shell is gone
-    WebKitURISchemeRequest* request;
+    GObjectPtr<WebKitURISchemeRequest> request;
     IpcRoute route;
     CommandCall call;
-    GInputStream* stream = nullptr;
+    GObjectPtr<GInputStream> stream;
     std::size_t limit = 0;  // the command's max_body
     std::size_t used = 0;
-
-    ~PendingCall() {
-        if (stream) g_object_unref(stream);
-        g_object_unref(request);
-    }
 };
 
 // The spare storage of large bodies is given back once they have stopped coming for a while,
@@ -174,11 +166,10 @@ void read_more(std::unique_ptr<PendingCall> pending);
 
 void on_read(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
-    GError* error = nullptr;
-    gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+    GErrorSlot error;
+    gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, error.out());
     if (n < 0) {
-        g_error_free(error);
-        finish_reply(pending->request, CommandReply::refused("Die Anfrage konnte nicht gelesen werden."));
+        finish_reply(pending->request.get(), CommandReply::refused("Die Anfrage konnte nicht gelesen werden."));
         return;
     }
     pending->used += static_cast<std::size_t>(n);
@@ -207,17 +198,17 @@ void read_more(std::unique_ptr<PendingCall> pending) {
     }
     std::size_t room = body.size() - pending->used;
     auto* target = body.data() + pending->used;
-    GInputStream* stream = pending->stream;
+    GInputStream* stream = pending->stream.get();
     g_input_stream_read_async(stream, target, room, G_PRIORITY_DEFAULT, nullptr, on_read, pending.release());
 }
 
 void dispatch(std::unique_ptr<PendingCall> pending) {
     if (pending->shell_alive.expired()) {
-        finish_reply(pending->request, CommandReply::refused("Die Anfrage konnte nicht gelesen werden."));
+        finish_reply(pending->request.get(), CommandReply::refused("Die Anfrage konnte nicht gelesen werden."));
         return;
     }
     Shell& shell = *pending->shell;
-    WebKitURISchemeRequest* request = pending->request;
+    WebKitURISchemeRequest* request = pending->request.get();
     if (pending->route.kind == IpcRoute::Kind::Command) {
         // Nothing may unwind into the engine; a command that fails this way is answered by
         // its reply slot as one that did not answer.
@@ -264,7 +255,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
 
     IpcRoute route = route_ipc_request(info, shell->commands());
     if (route.kind == IpcRoute::Kind::Preflight) {
-        finish(request, bridge::status_no_content, std::string(bridge::text_type).c_str(), g_bytes_new(nullptr, 0),
+        finish(request, bridge::status_no_content, std::string(bridge::text_type).c_str(), GBytesPtr(g_bytes_new(nullptr, 0)),
                ipc_response_headers(true));
         return;
     }
@@ -276,7 +267,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     auto pending = std::make_unique<PendingCall>();
     pending->shell = shell;
     pending->shell_alive = shell->lifetime();
-    pending->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+    pending->request = GObjectPtr<WebKitURISchemeRequest>::ref(request);
     pending->call.name = route.operation;
     pending->call.from_main_window = info.from_main_window;
     const char* type = headers ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
@@ -296,7 +287,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
         dispatch(std::move(pending));
         return;
     }
-    pending->stream = body;  // transfer full
+    pending->stream.reset(body);  // transfer full
     read_more(std::move(pending));
 }
 
@@ -304,12 +295,12 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
 
 void Shell::register_schemes() {
     const std::string interface_scheme(bridge::interface_scheme), ipc_scheme(bridge::ipc_scheme);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, interface_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_secure(security, ipc_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, ipc_scheme.c_str());
-    webkit_web_context_register_uri_scheme(context_, interface_scheme.c_str(), on_interface_request, this, nullptr);
-    webkit_web_context_register_uri_scheme(context_, ipc_scheme.c_str(), on_ipc_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(context_.get(), interface_scheme.c_str(), on_interface_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(context_.get(), ipc_scheme.c_str(), on_ipc_request, this, nullptr);
 }
 
 }  // namespace merkalo

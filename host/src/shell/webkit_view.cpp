@@ -7,6 +7,7 @@
 #include "core/bridge_script.h"
 #include "shell/gtk_drop_relay.h"
 #include "shell/gtk_file_chooser.h"
+#include "shell/glib_handles.h"
 #include "shell/gtk_shell.h"
 #include "shell/webkit_drawing_path.h"
 
@@ -14,10 +15,8 @@ namespace merkalo {
 namespace {
 
 std::string user_folder(const char* base) {
-    gchar* path = g_build_filename(base, identity::identifier, nullptr);
-    std::string result(path);
-    g_free(path);
-    return result;
+    GCharPtr path{g_build_filename(base, identity::identifier, nullptr)};
+    return path.get();
 }
 
 // A view showing the interface loads only the entry page, and only when the host loads it
@@ -70,23 +69,23 @@ bool editing_action(WebKitContextMenuAction action) {
 // The engine's menu offers back, reload, "open image in new window" and the like, each of which
 // would leave the interface; only the editing entries stay.
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
-    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
-    for (GList* it = items; it; it = it->next) {
+    // Copies of the item list: removing an item changes the menu's own.
+    using ListCopy = GlibPtr<GList, g_list_free>;
+    ListCopy items(g_list_copy(webkit_context_menu_get_items(menu)));
+    for (GList* it = items.get(); it; it = it->next) {
         auto* item = WEBKIT_CONTEXT_MENU_ITEM(it->data);
         if (webkit_context_menu_item_is_separator(item)) continue;
         if (!editing_action(webkit_context_menu_item_get_stock_action(item))) webkit_context_menu_remove(menu, item);
     }
-    g_list_free(items);
     // Drop separators left at either end or twice in a row.
     bool previous_separator = true;
-    items = g_list_copy(webkit_context_menu_get_items(menu));
-    for (GList* it = items; it; it = it->next) {
+    items.reset(g_list_copy(webkit_context_menu_get_items(menu)));
+    for (GList* it = items.get(); it; it = it->next) {
         auto* item = WEBKIT_CONTEXT_MENU_ITEM(it->data);
         bool separator = webkit_context_menu_item_is_separator(item);
         if (separator && (previous_separator || !it->next)) webkit_context_menu_remove(menu, item);
         else previous_separator = separator;
     }
-    g_list_free(items);
     return webkit_context_menu_get_n_items(menu) == 0;
 }
 
@@ -114,34 +113,32 @@ ShellOptions default_shell_options() {
     return {user_folder(g_get_user_data_dir()), user_folder(g_get_user_cache_dir())};
 }
 
-Shell::Shell(const CommandTable& commands, ShellOptions options) : commands_(commands) {
-    WebKitWebsiteDataManager* data =
+Shell::Shell(const CommandTable& commands, DropBatches& drops, ShellOptions options)
+    : commands_(commands), drops_(drops) {
+    GObjectPtr<WebKitWebsiteDataManager> data(
         options.data_directory.empty()
             ? webkit_website_data_manager_new_ephemeral()
             : webkit_website_data_manager_new("base-data-directory", options.data_directory.c_str(),
-                                              "base-cache-directory", options.cache_directory.c_str(), nullptr);
-    context_ = webkit_web_context_new_with_website_data_manager(data);
-    g_object_unref(data);
-    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+                                              "base-cache-directory", options.cache_directory.c_str(), nullptr));
+    context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     // The interface is German whatever the system's language: dates in form fields, number
     // formats and the engine's own texts follow this.
     const gchar* const languages[] = {"de-DE", nullptr};
-    webkit_web_context_set_preferred_languages(context_, languages);
+    webkit_web_context_set_preferred_languages(context_.get(), languages);
     register_schemes();
 
-    content_ = webkit_user_content_manager_new();
-    WebKitUserScript* script =
+    content_.reset(webkit_user_content_manager_new());
+    GlibPtr<WebKitUserScript, webkit_user_script_unref> script(
         webkit_user_script_new(bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content_, script);
-    webkit_user_script_unref(script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content_.get(), script.get());
 }
 
 Shell::~Shell() {
     main_gone_ = nullptr;
     while (!windows_.empty()) gtk_widget_destroy(GTK_WIDGET(windows_.back()->window));
-    g_object_unref(content_);
-    g_object_unref(context_);
+    // The content manager, then the context go with their handles.
 }
 
 void Shell::load_entry_page(WebKitWebView* view) {
@@ -152,15 +149,16 @@ void Shell::load_entry_page(WebKitWebView* view) {
 }
 
 WebKitWebView* Shell::create_view() {
-    WebKitSettings* settings = webkit_settings_new();
+    GObjectPtr<WebKitSettings> owned_settings(webkit_settings_new());
+    WebKitSettings* settings = owned_settings.get();
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     choose_drawing_path(settings);
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                              content_, "settings", settings, nullptr));
-    g_object_unref(settings);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                              "user-content-manager", content_.get(), "settings", settings,
+                                              nullptr));
     attach_drop_relay(*this, view);
     attach_file_chooser(view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);

@@ -28,6 +28,8 @@ const std::string batch_range = "Ungültige Angaben für „drop_read“: „bat
 const std::string index_range =
     "Ungültige Angaben für „drop_read“: „index“ muss eine ganze Zahl von 0 bis 18446744073709551615 sein.";
 const std::string not_object = "Ungültige Angaben für „drop_read“: Ein JSON-Objekt wird erwartet.";
+// No drop announced.
+const DropBatches no_drops;
 
 struct DropCase {
     const char* body;
@@ -41,7 +43,7 @@ class DropRead : public testing::TestWithParam<DropCase> {};
 
 TEST_P(DropRead, AnswersInCheckOrder) {
     const auto& c = GetParam();
-    CommandReply reply = drop_read(call_with(c.body, c.main));
+    CommandReply reply = drop_read(call_with(c.body, c.main), no_drops);
     EXPECT_EQ(reply.kind, CommandReply::Kind::Error) << c.body;
     EXPECT_EQ(reply.text, c.answer) << c.body;
 }
@@ -73,10 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"", true, not_object}));
 
 TEST(DropReadBody, RawBytesAndOversizedBodiesAreArgumentErrors) {
-    EXPECT_EQ(drop_read(call_with(R"({"batch":1,"index":0})", true, BodyKind::Raw)).text, not_object);
+    EXPECT_EQ(drop_read(call_with(R"({"batch":1,"index":0})", true, BodyKind::Raw), no_drops).text, not_object);
     CommandCall big = call_with("");
     big.body_over_limit = true;
-    EXPECT_EQ(drop_read(big).text, "Ungültige Angaben für „drop_read“: Die Angaben sind zu groß.");
+    EXPECT_EQ(drop_read(big, no_drops).text, "Ungültige Angaben für „drop_read“: Die Angaben sind zu groß.");
 }
 
 TEST(ArgumentReader, Text) {
@@ -206,7 +208,7 @@ TEST(DropReadCommand, RunsOnThePool) {
         void post(std::function<void()> work) override { queued.push_back(std::move(work)); }
     } pool;
     CommandTable commands;
-    register_drop_read(commands, pool);
+    register_drop_read(commands, pool, no_drops);
     const CommandSpec* spec = commands.find("drop_read");
     ASSERT_TRUE(spec);
     std::vector<CommandReply> replies;

@@ -1,5 +1,6 @@
 #include "core/save_target.h"
 
+#include <functional>
 #include <regex>
 #include <span>
 #include <string>
@@ -32,20 +33,18 @@ protected:
     // A save of `content` up to the point where `commit` is due.
     struct Pending {
         std::string target;
-        TempFile temp;
+        PendingFile temp;
     };
     Pending start(const std::string& path, const std::string& content) {
         TargetCheck checked = check_target(path);
         EXPECT_TRUE(checked.ok()) << checked.message;
-        Pending p{checked.target, open_temp_file(checked.target)};
-        EXPECT_GE(p.temp.file, 0) << os_error_text(p.temp.error);
+        Pending p{checked.target, PendingFile(checked.target)};
+        EXPECT_TRUE(p.temp.is_open()) << os_error_text(p.temp.error());
         auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
-        EXPECT_EQ(write_block(p.temp.file, bytes), std::nullopt);
+        EXPECT_EQ(write_block(p.temp.file(), bytes), std::nullopt);
         return p;
     }
-    std::optional<std::string> finish(Pending& p) {
-        return commit(p.target, p.temp.temp_path, p.temp.file, p.temp.folder);
-    }
+    std::optional<std::string> finish(Pending& p) { return p.temp.commit(p.target); }
 
     test::ScratchFolder dir;
 };
@@ -121,24 +120,54 @@ TEST_F(SaveTargetTest, FolderThroughALinkResolvesToTheRealFolder) {
 }
 
 TEST_F(SaveTargetTest, TemporaryFileIsAHiddenExclusiveWriteOnlyFileBesideTheTarget) {
-    TempFile temp = open_temp_file(dir / "x.pdf");
-    ASSERT_GE(temp.file, 0);
-    std::string name = temp.temp_path.substr(dir.path().size() + 1);
-    EXPECT_EQ(temp.temp_path.substr(0, dir.path().size() + 1), dir.path() + "/");
+    PendingFile temp(dir / "x.pdf");
+    ASSERT_TRUE(temp.is_open());
+    std::string name = temp.path().substr(dir.path().size() + 1);
+    EXPECT_EQ(temp.path().substr(0, dir.path().size() + 1), dir.path() + "/");
     EXPECT_TRUE(std::regex_match(name, std::regex("\\.merkalobilder-" + std::to_string(::getpid()) + "-[0-9]{19,}\\.tmp")))
         << name;
-    EXPECT_EQ(mode_of(temp.temp_path), 0600u);
-    EXPECT_EQ(::fcntl(temp.file, F_GETFL) & O_ACCMODE, O_WRONLY);
-    EXPECT_TRUE(::fcntl(temp.file, F_GETFD) & FD_CLOEXEC);
+    EXPECT_EQ(mode_of(temp.path()), 0600u);
+    EXPECT_EQ(::fcntl(temp.file(), F_GETFL) & O_ACCMODE, O_WRONLY);
+    EXPECT_TRUE(::fcntl(temp.file(), F_GETFD) & FD_CLOEXEC);
 
-    discard(temp.temp_path, temp.file, temp.folder);
-    EXPECT_EQ(temp.file, -1);
+    temp.cleanup();
+    EXPECT_EQ(temp.file(), -1);
     EXPECT_TRUE(temp_files(dir.path()).empty());
-    discard(temp.temp_path, temp.file, temp.folder);  // a second time does nothing
+    temp.cleanup();  // a second time does nothing
 
-    TempFile none = open_temp_file(dir / "missing/x.pdf");
-    EXPECT_LT(none.file, 0);
-    EXPECT_EQ(os_error_text(none.error), "No such file or directory (os error 2)");
+    PendingFile none(dir / "missing/x.pdf");
+    EXPECT_FALSE(none.is_open());
+    EXPECT_EQ(os_error_text(none.error()), "No such file or directory (os error 2)");
+}
+
+// Every way a pending file can end: it is deleted exactly once, and a committed one's clean-up
+// leaves the target alone.
+TEST_F(SaveTargetTest, PendingFileIsDeletedWhenDroppedAndOnlyThen) {
+    write_file(dir / "kept.pdf", "old");
+    struct Case {
+        const char* what;
+        std::function<void(PendingFile&)> end;
+    } cases[] = {
+        {"dropped", [](PendingFile&) {}},
+        {"cleaned up, then dropped", [](PendingFile& p) { p.cleanup(); }},
+        {"moved away and the new owner dropped", [](PendingFile& p) { PendingFile taken = std::move(p); }},
+        {"replaced by another", [&](PendingFile& p) { p = PendingFile(dir / "other.pdf"); }},
+    };
+    for (const auto& c : cases) {
+        {
+            PendingFile p(dir / "x.pdf");
+            ASSERT_TRUE(p.is_open()) << c.what;
+            c.end(p);
+        }
+        EXPECT_TRUE(temp_files(dir.path()).empty()) << c.what;
+    }
+
+    Pending p = start(dir / "kept.pdf", "new");
+    ASSERT_EQ(finish(p), std::nullopt);
+    p.temp.cleanup();
+    p.temp = PendingFile();
+    EXPECT_EQ(read_file(dir / "kept.pdf"), "new");
+    EXPECT_TRUE(temp_files(dir.path()).empty());
 }
 
 TEST_F(SaveTargetTest, CommitReplacesTheTargetWithTheTemporaryFilesBits) {
@@ -148,7 +177,7 @@ TEST_F(SaveTargetTest, CommitReplacesTheTargetWithTheTemporaryFilesBits) {
         Pending p = start(dir / name, "new content");
         EXPECT_EQ(read_file(dir / name), name == "fresh.pdf" ? "" : "old content");  // untouched until commit
         EXPECT_EQ(finish(p), std::nullopt) << name;
-        EXPECT_TRUE(p.temp.temp_path.empty());
+        EXPECT_TRUE(p.temp.path().empty());
         EXPECT_EQ(read_file(dir / name), "new content") << name;
         EXPECT_EQ(mode_of(dir / name), 0600u) << name;
     }
@@ -199,7 +228,7 @@ TEST_F(SaveTargetTest, CommitRefusesATargetThatChangedAndLeavesNoTemporaryFile) 
         c.change(d);
         EXPECT_EQ(finish(p), c.message) << c.what;
         EXPECT_TRUE(temp_files(d.path()).empty()) << c.what;
-        EXPECT_EQ(p.temp.file, -1);
+        EXPECT_EQ(p.temp.file(), -1);
         // The old file, wherever it went, is as it was; nothing new carries the target's name.
         for (auto& entry : std::filesystem::recursive_directory_iterator(d.path())) {
             if (!entry.is_regular_file()) continue;

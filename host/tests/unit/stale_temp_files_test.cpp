@@ -156,19 +156,17 @@ TEST(StaleTempFiles, TheNextSaveIntoTheFolderRemovesThem) {
     write_file(fresh, "neu");
     set_mtime(left, std::time(nullptr) - kDay - 60);
 
-    TempFile temp = open_temp_file(dir / "report.pdf");
-    ASSERT_GE(temp.file, 0);
-    std::string own = temp.temp_path.substr(temp.temp_path.rfind('/') + 1);
+    PendingFile temp(dir / "report.pdf");
+    ASSERT_TRUE(temp.is_open());
+    std::string own = temp.path().substr(temp.path().rfind('/') + 1);
     EXPECT_EQ(temp_file_pid(own), ::getpid()) << own;
     EXPECT_FALSE(std::filesystem::exists(left));
     EXPECT_TRUE(std::filesystem::exists(fresh));
     // A later save of this process leaves this one's file alone, however old it looks.
-    set_mtime(temp.temp_path, std::time(nullptr) - 30 * kDay);
-    TempFile second = open_temp_file(dir / "other.pdf");
-    ASSERT_GE(second.file, 0);
-    EXPECT_TRUE(std::filesystem::exists(temp.temp_path));
-    discard(second.temp_path, second.file, second.folder);
-    discard(temp.temp_path, temp.file, temp.folder);
+    set_mtime(temp.path(), std::time(nullptr) - 30 * kDay);
+    PendingFile second(dir / "other.pdf");
+    ASSERT_TRUE(second.is_open());
+    EXPECT_TRUE(std::filesystem::exists(temp.path()));
 }
 
 }  // namespace

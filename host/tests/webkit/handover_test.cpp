@@ -146,7 +146,7 @@ TEST_F(Handover, FilesHandedOverBeforeThePageListensAreDeliveredOnceItDoes) {
 }
 
 TEST_F(Handover, ReadsAnswerOnlyForAnnouncedFilesInBoundedPieces) {
-    std::uint32_t batch = drop_batches().add({*dir / "eins.png"});
+    std::uint32_t batch = h.drops().add({*dir / "eins.png"});
     const std::string b = std::to_string(batch);
     auto invoke = [&](const std::string& command, const std::string& args, WebKitWebView* view = nullptr) {
         return h.settle("merkaloHost.invoke('" + command + "', " + args + ")", view);
@@ -175,7 +175,7 @@ TEST_F(Handover, AProjectFileDroppedOnTheWindowOpens) {
     const std::string file = make_project("Drop.merkalobilder", "Abgelegt");
     h.eval("document.getElementById('new').click();");
     std::vector<std::string> paths = {file};
-    std::uint32_t batch = drop_batches().add(paths);
+    std::uint32_t batch = h.drops().add(paths);
     h.shell().emit(h.main_view(), "foto-drop", drop_event_payload(batch, paths));
     json opened = state(h);
     EXPECT_EQ(opened["photos"].size(), 2u);

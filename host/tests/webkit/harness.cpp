@@ -47,8 +47,8 @@ Harness::Harness(HarnessOptions options) : pool_(std::make_unique<GlibWorkerPool
     // As the application: the recovery copy in the data folder; none without one.
     recovery_ = std::make_unique<RecoveryStore>(
         shell_options.data_directory.empty() ? std::string() : shell_options.data_directory + "/recovery");
-    register_host_commands(commands_, dialog_, *pool_, exit_, *recovery_);
-    shell_ = std::make_unique<Shell>(commands_, shell_options);
+    register_host_commands(commands_, {sessions_, drops_, *recovery_}, dialog_, *pool_, exit_);
+    shell_ = std::make_unique<Shell>(commands_, drops_, shell_options);
     if (options.open_main_window) open_main_window();
 }
 
@@ -166,7 +166,9 @@ WebKitWebView* Harness::open_second_window(const std::string& label) {
 }
 
 WebKitWebView* Harness::open_foreign_page(const std::string& html, const std::string& base_uri) {
-    WebKitWebView* view = shell_->create_window_view("fremd", false);
+    Shell::Window* window = shell_->create_window("fremd", false);
+    gtk_widget_show_all(GTK_WIDGET(window->window));
+    WebKitWebView* view = window->view;
     webkit_web_view_load_html(view, html.c_str(), base_uri.c_str());
     wait_for_page(view);
     return view;

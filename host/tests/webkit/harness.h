@@ -34,9 +34,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command.h"
+#include "core/drop_batches.h"
 #include "core/exit_handler.h"
 #include "core/recovery_store.h"
 #include "core/save_dialog.h"
+#include "core/save_session.h"
 #include "shell/gtk_shell.h"
 
 namespace merkalo::test {
@@ -83,6 +85,7 @@ public:
     WorkerPool& pool() { return *pool_; }
     ExitHandler& exit_handler() { return exit_; }
     RecoveryStore& recovery() { return *recovery_; }
+    DropBatches& drops() { return drops_; }
 
     // The main window and its web view; nullptr once the window is gone.
     GtkWindow* main_window() const;
@@ -119,6 +122,8 @@ private:
     TestSaveDialog dialog_;
     ExitHandler exit_;
     std::unique_ptr<RecoveryStore> recovery_;
+    SaveSessions sessions_;
+    DropBatches drops_;
     std::unique_ptr<WorkerPool> pool_;
     CommandTable commands_;
     std::unique_ptr<Shell> shell_;
