@@ -30,8 +30,7 @@ case "$kind" in
     # The long runs (kills of whole hosts at random points, the 2 GiB and 500-photo projects)
     # spend their time starting processes and in the web process, not in the host's own code,
     # which the other cases cover; the plain build runs them.
-    export GTEST_FILTER='-DiskFaultsKill.*:Recovery.KilledHost*:Limits.AProjectOf2GiB*:Limits.FiveHundred*'
-    xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -L webkit
+    xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -L webkit -E host_webkit_long_tests
     ;;
   thread)
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

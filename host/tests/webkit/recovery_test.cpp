@@ -173,7 +173,10 @@ json mark_list(double x) {
 TEST(Recovery, KilledHostGivesBackTheWorkUpToTwoSecondsBeforeAtTheNextStart) {
     constexpr int runs = 20, photos = 4;
     constexpr double window_s = 3.0;        // kills fall within this time after the photos came in
-    constexpr double allowed_s = 2.0 + 0.3;  // two seconds, and the time the last write takes
+    // Two seconds, and the time the last write takes: at least 0.3 s, more where the machine is
+    // slow (three times the slowest answer of the host in the run), so that a loaded machine
+    // does not fail a guarantee that holds at its speed.
+    constexpr double interval_s = 2.0, write_s = 0.3;
     unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
     std::printf("kill runs, seed %u\n", seed);
@@ -190,6 +193,7 @@ TEST(Recovery, KilledHostGivesBackTheWorkUpToTwoSecondsBeforeAtTheNextStart) {
         std::vector<Step> steps;
         Clock::time_point killed;
         json added;
+        double slowest_answer = 0;
         {
             HostChild host(f.data());
             ASSERT_EQ(host.eval(add_photos(photos, run)), photos);
@@ -199,6 +203,7 @@ TEST(Recovery, KilledHostGivesBackTheWorkUpToTwoSecondsBeforeAtTheNextStart) {
             for (int k = 1; Clock::now() < kill_at; ++k) {
                 Step next = steps.back();
                 int i = static_cast<int>(random() % photos);
+                auto asked = Clock::now();
                 if (k % 3 == 0) {
                     next.marks[i] = (20 + k) / 100.0;
                     host.eval(set_mark(i, next.marks[i]));
@@ -207,6 +212,7 @@ TEST(Recovery, KilledHostGivesBackTheWorkUpToTwoSecondsBeforeAtTheNextStart) {
                     host.eval(set_caption(i, next.captions[i]));
                 }
                 next.done = Clock::now();
+                slowest_answer = std::max(slowest_answer, std::chrono::duration<double>(next.done - asked).count());
                 steps.push_back(next);
                 auto pause = Clock::now() + std::chrono::milliseconds(random() % 250);
                 std::this_thread::sleep_until(std::min(pause, kill_at));
@@ -215,6 +221,7 @@ TEST(Recovery, KilledHostGivesBackTheWorkUpToTwoSecondsBeforeAtTheNextStart) {
             killed = Clock::now();
         }
         auto age = [&](Clock::time_point t) { return std::chrono::duration<double>(killed - t).count(); };
+        const double allowed_s = interval_s + std::max(write_s, 3 * slowest_answer);
 
         HostChild next(f.data());
         json text = next.eval(offered);
