@@ -3,7 +3,7 @@
 // No stored image byte reaches the file: each image is redrawn from pixels and encoded anew, so
 // nothing of the source files' EXIF data (capture details, GPS) goes along.
 import { displayBitmap } from '../image-meta/index.js';
-import { createSurface, releaseSurface, encode } from '../app/imaging/index.js';
+import { createSurface, releaseSurface, encode, ENCODE_FAILED } from '../app/imaging/index.js';
 import { Pdf, FILE_HEADER } from './writer.js';
 import { unicodeMap, fontDictionary } from './text.js';
 import { typography } from './typography.js';
@@ -116,7 +116,7 @@ export async function encodeImage(bytes, marks, levels, turn = 0) {
         ctx = null;
       }
       surfaces.push({ canvas, ctx, w, h });
-      if (!ctx) throw new Error('Das Bild konnte nicht verarbeitet werden.');
+      if (!ctx) throw new Error(ENCODE_FAILED);
       ctx.fillStyle = '#ffffff';
       ctx.fillRect(0, 0, w, h);
       ctx.imageSmoothingEnabled = true;

@@ -1,2 +1,2 @@
 export { createSurface, context2d, releaseSurface } from './surface.js';
-export { encode, toBlob, compactBlob } from './encode.js';
+export { encode, toBlob, compactBlob, ENCODE_FAILED } from './encode.js';
