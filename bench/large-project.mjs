@@ -90,6 +90,7 @@ async function peers(files, reportFiles, project) {
 /** The driver built against `checkout` in `build` (the current checkout: its own build folder). */
 function hostDriver(checkout, build) {
   if (checkout === root) {
+    execFileSync('cmake', ['-S', root, '-B', build], { stdio: ['ignore', 'ignore', 'inherit'] });
     execFileSync('cmake', ['--build', build, '--target', 'large_project_bench', '-j', '6'], { stdio: ['ignore', 'ignore', 'inherit'] });
     return path.join(build, 'large_project_bench');
   }
