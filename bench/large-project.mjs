@@ -106,7 +106,9 @@ function hostDriver(checkout, build) {
 function hostRun(driver, photoDir, reportDir, out) {
   return new Promise((resolve, reject) => {
     const p = spawn('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', driver, '--photos', photoDir, '--report', reportDir,
-      '--work', out, '--change', changeScript, '--start-rounds', opt['start-rounds']], { stdio: ['ignore', 'pipe', 'inherit'] });
+      '--work', out, '--change', changeScript, '--start-rounds', opt['start-rounds']],
+    // No session bus under xvfb-run: GTK's settings kept in memory rather than dconf.
+    { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, GSETTINGS_BACKEND: 'memory' } });
     const steps = {};
     let buffer = '';
     p.stdout.on('data', (d) => {
@@ -118,6 +120,7 @@ function hostRun(driver, photoDir, reportDir, out) {
         if (line.startsWith('RESULT ')) {
           const r = JSON.parse(line.slice(7));
           steps[r.step] = r;
+          if (r.seconds != null) console.log(`  ${r.step}: ${fmt(r.seconds, 1)} s`);
         } else if (line.trim()) console.log(`  host: ${line}`);
       }
     });
@@ -225,7 +228,8 @@ function printEngine(engine, runs, peer) {
   const open = first.open?.seconds;
   rows.push(['"Öffnen"', ...runs.map(([, r]) => cell(r.open, `${fmt(r.open?.seconds, 1)} s`, '')),
     peer.open ? `cat ${fmt(peer.open.seconds, 2)} s` : '–',
-    open == null ? '' : `${fmt(open / first.intake.seconds, 2)} × intake ${open / first.intake.seconds <= 2 && open < 60 ? 'met' : 'NOT met'}`, '≤ 2 × intake, < 60 s']);
+    open == null ? '' : `${fmt(open / first.intake.seconds, 2)} × intake ${open / first.intake.seconds <= 2 ? 'met' : 'NOT met'}, ${open < 60 ? 'under' : 'NOT under'} 60 s`,
+    '≤ 2 × intake, < 60 s']);
   const save = first.save;
   rows.push(['"Speichern"', ...runs.map(([, r]) => cell(r.save, `${fmt(r.save?.seconds, 1)} s, ${fmt(r.save ? r.save.bytes / MiB / r.save.seconds : null)} MiB/s`, '')),
     peer.save ? `cp + fsync ${fmt(peer.save.seconds, 2)} s` : '–',
@@ -295,7 +299,14 @@ async function main() {
       }
       const peer = await peers(files, reportFiles, project);
       printEngine(engine === 'host' ? 'real host (WebKitGTK) under Xvfb' : 'headless Chromium', runs, peer);
-      for (const [, s] of runs) if (s.report) console.log(`  report: ${s.report.pages} pages, ${fmt(s.report.bytes / MiB, 1)} MiB, passes qpdf --check`);
+      for (const [name, s] of runs) {
+        if (s.report) console.log(`  ${name}: report of ${s.report.pages} pages, ${fmt(s.report.bytes / MiB, 1)} MiB, passes qpdf --check`);
+        if (s.save) console.log(`  ${name}: project file ${fmt(s.save.bytes / MiB)} MiB`);
+        for (const step of ['intake', 'save', 'open', 'intake-report', 'report']) {
+          const m = s[step]?.memory;
+          if (m) console.log(`  ${name}: peak memory while ${step}: ${Object.entries(m).filter(([k]) => k !== 'all').map(([k, v]) => `${k} ${fmt(v)}`).join(', ')} MiB`);
+        }
+      }
       for (let i = 0; i < runs.length; i++) await rm(path.join(work, `out-${i}`), { recursive: true, force: true });
     }
   } finally {
