@@ -2,8 +2,8 @@
 // changes to the photo list as a user makes them (Alt+→ on a tile, a keystroke in a caption,
 // the remove button), each timed for the work it causes on the interface's thread: its event
 // and what that queues at once, the style and layout it forces, and the callbacks and layout of
-// the next frame. Resolves to { move, caption, remove }, each { work: [ms], frame: [ms] }, where
-// frame is the time until the frame after the change has been painted.
+// the next frame from its start. Resolves to { move, caption, remove }, each { work: [ms],
+// frame: [ms] }, where frame is the time until the frame after the change has been painted.
 const app = await import('./app.js');
 const list = document.getElementById('photo-list');
 const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
@@ -17,16 +17,15 @@ const tile = (i) => /** @type {HTMLElement} */ (list.children[i]);
 async function timed(act) {
   await frame();
   await frame();
-  let frameStart = 0;
-  requestAnimationFrame(() => (frameStart = performance.now()));
   const t0 = performance.now();
   act();
   await task();
   void document.body.offsetHeight;
   const t1 = performance.now();
-  const frameEnd = await new Promise((r) => requestAnimationFrame(() => {
+  // The next frame's own work, from its start (not the wait for it) to its layout.
+  const [frameStart, frameEnd] = await new Promise((r) => requestAnimationFrame((start) => {
     void document.body.offsetHeight;
-    r(performance.now());
+    r([start, performance.now()]);
   }));
   const painted = await task();
   return { work: t1 - t0 + Math.max(0, frameEnd - Math.max(frameStart, t1)), frame: painted - t0 };
