@@ -162,7 +162,17 @@ async function chromiumRun(ui, photoDir, reportDir, files, reportFiles, out) {
     await waitFor(page, list.length, true);
     return { seconds: (performance.now() - t) / 1000, photos: await count(page), notice: await notice(page), memory: await peaks() };
   };
+  // A download the browser cancels (seen on a loaded machine) is tried once more.
   const download = async (page, button, target) => {
+    try {
+      return await downloadOnce(page, button, target);
+    } catch (e) {
+      console.log(`  ${button}: ${e.message.split('\n')[0]}; once more`);
+      await waitFor(page, -1);
+      return downloadOnce(page, button, target);
+    }
+  };
+  const downloadOnce = async (page, button, target) => {
     await clearNotice(page);
     await resetPeaks();
     const t = performance.now();
