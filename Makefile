@@ -6,7 +6,7 @@ export MERKALO_BUILD := $(abspath $(BUILD))
 
 PREFIX ?= /usr/local
 
-.PHONY: all setup ui host build run install test test-host test-unit test-browser test-webkit typecheck bench clean deb test-package
+.PHONY: all setup ui host build run install test test-host test-unit test-browser test-webkit typecheck bench bench-large-project clean deb test-package
 
 all: build
 
@@ -67,6 +67,11 @@ test-package:
 
 bench: build
 	node bench/run.mjs
+
+# The large-project benchmark alone: PHOTOS photos, BASELINE an older built checkout beside this one.
+PHOTOS ?= 100
+bench-large-project: build
+	node bench/large-project.mjs --photos $(PHOTOS) $(if $(BASELINE),--baseline $(BASELINE))
 
 # Sanitizer and fuzzing builds, each in a folder of its own beside BUILD, sharing its interface files.
 ASAN_BUILD = $(BUILD)-asan

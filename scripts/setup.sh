@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-14-dev webp
   # desktop integration and the package: icons, checkers, MIME database, session bus
   librsvg2-bin desktop-file-utils appstream lintian shared-mime-info libglib2.0-bin dbus
+  # the large-project benchmark's peers: libvips' thumbnailer and img2pdf
+  libvips-tools img2pdf
 )
 
 missing=()

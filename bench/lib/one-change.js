@@ -1,0 +1,72 @@
+// Body of an async function run in the page of a large open project (both engines): single
+// changes to the photo list as a user makes them (Alt+→ on a tile, a keystroke in a caption,
+// the remove button), each timed for the work it causes on the interface's thread: its event
+// and what that queues at once, the style and layout it forces, and the callbacks and layout of
+// the next frame from its start. Resolves to { move, caption, remove }, each { work: [ms],
+// frame: [ms] }, where frame is the time until the frame after the change has been painted.
+const app = await import('./app.js');
+const list = document.getElementById('photo-list');
+const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+const task = () => new Promise((r) => {
+  const c = new MessageChannel();
+  c.port1.onmessage = () => r(performance.now());
+  c.port2.postMessage(0);
+});
+const tile = (i) => /** @type {HTMLElement} */ (list.children[i]);
+
+async function timed(act) {
+  await frame();
+  await frame();
+  const t0 = performance.now();
+  act();
+  await task();
+  void document.body.offsetHeight;
+  const t1 = performance.now();
+  // The next frame's own work, from its start (not the wait for it) to its layout.
+  const [frameStart, frameEnd] = await new Promise((r) => requestAnimationFrame((start) => {
+    void document.body.offsetHeight;
+    r([start, performance.now()]);
+  }));
+  const painted = await task();
+  return { work: t1 - t0 + Math.max(0, frameEnd - Math.max(frameStart, t1)), frame: painted - t0 };
+}
+
+const n = () => list.children.length;
+// Near the front, in the middle and near the end of the list as it is at that moment.
+const spots = [() => 0, () => Math.floor(n() / 2), () => n() - 2];
+const out = { move: { work: [], frame: [] }, caption: { work: [], frame: [] }, remove: { work: [], frame: [] } };
+const keep = (what, r) => {
+  out[what].work.push(r.work);
+  out[what].frame.push(r.frame);
+};
+
+for (const spot of spots) {
+  const i = spot();
+  const moved = app.state.photos[i];
+  const preview = /** @type {HTMLElement} */ (tile(i).querySelector('.preview'));
+  preview.focus();
+  keep('move', await timed(() => preview.dispatchEvent(new KeyboardEvent('keydown', {
+    key: 'ArrowRight', code: 'ArrowRight', altKey: true, bubbles: true, cancelable: true,
+  }))));
+  if (app.state.photos[i + 1] !== moved) throw new Error(`photo ${i + 1} did not move`);
+}
+for (const spot of spots) {
+  const i = spot();
+  const caption = /** @type {HTMLInputElement} */ (tile(i).querySelector('.caption'));
+  caption.focus();
+  for (const ch of 'Riss') {
+    keep('caption', await timed(() => {
+      caption.value += ch;
+      caption.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: ch }));
+    }));
+  }
+  if (!app.state.photos.some((p) => p.caption === caption.value)) throw new Error(`caption of tile ${i + 1} not taken`);
+}
+for (const spot of spots) {
+  const i = spot();
+  const before = app.state.photos.length;
+  const remove = /** @type {HTMLElement} */ (tile(i).querySelector('.remove'));
+  keep('remove', await timed(() => remove.click()));
+  if (app.state.photos.length !== before - 1) throw new Error(`tile ${i + 1} not removed`);
+}
+return out;
