@@ -3,6 +3,7 @@ import { readImageMetadata } from '../../image-meta/index.js';
 import { fileName } from '../project/file-name.js';
 import { picture } from './picture.js';
 import { scaleImage } from './scale.js';
+import { held } from './held.js';
 import { compactBlob, releaseSurface } from '../imaging/index.js';
 
 /** Longer edge of a tile thumbnail in pixels. */
@@ -18,7 +19,7 @@ export const THUMB_EDGE = 760;
 export async function thumbFrom(upright) {
   const surface = scaleImage(/** @type {any} */ (upright), THUMB_EDGE);
   try {
-    return await compactBlob(surface);
+    return await held(await compactBlob(surface));
   } finally {
     releaseSurface(surface);
   }
@@ -45,7 +46,7 @@ export async function makePhoto(data, description, origin) {
   }
   try {
     const date = description ? description.date ?? '' : (await readImageMetadata(blob)).date;
-    const thumb = await compactBlob(surface);
+    const thumb = await held(await compactBlob(surface));
     return {
       blob,
       thumb,

@@ -2,6 +2,7 @@
 import { displayBitmap } from '../../image-meta/index.js';
 import { Notice } from '../shell/notice.js';
 import { imageType, safeDimensions } from './image-type.js';
+import { held } from './held.js';
 
 export const WRONG_EMBEDDED_TYPE = 'Das eingebettete Bild hat ein falsches Dateiformat.';
 export const UNREADABLE = 'Bild beschädigt oder nicht lesbar.';
@@ -15,7 +16,7 @@ export const UNREADABLE = 'Bild beschädigt oder nicht lesbar.';
  */
 async function keep(data, type) {
   if (typeof File !== 'undefined' && data instanceof File) {
-    return new Blob([await data.arrayBuffer()], { type });
+    return held(new Blob([await data.arrayBuffer()], { type }));
   }
   return data.type === type ? data : data.slice(0, data.size, type);
 }
