@@ -3,5 +3,5 @@ export { readImageMetadata, readCaptureTime, captureTimeOf, metadata } from './m
 export { inspect, MAX_EXIF } from './inspect.js';
 export { readExif, readExifClock, calendarDate, clockTime } from './exif.js';
 export { byteWindow, WINDOW, MAX_READS } from './byte-window.js';
-export { displayBitmap, turnBitmap, withoutExif, orientBitmap, orientationTransform } from './upright.js';
+export { displayBitmap, decodedPicture, turnBitmap, withoutExif, orientBitmap, orientSurface, orientationTransform } from './upright.js';
 export { isComplete, assertComplete } from './complete.js';

@@ -1,7 +1,7 @@
 // A new photo record: the kept bytes, a small thumbnail and the capture date.
-import { readImageMetadata } from '../../image-meta/index.js';
+import { readImageMetadata, orientSurface } from '../../image-meta/index.js';
 import { fileName } from '../project/file-name.js';
-import { picture } from './picture.js';
+import { storedPicture } from './picture.js';
 import { scaleImage } from './scale.js';
 import { held } from './held.js';
 import { compactBlob, releaseSurface } from '../imaging/index.js';
@@ -36,13 +36,23 @@ export async function thumbFrom(upright) {
  * @returns {Promise<PhotoItem>}
  */
 export async function makePhoto(data, description, origin) {
-  const { data: blob, bitmap } = await picture(data, description !== undefined, description?.turn ?? 0);
+  const { data: blob, bitmap, steps } = await storedPicture(data, description !== undefined, description?.turn ?? 0);
   let surface;
   try {
     surface = scaleImage(bitmap, THUMB_EDGE);
   } finally {
     // Only the thumbnail-sized copy lives on; the full-size pixels go now.
     bitmap.close();
+  }
+  // Turns and mirrors are whole-pixel moves: done on the thumbnail, not on the full picture.
+  for (const step of steps) {
+    let next;
+    try {
+      next = orientSurface(surface, step);
+    } finally {
+      releaseSurface(surface);
+    }
+    surface = next;
   }
   try {
     const date = description ? description.date ?? '' : (await readImageMetadata(blob)).date;

@@ -1,5 +1,5 @@
 // Taking one image in: its type from its content, a private copy of its bytes, its upright bitmap.
-import { displayBitmap } from '../../image-meta/index.js';
+import { displayBitmap, decodedPicture } from '../../image-meta/index.js';
 import { Notice } from '../shell/notice.js';
 import { imageType, safeDimensions } from './image-type.js';
 import { held } from './held.js';
@@ -22,6 +22,44 @@ async function keep(data, type) {
 }
 
 /**
+ * The bytes to keep after the type check; `embedded` data must already carry its type.
+ * @param {Blob} data
+ * @param {boolean} embedded
+ */
+async function checkedCopy(data, embedded) {
+  const type = await imageType(data);
+  if (embedded && data.type !== type) throw new Notice(WRONG_EMBEDDED_TYPE);
+  return keep(data, type);
+}
+
+/**
+ * Checks and keeps an image and decodes it as stored, with the orientations still to be applied
+ * (see `decodedPicture`). `embedded` data (from a project file, the local memory or the example)
+ * must carry the type its bytes have. The caller closes the bitmap.
+ * @param {Blob} data
+ * @param {boolean} [embedded]
+ * @param {number} [turn] the photo's own quarter turns
+ * @returns {Promise<{ data: Blob, bitmap: ImageBitmap, steps: number[] }>}
+ */
+export async function storedPicture(data, embedded = false, turn = 0) {
+  const kept = await checkedCopy(data, embedded);
+  let decoded;
+  try {
+    decoded = await decodedPicture(kept, turn);
+  } catch {
+    throw new Notice(UNREADABLE);
+  }
+  try {
+    // Quarter turns keep the sides, so the stored size is checked.
+    safeDimensions(decoded.bitmap.width, decoded.bitmap.height);
+  } catch (error) {
+    decoded.bitmap.close();
+    throw error;
+  }
+  return { data: kept, ...decoded };
+}
+
+/**
  * Checks and keeps an image and decodes it upright. `embedded` data (from a project file, the
  * local memory or the example) must carry the type its bytes have. The caller closes the bitmap.
  * @param {Blob} data
@@ -30,9 +68,7 @@ async function keep(data, type) {
  * @returns {Promise<{ data: Blob, bitmap: ImageBitmap }>}
  */
 export async function picture(data, embedded = false, turn = 0) {
-  const type = await imageType(data);
-  if (embedded && data.type !== type) throw new Notice(WRONG_EMBEDDED_TYPE);
-  const kept = await keep(data, type);
+  const kept = await checkedCopy(data, embedded);
   let bitmap;
   try {
     bitmap = await displayBitmap(kept, turn);
