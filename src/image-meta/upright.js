@@ -31,15 +31,15 @@ export function orientationTransform(orientation, w, h) {
 const asBlob = (image) => (image instanceof Blob ? image : new Blob([/** @type {BlobPart} */ (image)]));
 
 /**
- * `raw` (the stored picture) turned and mirrored as `orientation` asks, drawn once at full size.
- * The caller keeps ownership of `raw`; the surface is released before this returns.
- * @param {ImageBitmap} raw
+ * `source` turned and mirrored as `orientation` asks, drawn once at its own size onto a new
+ * surface, which the caller releases.
+ * @param {CanvasImageSource & { width: number, height: number }} source
  * @param {number} orientation
- * @returns {Promise<ImageBitmap>}
+ * @returns {import('../app/imaging/surface.js').Surface}
  */
-export async function orientBitmap(raw, orientation) {
-  const w = raw.width;
-  const h = raw.height;
+export function orientSurface(source, orientation) {
+  const w = source.width;
+  const h = source.height;
   const sideways = orientation >= 5;
   const canvas = createSurface(sideways ? h : w, sideways ? w : h);
   try {
@@ -47,7 +47,24 @@ export async function orientBitmap(raw, orientation) {
     // Whole-pixel moves only: nothing to interpolate.
     ctx.imageSmoothingEnabled = false;
     ctx.setTransform(...orientationTransform(orientation, w, h));
-    ctx.drawImage(raw, 0, 0);
+    ctx.drawImage(source, 0, 0);
+  } catch (error) {
+    releaseSurface(canvas);
+    throw error;
+  }
+  return canvas;
+}
+
+/**
+ * `raw` (the stored picture) turned and mirrored as `orientation` asks, drawn once at full size.
+ * The caller keeps ownership of `raw`; the surface is released before this returns.
+ * @param {ImageBitmap} raw
+ * @param {number} orientation
+ * @returns {Promise<ImageBitmap>}
+ */
+export async function orientBitmap(raw, orientation) {
+  const canvas = orientSurface(raw, orientation);
+  try {
     if ('transferToImageBitmap' in canvas) return canvas.transferToImageBitmap();
     return await createImageBitmap(canvas);
   } finally {
@@ -96,13 +113,19 @@ async function probeJpegOrientation() {
  * @returns {Promise<ImageBitmap>}
  */
 export async function displayBitmap(image, turn = 0) {
-  const upright = await uprightBitmap(image);
-  if (!TURNS[turn]) return upright;
+  const { bitmap, steps } = await decodedPicture(image, turn);
+  let upright = bitmap;
   try {
-    return await orientBitmap(upright, TURNS[turn]);
-  } finally {
+    for (const step of steps) {
+      const next = await orientBitmap(upright, step);
+      upright.close();
+      upright = next;
+    }
+  } catch (error) {
     upright.close();
+    throw error;
   }
+  return upright;
 }
 
 /** The orientation that gives 0 to 3 quarter turns clockwise. */
@@ -118,28 +141,32 @@ export function turnBitmap(picture, turn) {
   return orientBitmap(picture, TURNS[((turn % 4) + 4) % 4] || 1);
 }
 
-/** @param {ImageBytes} image @returns {Promise<ImageBitmap>} */
-async function uprightBitmap(image) {
+/**
+ * An image decoded as stored, with the orientations (1 to 8) still to be applied in order to
+ * make it upright and turned as `displayBitmap` gives it. Whole-pixel moves commute with
+ * scaling, so a caller that wants the picture smaller scales first and turns the small copy.
+ * The caller owns the bitmap and closes it.
+ * @param {ImageBytes} image
+ * @param {number} [turn]
+ * @returns {Promise<{ bitmap: ImageBitmap, steps: number[] }>}
+ */
+export async function decodedPicture(image, turn = 0) {
   // Decoders show cut-off data without complaint; here it fails like any damaged image.
   await assertComplete(image);
   const { orientation, chunk } = await metadata(image);
+  /** @type {number[]} */
+  const steps = [];
+  let bitmap;
   if (!chunk || orientation === 1) {
     // Only a JPEG can have an orientation without a chunk; ask the decoder before decoding, so
     // that no probe runs while a full-size picture is held.
     const turnHere = !chunk && orientation !== 1 && !(await (jpegTurnedByDecoder ??= probeJpegOrientation()));
-    const bitmap = await createImageBitmap(asBlob(image));
-    if (!turnHere) return bitmap;
-    try {
-      return await orientBitmap(bitmap, orientation);
-    } finally {
-      bitmap.close();
-    }
+    bitmap = await createImageBitmap(asBlob(image));
+    if (turnHere) steps.push(orientation);
+  } else {
+    bitmap = await createImageBitmap(await withoutExif(image, chunk));
+    steps.push(orientation);
   }
-  const raw = await createImageBitmap(await withoutExif(image, chunk));
-  try {
-    return await orientBitmap(raw, orientation);
-  } finally {
-    raw.close();
-  }
+  if (TURNS[turn]) steps.push(TURNS[turn]);
+  return { bitmap, steps };
 }
-

@@ -1,8 +1,9 @@
 // A new photo record: the kept bytes, a small thumbnail and the capture date.
-import { readImageMetadata } from '../../image-meta/index.js';
+import { readImageMetadata, orientSurface } from '../../image-meta/index.js';
 import { fileName } from '../project/file-name.js';
-import { picture } from './picture.js';
+import { storedPicture } from './picture.js';
 import { scaleImage } from './scale.js';
+import { held } from './held.js';
 import { compactBlob, releaseSurface } from '../imaging/index.js';
 
 /** Longer edge of a tile thumbnail in pixels. */
@@ -18,7 +19,7 @@ export const THUMB_EDGE = 760;
 export async function thumbFrom(upright) {
   const surface = scaleImage(/** @type {any} */ (upright), THUMB_EDGE);
   try {
-    return await compactBlob(surface);
+    return await held(await compactBlob(surface));
   } finally {
     releaseSurface(surface);
   }
@@ -35,7 +36,7 @@ export async function thumbFrom(upright) {
  * @returns {Promise<PhotoItem>}
  */
 export async function makePhoto(data, description, origin) {
-  const { data: blob, bitmap } = await picture(data, description !== undefined, description?.turn ?? 0);
+  const { data: blob, bitmap, steps } = await storedPicture(data, description !== undefined, description?.turn ?? 0);
   let surface;
   try {
     surface = scaleImage(bitmap, THUMB_EDGE);
@@ -43,9 +44,19 @@ export async function makePhoto(data, description, origin) {
     // Only the thumbnail-sized copy lives on; the full-size pixels go now.
     bitmap.close();
   }
+  // Turns and mirrors are whole-pixel moves: done on the thumbnail, not on the full picture.
+  for (const step of steps) {
+    let next;
+    try {
+      next = orientSurface(surface, step);
+    } finally {
+      releaseSurface(surface);
+    }
+    surface = next;
+  }
   try {
     const date = description ? description.date ?? '' : (await readImageMetadata(blob)).date;
-    const thumb = await compactBlob(surface);
+    const thumb = await held(await compactBlob(surface));
     return {
       blob,
       thumb,

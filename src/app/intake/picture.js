@@ -1,7 +1,8 @@
 // Taking one image in: its type from its content, a private copy of its bytes, its upright bitmap.
-import { displayBitmap } from '../../image-meta/index.js';
+import { displayBitmap, decodedPicture } from '../../image-meta/index.js';
 import { Notice } from '../shell/notice.js';
 import { imageType, safeDimensions } from './image-type.js';
+import { held } from './held.js';
 
 export const WRONG_EMBEDDED_TYPE = 'Das eingebettete Bild hat ein falsches Dateiformat.';
 export const UNREADABLE = 'Bild beschädigt oder nicht lesbar.';
@@ -15,9 +16,47 @@ export const UNREADABLE = 'Bild beschädigt oder nicht lesbar.';
  */
 async function keep(data, type) {
   if (typeof File !== 'undefined' && data instanceof File) {
-    return new Blob([await data.arrayBuffer()], { type });
+    return held(new Blob([await data.arrayBuffer()], { type }));
   }
   return data.type === type ? data : data.slice(0, data.size, type);
+}
+
+/**
+ * The bytes to keep after the type check; `embedded` data must already carry its type.
+ * @param {Blob} data
+ * @param {boolean} embedded
+ */
+async function checkedCopy(data, embedded) {
+  const type = await imageType(data);
+  if (embedded && data.type !== type) throw new Notice(WRONG_EMBEDDED_TYPE);
+  return keep(data, type);
+}
+
+/**
+ * Checks and keeps an image and decodes it as stored, with the orientations still to be applied
+ * (see `decodedPicture`). `embedded` data (from a project file, the local memory or the example)
+ * must carry the type its bytes have. The caller closes the bitmap.
+ * @param {Blob} data
+ * @param {boolean} [embedded]
+ * @param {number} [turn] the photo's own quarter turns
+ * @returns {Promise<{ data: Blob, bitmap: ImageBitmap, steps: number[] }>}
+ */
+export async function storedPicture(data, embedded = false, turn = 0) {
+  const kept = await checkedCopy(data, embedded);
+  let decoded;
+  try {
+    decoded = await decodedPicture(kept, turn);
+  } catch {
+    throw new Notice(UNREADABLE);
+  }
+  try {
+    // Quarter turns keep the sides, so the stored size is checked.
+    safeDimensions(decoded.bitmap.width, decoded.bitmap.height);
+  } catch (error) {
+    decoded.bitmap.close();
+    throw error;
+  }
+  return { data: kept, ...decoded };
 }
 
 /**
@@ -29,9 +68,7 @@ async function keep(data, type) {
  * @returns {Promise<{ data: Blob, bitmap: ImageBitmap }>}
  */
 export async function picture(data, embedded = false, turn = 0) {
-  const type = await imageType(data);
-  if (embedded && data.type !== type) throw new Notice(WRONG_EMBEDDED_TYPE);
-  const kept = await keep(data, type);
+  const kept = await checkedCopy(data, embedded);
   let bitmap;
   try {
     bitmap = await displayBitmap(kept, turn);
