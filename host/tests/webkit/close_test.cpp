@@ -56,7 +56,11 @@ TEST(Close, LetThroughTheWindowIsDestroyed) {
 
 TEST(Close, DestroyFromThePageEndsTheWindow) {
     Harness h;
-    h.eval("setTimeout(() => merkaloHost.destroy(), 0);");
+    // The answer to the call can be lost with the view it came from; the window's end is what counts.
+    try {
+        h.eval("setTimeout(() => merkaloHost.destroy(), 0);");
+    } catch (const std::exception&) {
+    }
     ASSERT_TRUE(h.wait_until([&] { return h.main_window() == nullptr; }));
 }
 
