@@ -4,13 +4,12 @@
 // photo, with the WebP question asked once, and decoding straight to the thumbnail's size; with
 // the largest pixel difference between the last two.
 // Usage: node bench/engine-paths.mjs [rounds] (default 7).
-import { execFileSync } from 'node:child_process';
-import { readFile, writeFile, rm } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { openApp } from '../tests/browser/lib/browser.mjs';
 import { cachedPhotos } from './lib/photos.mjs';
+import { inBothEngines } from './lib/both-engines.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const build = process.env.MERKALO_BUILD ?? path.resolve(root, process.env.BUILD ?? 'build');
@@ -27,25 +26,7 @@ async function main() {
 const W = ${W}; const H = ${H}; const ROUNDS = ${ROUNDS};
 ${await readFile(path.join(root, 'bench/lib/engine-paths-page.js'), 'utf8')}`;
 
-  const app = await openApp();
-  let chromium;
-  try {
-    chromium = await app.page.evaluate((source) => new Function(`return (async () => { ${source} })();`)(), body);
-  } finally {
-    await app.close();
-  }
-
-  execFileSync('cmake', ['--build', build, '--target', 'engine_paths_bench'], { stdio: ['ignore', 'ignore', 'inherit'] });
-  const script = path.join(tmpdir(), `merkalo-engine-paths-${process.pid}.js`);
-  await writeFile(script, body);
-  let webkit;
-  try {
-    const out = execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', path.join(build, 'engine_paths_bench'), script],
-      { encoding: 'utf8', maxBuffer: 1 << 24 });
-    webkit = JSON.parse(out.trim().split('\n').pop());
-  } finally {
-    await rm(script, { force: true });
-  }
+  const { chromium, webkit } = await inBothEngines(body, build);
 
   console.log(`thumbnail of one ${W} × ${H} JPEG, median of ${ROUNDS} rounds per path`);
   for (const [name, r] of [['WebKitGTK (host)', webkit], ['Chromium (headless)', chromium]]) {

@@ -3,13 +3,12 @@
 // Chromium and in the real host's WebKitGTK under Xvfb with the same page script
 // (lib/open-project-page.js). Prints the time per opening and per photo.
 // Usage: node bench/open-project.mjs [photos] [rounds] (default 100 and 3).
-import { execFileSync } from 'node:child_process';
-import { readFile, writeFile, rm } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { openApp } from '../tests/browser/lib/browser.mjs';
 import { cachedPhotos } from './lib/photos.mjs';
+import { inBothEngines } from './lib/both-engines.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const build = process.env.MERKALO_BUILD ?? path.resolve(root, process.env.BUILD ?? 'build');
@@ -25,25 +24,7 @@ async function main() {
   const body = `const PHOTOS = ${JSON.stringify(photos)}; const COUNT = ${COUNT}; const ROUNDS = ${ROUNDS};
 ${await readFile(path.join(root, 'bench/lib/open-project-page.js'), 'utf8')}`;
 
-  const app = await openApp();
-  let chromium;
-  try {
-    chromium = await app.page.evaluate((source) => new Function(`return (async () => { ${source} })();`)(), body);
-  } finally {
-    await app.close();
-  }
-
-  execFileSync('cmake', ['--build', build, '--target', 'engine_paths_bench'], { stdio: ['ignore', 'ignore', 'inherit'] });
-  const script = path.join(tmpdir(), `merkalo-open-project-${process.pid}.js`);
-  await writeFile(script, body);
-  let webkit;
-  try {
-    const out = execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', path.join(build, 'engine_paths_bench'), script],
-      { encoding: 'utf8', maxBuffer: 1 << 24 });
-    webkit = JSON.parse(out.trim().split('\n').pop());
-  } finally {
-    await rm(script, { force: true });
-  }
+  const { chromium, webkit } = await inBothEngines(body, build);
 
   console.log(`opening a project of ${COUNT} photos of 4000 × 3000 pixels, median of ${ROUNDS} rounds`);
   for (const [name, r] of [['WebKitGTK (host)', webkit], ['Chromium (headless)', chromium]]) {
