@@ -115,6 +115,44 @@ const char* kSaveBefore = R"JS(
   return 'Datei gespeichert.';
 )JS";
 
+// Where the time goes, each part alone: the photos read as the writer reads them (neighbours up
+// to 32 MiB at once), and the same blocks through the bridge to a host that drops them.
+const char* kReadOnly = R"JS(
+  const photos = globalThis.benchPhotos.map((p) => p.blob);
+  const start = performance.now();
+  for (let i = 0; i < photos.length;) {
+    const run = [];
+    let bytes = 0;
+    while (i < photos.length && (run.length === 0 || bytes + photos[i].size <= 32 * 1024 * 1024)) {
+      bytes += photos[i].size;
+      run.push(photos[i++]);
+    }
+    const all = await new Blob(run).arrayBuffer();
+    if (all.byteLength !== bytes) throw new Error('short read');
+    all.transfer?.(0);
+  }
+  return (performance.now() - start) / 1000;
+)JS";
+
+// The same bytes as one block per photo, one call at a time (as saved before), and in blocks of
+// 16 MiB with four on their way at once (as the native target sends a run of photos now).
+const char* kTransportOnly = R"JS(
+  const sizes = globalThis.benchPhotos.map((p) => p.blob.size);
+  const total = sizes.reduce((a, b) => a + b, 0);
+  const block = new Uint8Array(16 * 1024 * 1024).fill(32);
+  let start = performance.now();
+  for (const size of sizes) await merkaloHost.invoke('save_chunk', block.subarray(0, size));
+  const single = (performance.now() - start) / 1000;
+  start = performance.now();
+  const flying = [];
+  for (let at = 0; at < total; at += block.length) {
+    if (flying.length >= 4) await flying.shift();
+    flying.push(merkaloHost.invoke('save_chunk', block.subarray(0, Math.min(block.length, total - at))));
+  }
+  await Promise.all(flying);
+  return [single, (performance.now() - start) / 1000];
+)JS";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,6 +210,14 @@ int main(int argc, char** argv) {
         throw std::runtime_error("save by the former path failed: " + before_status);
     std::filesystem::remove_all(folder);
 
+    double read_only = h.eval(kReadOnly, nullptr, 900000).get<double>();
+    merkalo::CommandSpec chunk = *h.commands().find("save_chunk");
+    h.commands().add("save_chunk", {chunk.max_body, [](merkalo::CommandCall, merkalo::ReplyFn reply) {
+                                        reply(merkalo::CommandReply::value(nullptr));
+                                    }});
+    auto transport_only = h.eval(kTransportOnly, nullptr, 900000);
+    h.commands().add("save_chunk", chunk);
+
     const double total = static_cast<double>(size) / MiB;
     double best_save = *std::min_element(saves.begin(), saves.end());
     double best_copy = *std::min_element(copies.begin(), copies.end());
@@ -193,6 +239,11 @@ int main(int argc, char** argv) {
     std::printf("  cp + fsync %6.2f s best, %7.1f MiB/s  (rounds:%s)\n", best_copy, total / best_copy,
                 rounds(copies, " s").c_str());
     std::printf("  ratio      %6.0f %% of cp + fsync throughput (goal: at least 50 %%)\n", 100.0 * best_copy / best_save);
+    const double single = transport_only[0].get<double>(), overlapped = transport_only[1].get<double>();
+    std::printf("  parts      reading the photos as the writer does: %.2f s (%.0f MiB/s)\n", read_only, total / read_only);
+    std::printf("             the bytes through the bridge, dropped by the host: one call per photo %.2f s (%.0f MiB/s),"
+                " 16 MiB blocks 4 at a time %.2f s (%.0f MiB/s)\n",
+                single, total / single, overlapped, total / overlapped);
     std::printf("  web process resident %.0f MiB before; peak during each save:%s (project %.0f MiB)\n", web_idle,
                 rounds(web_peaks, " MiB").c_str(), total);
     std::printf("  web process peak during the save before: %.0f MiB; host: %.0f MiB\n", before_web, before_host);

@@ -36,8 +36,8 @@ test('a project is written as head, manifest, logo, photos and end marker, and r
   const prepared = prepareManifest({ header, logo, options, photos });
   const { writes, steps, file } = await write(prepared);
 
-  // Each part is written on its own: nothing is joined into one buffer.
-  assert.deepEqual(writes.map((w) => w.length), [20, prepared.body.length, 40, 100, 60, 70, 16]);
+  // Logo and photos are read at once and go out as that one block.
+  assert.deepEqual(writes.map((w) => w.length), [20, prepared.body.length, 40 + 100 + 60 + 70, 16]);
   assert.deepEqual(steps, [[0, 3], [1, 3], [2, 3], []]);
   assert.deepEqual(file.subarray(0, 16), PROJECT_HEAD);
   assert.equal(new DataView(file.buffer).getUint32(16, true), prepared.body.length);
@@ -108,7 +108,7 @@ test('the list is copied when prepared; a failing read of a photo stops the writ
   const prepared = prepareManifest({ header, logo: null, options, photos });
   photos.pop();
   const { writes } = await write(prepared);
-  assert.equal(writes.length, 5, 'both photos written');
+  assert.deepEqual(writes.map((w) => w.length), [20, prepared.body.length, 30 + 40, 16], 'both photos written');
 
   const broken = { type: 'image/jpeg', size: 30, arrayBuffer: () => Promise.reject(new Error('gone')) };
   const failing = prepareManifest({ header, logo: null, options, photos: [{ blob: broken, caption: '', date: '', marks: [] }] });
@@ -132,38 +132,48 @@ test('neighbouring parts are read at once, each run while the one before is writ
     return read.call(this);
   };
   const M = 1048576;
-  const sizes = [6 * M, 6 * M, 6 * M, 20 * M, 100];
+  const sizes = [12 * M, 12 * M, 12 * M, 30 * M, 100];
   const logo = { blob: new Blob([imageBytes('image/png', 40, 9)], { type: 'image/png' }) };
   const photos = sizes.map((n, i) => photo('image/jpeg', n, i + 1));
   const prepared = prepareManifest({ header, logo, options, photos });
   const kept = [];
   const file = [];
   const steps = [];
+  let writing = 0;
+  let busiest = 0;
   try {
     await writeProject(prepared, async (bytes) => {
       order.push(`write ${bytes.length}`);
       kept.push(bytes);
+      writing += 1;
+      busiest = Math.max(busiest, writing);
       // A target still busy with the block: its bytes must stay as they are until it returns.
+      // Blocks are taken in the order of the calls, as every target does.
+      const at = file.length;
+      file.push(null);
       await new Promise((done) => setTimeout(done, 10));
-      file.push(bytes.slice());
+      file[at] = bytes.slice();
+      writing -= 1;
     }, (...args) => steps.push(args));
   } finally {
     Blob.prototype.arrayBuffer = read;
   }
   assert.equal(most, 1, 'one read at a time');
-  // Up to 16 MiB of neighbours in one read; a larger photo alone.
+  // Up to 32 MiB of neighbours in one read, written as one block; the next run is read while the
+  // one before is written, and two runs' writes are under way at once.
   assert.deepEqual(order, [
-    `read ${40 + 12 * M}`, 'write 20', `write ${prepared.body.length}`,
-    `read ${6 * M}`, 'write 40', `write ${6 * M}`, `write ${6 * M}`,
-    `read ${20 * M}`, `write ${6 * M}`,
-    'read 100', `write ${20 * M}`,
-    'write 100', 'write 16',
+    `read ${40 + 24 * M}`, 'write 20', `write ${prepared.body.length}`,
+    `read ${12 * M}`, `write ${40 + 24 * M}`,
+    `read ${30 * M + 100}`, `write ${12 * M}`,
+    `write ${30 * M + 100}`,
+    'write 16',
   ]);
+  assert.equal(busiest, 2, 'two runs written at once, never more');
   assert.deepEqual(steps, [[0, 5], [1, 5], [2, 5], [3, 5], [4, 5], []]);
   const expected = [prepared.head, prepared.body, imageBytes('image/png', 40, 9), ...sizes.map((n, i) => imageBytes('image/jpeg', n, i + 1)), PROJECT_END];
   assert.ok(Buffer.from(concat(file)).equals(Buffer.from(concat(expected))), 'the file holds every part as given');
   // The image parts' memory is given back once written, where the engine can; the writer's own
   // parts are left alone.
   const gone = typeof (/** @type {any} */ (ArrayBuffer.prototype)).transfer === 'function';
-  assert.deepEqual(kept.map((b) => b.length), [20, prepared.body.length, ...(gone ? [0, 0, 0, 0, 0, 0] : [40, ...sizes]), 16]);
+  assert.deepEqual(kept.map((b) => b.length), [20, prepared.body.length, ...(gone ? [0, 0, 0] : [40 + 24 * M, 12 * M, 30 * M + 100]), 16]);
 });

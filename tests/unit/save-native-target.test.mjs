@@ -2,7 +2,7 @@
 // whether large blocks pass uncopied, and how refusals become messages.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openNativeTarget } from '../../src/app/save/native-target.js';
+import { openNativeTarget, IN_FLIGHT } from '../../src/app/save/native-target.js';
 import { writeTo, CHUNK } from '../../src/app/save/index.js';
 import { Notice } from '../../src/app/shell/notice.js';
 
@@ -126,5 +126,91 @@ test('writeTo: cancelled, producer failure, success', async () => {
   globalThis.merkaloHost = ok;
   assert.equal(await writeTo('merkalobilder', async (write) => { await write(new TextEncoder().encode('MerkaloBilder/2\n')); }), 'Datei gespeichert.');
   assert.deepEqual(sizes(ok), ['save_begin', 16 / MiB, 'save_finish']);
+  delete globalThis.merkaloHost;
+});
+
+/** A host that holds every save_chunk until the test answers it, as a busy host would. */
+function slowHost() {
+  const calls = [];
+  /** @type {{ at: number, size: number, answer: (error?: unknown) => void }[]} */
+  const open = [];
+  let most = 0;
+  return {
+    calls,
+    open,
+    get most() { return most; },
+    async invoke(command, args, at) {
+      calls.push({ command, at, size: args instanceof Uint8Array ? args.length : undefined });
+      if (command !== 'save_chunk') return command === 'save_begin' ? true : null;
+      return new Promise((resolve, reject) => {
+        open.push({ at, size: args.length, answer: (error) => (error === undefined ? resolve(null) : reject(error)) });
+        most = Math.max(most, open.length);
+      });
+    },
+    /** Answers the open call at index `i` (in the order sent). */
+    answer(i, error) {
+      const [call] = open.splice(i, 1);
+      call.answer(error);
+    },
+  };
+}
+
+const turns = () => new Promise((r) => setTimeout(r, 0));
+
+test('overlapping writes: blocks carry their place, at most IN_FLIGHT are open, each write settles with its answer', async () => {
+  const host = slowHost();
+  const target = await openNativeTarget(host, 'pdf');
+  const settled = [];
+  const writes = [];
+  const blocks = [pattern(10, 1), pattern(16 * MiB, 2), pattern(5 * MiB, 3), pattern(20 * MiB, 4), pattern(2 * MiB, 5), pattern(3, 6)];
+  blocks.forEach((b, i) => writes.push(target.write(b).then(() => settled.push(i))));
+  await turns();
+  assert.equal(host.open.length, IN_FLIGHT);
+  // Answers out of order: the last one open first.
+  host.answer(IN_FLIGHT - 1);
+  await turns();
+  assert.deepEqual(settled, [0], 'the gathered block at once; the 20 MiB block has a slice still open');
+  while (host.open.length) {
+    host.answer(host.open.length - 1);
+    await turns();
+  }
+  await Promise.all(writes);
+  const closing = target.close();
+  await turns();
+  host.answer(0); // the buffer with the last 3 bytes
+  assert.equal(await closing, 'Datei gespeichert.');
+  assert.equal(host.most, IN_FLIGHT);
+  const chunks = host.calls.filter((c) => c.command === 'save_chunk');
+  let at = 0;
+  for (const c of chunks) {
+    assert.equal(c.at, at, 'each block starts where the one before it ends');
+    at += c.size;
+  }
+  assert.equal(at, blocks.reduce((n, b) => n + b.length, 0));
+  assert.equal(host.calls.at(-1).command, 'save_finish');
+});
+
+test('a refusal while others are open: nothing more is sent, the abort waits for every answer', async () => {
+  const host = slowHost();
+  globalThis.merkaloHost = host;
+  const saving = writeTo('merkalobilder', async (write) => {
+    const pending = [];
+    for (let i = 0; i < 8; i += 1) pending.push(write(pattern(4 * MiB, i)));
+    await Promise.all(pending);
+  });
+  const outcome = saving.then(() => 'saved', (e) => e);
+  await turns();
+  assert.equal(host.open.length, IN_FLIGHT);
+  host.answer(1, 'Speichern fehlgeschlagen: No space left on device (os error 28)');
+  await turns();
+  const sent = host.calls.length;
+  assert.equal(host.calls.some((c) => c.command === 'save_abort'), false, 'no abort while blocks are open');
+  while (host.open.length) {
+    host.answer(0, 'Kein Speichervorgang aktiv. Bitte erneut speichern.');
+    await turns();
+  }
+  const error = await outcome;
+  assert.ok(error instanceof Notice && error.message === 'Speichern fehlgeschlagen: No space left on device (os error 28)', String(error));
+  assert.deepEqual(host.calls.slice(sent).map((c) => c.command), ['save_abort']);
   delete globalThis.merkaloHost;
 });

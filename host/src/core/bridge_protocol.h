@@ -24,6 +24,9 @@ inline constexpr std::string_view text_type = "text/plain; charset=utf-8";
 // Sent instead of a raw body larger than any command takes: the body's length in decimal.
 // The page keeps the bytes, so the engine never copies them into the host.
 inline constexpr std::string_view withheld_length_header = "X-Withheld-Length";
+// Where a raw block belongs in the file being written, in decimal: several blocks may then be
+// on their way at once.
+inline constexpr std::string_view block_offset_header = "X-Block-Offset";
 
 // Reply status: success (JSON or raw by Content-Type), a command's German text (the page
 // rejects with the string), a refusal of the bridge itself (the page rejects with an Error).

@@ -58,8 +58,8 @@ std::vector<std::pair<std::string, std::string>> ipc_response_headers(bool prefl
     };
     if (preflight) {
         headers.emplace_back("Access-Control-Allow-Methods", "POST");
-        headers.emplace_back("Access-Control-Allow-Headers",
-                             "Content-Type, " + std::string(bridge::withheld_length_header));
+        headers.emplace_back("Access-Control-Allow-Headers", "Content-Type, " + std::string(bridge::withheld_length_header) +
+                                                                 ", " + std::string(bridge::block_offset_header));
         headers.emplace_back("Access-Control-Max-Age", "600");
     }
     return headers;

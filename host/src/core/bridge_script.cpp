@@ -22,11 +22,14 @@ constexpr std::string_view script_template = R"JS((() => {
   const listeners = new Map();
   let closeHandler = null;
 
-  async function invoke(command, args) {
+  // `at`: where raw bytes belong in the file being written (save_chunk), so that several blocks
+  // may be on their way at once.
+  async function invoke(command, args, at) {
     let body;
     const headers = {};
     if (args instanceof ArrayBuffer || isView(args)) {
       headers['Content-Type'] = '@RAW@';
+      if (at !== undefined) headers['@OFFSET@'] = String(at);
       // No command takes more: the host refuses by the length alone, without the bytes.
       if (args.byteLength > MAX_RAW) headers['@WITHHELD@'] = String(args.byteLength);
       else body = args;
@@ -119,6 +122,7 @@ std::string build_script() {
     replace_all(script, "@RAW@", bridge::raw_type);
     replace_all(script, "@MAX_RAW@", std::to_string(kMaxSaveBlock));
     replace_all(script, "@WITHHELD@", bridge::withheld_length_header);
+    replace_all(script, "@OFFSET@", bridge::block_offset_header);
     replace_all(script, "@JSON@", bridge::json_type);
     replace_all(script, "@OK@", std::to_string(bridge::status_ok));
     replace_all(script, "@COMMAND_ERROR@", std::to_string(bridge::status_command_error));

@@ -22,6 +22,7 @@ struct CommandCall {
     BodyKind body_kind = BodyKind::Json;
     BodyBytes body;                  // the body as received (empty when over the limit)
     bool body_over_limit = false;    // more bytes arrived than the command's body limit; none were kept
+    std::string block_offset;        // bridge::block_offset_header as sent, empty when absent
 };
 
 struct CommandReply {

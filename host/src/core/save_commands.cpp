@@ -1,6 +1,8 @@
 #include "core/save_commands.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -24,6 +26,19 @@ std::optional<nlohmann::json> json_body(const CommandCall& call) {
     auto parsed = nlohmann::json::parse(call.body.begin(), call.body.end(), nullptr, false);
     if (parsed.is_discarded()) return std::nullopt;
     return parsed;
+}
+
+// Decimal digits only, no sign, no white space, within 64 bits.
+std::optional<std::uint64_t> offset_of(std::string_view text) {
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
 }
 
 bool empty_object(const CommandCall& call) {
@@ -56,8 +71,23 @@ void register_save_commands(CommandTable& table, SaveSessions& sessions, SaveDia
                       // Taking the session lock may wait for a block being written: not here.
                       return post_work(*p, std::move(reply), texts::save_interrupted, [s] { return s->refuse_oversized_block(); });
                   }
-                  post_work(*p, std::move(reply), texts::save_interrupted, [s, block = std::move(call.body)] {
-                      return s->chunk(std::span<const std::uint8_t>(block));
+                  if (call.block_offset.empty()) {
+                      return post_work(*p, std::move(reply), texts::save_interrupted, [s, block = std::move(call.body)] {
+                          return s->chunk(std::span<const std::uint8_t>(block));
+                      });
+                  }
+                  auto offset = offset_of(call.block_offset);
+                  if (!offset) {
+                      return post_work(*p, std::move(reply), texts::save_interrupted, [s] { return s->refuse_oversized_block(); });
+                  }
+                  // Answered once written, which may be after blocks that arrive later.
+                  auto once = std::make_shared<OnceReply>(std::move(reply), texts::save_interrupted);
+                  p->post([s, once, at = *offset, block = std::move(call.body)]() mutable {
+                      try {
+                          s->chunk_at(at, std::move(block), [once](CommandReply r) { once->send(std::move(r)); });
+                      } catch (...) {
+                          once->interrupt();
+                      }
                   });
               }});
 

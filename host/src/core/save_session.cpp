@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -47,7 +48,7 @@ CommandReply SaveSessions::begin(SaveKind kind, SaveDialog& dialog) {
     {
         // An unfinished earlier save ends here, even if the user now cancels.
         std::lock_guard lock(session_lock_);
-        slot_.reset();
+        drop(fail(texts::save_interrupted));
     }
 
     const SaveKindInfo& info = save_kind_info(kind);
@@ -74,43 +75,39 @@ CommandReply SaveSessions::begin(SaveKind kind, SaveDialog& dialog) {
     std::lock_guard lock(session_lock_);
     // After the exit clean-up a stored session would outlive the process; it is dropped here.
     if (exited_) return fail(texts::save_interrupted);
-    slot_.reset();
+    drop(fail(texts::save_interrupted));
     slot_ = std::move(session);
     return CommandReply::value(true);
 }
 
-CommandReply SaveSessions::chunk(std::span<const std::uint8_t> block) {
-    std::lock_guard lock(session_lock_);
-    if (!slot_) return fail(kNoSession);
-    SaveSession& s = *slot_;
+CommandReply SaveSessions::drop(CommandReply reply) {
+    if (slot_) {
+        for (auto& [offset, waiting] : slot_->waiting) waiting.reply(reply);
+        slot_.reset();
+    }
+    return reply;
+}
+
+std::optional<CommandReply> SaveSessions::append(SaveSession& s, std::span<const std::uint8_t> block) {
     const SaveKindInfo& info = save_kind_info(s.kind);
     const std::size_t n = block.size();
 
-    if (n < 1 || n > kMaxSaveBlock) {
-        slot_.reset();
-        return fail(texts::bad_block);
-    }
-    if (s.written == 0 && (n < info.head.size() || std::memcmp(block.data(), info.head.data(), info.head.size()) != 0)) {
-        slot_.reset();
-        return fail(kBadFile);
-    }
-    if (s.written + n > info.max_size) {
-        slot_.reset();
-        return fail(info.size_message);
-    }
+    if (n < 1 || n > kMaxSaveBlock) return drop(fail(texts::bad_block));
+    if (s.written == 0 && (n < info.head.size() || std::memcmp(block.data(), info.head.data(), info.head.size()) != 0))
+        return drop(fail(kBadFile));
+    if (s.written + n > info.max_size) return drop(fail(info.size_message));
 
     std::optional<std::string> error;
     try {
         error = writer_(s.temp.file(), block);
     } catch (...) {
         // Part of the block may be in the file without being counted: never let it be finished.
-        slot_.reset();
+        drop(fail(texts::save_interrupted));
         throw;
     }
-    if (error) {
-        slot_.reset();
-        return fail(*error);
-    }
+    if (error) return drop(fail(*error));
+    // The disk starts on this block now instead of on all of them at the final sync.
+    start_writeback(s.temp.file(), s.written, n);
 
     s.written += n;
     const std::size_t take = std::min(n, kSaveTailSize);
@@ -118,19 +115,59 @@ CommandReply SaveSessions::chunk(std::span<const std::uint8_t> block) {
     std::memmove(s.tail.data(), s.tail.data() + (s.tail_size - keep), keep);
     std::memcpy(s.tail.data() + keep, block.data() + (n - take), take);
     s.tail_size = keep + take;
+    return std::nullopt;
+}
+
+CommandReply SaveSessions::chunk(std::span<const std::uint8_t> block) {
+    std::lock_guard lock(session_lock_);
+    if (!slot_) return fail(kNoSession);
+    if (auto failure = append(*slot_, block)) return *failure;
     return CommandReply::value(nullptr);
+}
+
+void SaveSessions::chunk_at(std::uint64_t offset, BodyBytes block, ReplyFn reply) {
+    std::lock_guard lock(session_lock_);
+    if (!slot_) return reply(fail(kNoSession));
+    SaveSession& s = *slot_;
+    if (offset < s.written || block.empty() || block.size() > kMaxSaveBlock) return reply(drop(fail(texts::bad_block)));
+    // Blocks never share a byte with one already waiting.
+    auto after = s.waiting.lower_bound(offset);
+    bool overlaps = after != s.waiting.end() && offset + block.size() > after->first;
+    if (after != s.waiting.begin()) {
+        auto before = std::prev(after);
+        overlaps = overlaps || before->first + before->second.bytes.size() > offset;
+    }
+    if (overlaps) return reply(drop(fail(texts::bad_block)));
+    if (offset > s.written) {
+        if (s.waiting.size() >= kMaxWaitingBlocks) return reply(drop(fail(texts::bad_block)));
+        s.waiting.emplace(offset, WaitingBlock{std::move(block), std::move(reply)});
+        return;
+    }
+    if (auto failure = append(s, block)) return reply(*failure);
+    reply(CommandReply::value(nullptr));
+    // The blocks that waited for this one, as long as they follow on without a gap.
+    while (slot_ && !slot_->waiting.empty() && slot_->waiting.begin()->first <= slot_->written) {
+        auto next = slot_->waiting.extract(slot_->waiting.begin());
+        if (next.key() < slot_->written) {  // overlaps what is written
+            next.mapped().reply(drop(fail(texts::bad_block)));
+            return;
+        }
+        if (auto failure = append(*slot_, next.mapped().bytes)) return next.mapped().reply(*failure);
+        next.mapped().reply(CommandReply::value(nullptr));
+    }
 }
 
 CommandReply SaveSessions::refuse_oversized_block() {
     std::lock_guard lock(session_lock_);
-    slot_.reset();
-    return fail(texts::bad_block);
+    return drop(fail(texts::bad_block));
 }
 
 CommandReply SaveSessions::finish() {
     std::optional<SaveSession> taken;
     {
         std::lock_guard lock(session_lock_);
+        // A block still missing: the file would have a gap.
+        if (slot_ && !slot_->waiting.empty()) return drop(fail(kBadFile));
         taken.swap(slot_);
     }
     if (!taken) return fail(kNoSession);
@@ -145,14 +182,14 @@ CommandReply SaveSessions::finish() {
 
 CommandReply SaveSessions::abort() {
     std::lock_guard lock(session_lock_);
-    slot_.reset();
+    drop(fail(kNoSession));
     return CommandReply::value(nullptr);
 }
 
 void SaveSessions::exit_cleanup() {
     std::lock_guard lock(session_lock_);
     exited_ = true;
-    slot_.reset();
+    drop(fail(texts::save_interrupted));
 }
 
 }  // namespace merkalo

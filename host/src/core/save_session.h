@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -18,6 +19,14 @@ namespace merkalo {
 
 inline constexpr std::size_t kMaxSaveBlock = 67'108'864;  // 64 MiB
 inline constexpr std::size_t kSaveTailSize = 64;
+// Blocks that may arrive ahead of one still missing; the page keeps no more than this in flight.
+inline constexpr std::size_t kMaxWaitingBlocks = 8;
+
+// A block that arrived before the ones in front of it, with the call it answers once written.
+struct WaitingBlock {
+    BodyBytes bytes;
+    ReplyFn reply;
+};
 
 // Owns its temporary file: destroying a session that was not committed deletes the file.
 struct SaveSession {
@@ -27,6 +36,7 @@ struct SaveSession {
     std::size_t tail_size = 0;
     std::uint64_t written = 0;
     SaveKind kind = SaveKind::Pdf;
+    std::map<std::uint64_t, WaitingBlock> waiting;  // by offset, all beyond `written`
 };
 
 // Appends one block to the temporary file; returns the reply text on failure. Replaceable
@@ -42,8 +52,13 @@ public:
     SaveSessions& operator=(const SaveSessions&) = delete;
 
     CommandReply begin(SaveKind kind, SaveDialog& dialog);
+    // Checks one block and appends it at the end of what has been written.
     CommandReply chunk(std::span<const std::uint8_t> block);
-    // A block over the limit whose bytes were never kept.
+    // The block that belongs at `offset`, answered once it is in the file: several may be on their
+    // way at once and arrive in any order. One that comes before the blocks in front of it waits
+    // for them; an offset already written or taken, or too many waiting, ends the session.
+    void chunk_at(std::uint64_t offset, BodyBytes block, ReplyFn reply);
+    // A block over the limit whose bytes were never kept, or one whose offset is no number.
     CommandReply refuse_oversized_block();
     CommandReply finish();
     CommandReply abort();
@@ -54,6 +69,11 @@ private:
     BlockWriter writer_;
     std::mutex session_lock_;
     std::mutex begin_lock_;
+    // Checks and writes one block at the end; the failure's reply when it fails.
+    std::optional<CommandReply> append(SaveSession& s, std::span<const std::uint8_t> block);
+    // Ends the session with `reply`; the blocks still waiting are answered with it too.
+    CommandReply drop(CommandReply reply);
+
     std::optional<SaveSession> slot_;
     bool exited_ = false;
 };

@@ -204,6 +204,15 @@ std::optional<std::string> PendingFile::commit(const std::string& target) {
     return std::nullopt;
 }
 
+void start_writeback(int file, std::uint64_t offset, std::size_t length) noexcept {
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Errors show again at the final sync, which is what decides.
+    ::sync_file_range(file, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)file, (void)offset, (void)length;
+#endif
+}
+
 std::optional<std::string> write_block(int file, std::span<const std::uint8_t> block) {
     const std::uint8_t* at = block.data();
     std::size_t left = block.size();

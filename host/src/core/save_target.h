@@ -58,6 +58,10 @@ private:
     int error_ = 0;
 };
 
+// Asks the system to start putting this range of the file on the disk now, without waiting:
+// the final sync then has little left. Only a hint; where it is not offered nothing happens.
+void start_writeback(int file, std::uint64_t offset, std::size_t length) noexcept;
+
 // Appends the whole block at the end; on failure "Speichern fehlgeschlagen: " + the error text.
 std::optional<std::string> write_block(int file, std::span<const std::uint8_t> block);
 

@@ -275,6 +275,9 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
         type && std::string_view(type) == bridge::raw_type ? BodyKind::Raw : BodyKind::Json;
     pending->limit = route.command ? route.command->max_body : 4096;
     pending->route = std::move(route);
+    const std::string offset_header(bridge::block_offset_header);
+    if (const char* offset = headers ? soup_message_headers_get_one(headers, offset_header.c_str()) : nullptr)
+        pending->call.block_offset = offset;
     const std::string withheld(bridge::withheld_length_header);
     const char* declared = headers ? soup_message_headers_get_one(headers, withheld.c_str()) : nullptr;
     if (declared && withheld_over_limit(declared, pending->limit)) {

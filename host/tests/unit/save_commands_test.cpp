@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -189,6 +190,60 @@ TEST_F(SaveCommandsTest, FaultsLeaveTheLocksUsable) {
     ASSERT_EQ(begin(), "true");
     ASSERT_EQ(call(raw_call("save_chunk", "%PDF-1.6\n%%EOF")), "null");
     EXPECT_EQ(call(json_call("save_finish", "{}")), "null");
+}
+
+// A block with its place in the file, as the page sends several at once. Blocks sent together
+// reach the sessions in any order; each case below ends alike whichever comes first.
+CommandCall block_at(std::uint64_t offset, std::string bytes) {
+    CommandCall c = raw_call("save_chunk", std::move(bytes));
+    c.block_offset = std::to_string(offset);
+    return c;
+}
+
+TEST_F(SaveCommandsTest, BlocksWithTheirPlaceAreWrittenInPlaceWhateverOrderTheyArriveIn) {
+    const std::string a = "%PDF-1.6\n", b = std::string(70, 'b'), c = "\n%%EOF\n";
+    ASSERT_EQ(begin(), "true");
+    auto third = start(table, block_at(a.size() + b.size(), c));
+    auto second = start(table, block_at(a.size(), b));
+    // Neither can be written before the first: both wait, unanswered.
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    EXPECT_EQ(call(block_at(0, a)), "null");
+    EXPECT_EQ(describe(second.get()), "null");
+    EXPECT_EQ(describe(third.get()), "null");
+    EXPECT_EQ(call(json_call("save_finish", "{}")), "null");
+    EXPECT_EQ(read_file(dir / "out.pdf"), a + b + c);
+}
+
+TEST_F(SaveCommandsTest, PlacesThatCannotBeRightEndTheSessionAndAnswerEveryWaitingBlock) {
+    const std::string head = "%PDF-1.6\n";  // 9 bytes
+    const std::string kBadBlock = "error: Ungültiger Datenblock.";
+    struct Case {
+        const char* what;
+        std::vector<CommandCall> waiting;  // sent first; they wait
+        CommandCall last;                  // then this one, which ends the session
+        std::string reply;                 // of the last call and of every waiting one
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a place already written", {}, block_at(4, "xyz"), kBadBlock});
+    cases.push_back({"a place already waiting", {block_at(20, "a")}, block_at(20, "b"), kBadBlock});
+    cases.push_back({"blocks that share bytes", {block_at(12, "a")}, block_at(10, "xxxxx"), kBadBlock});
+    cases.push_back({"not a number", {}, [] { auto c = raw_call("save_chunk", "a"); c.block_offset = "9 "; return c; }(), kBadBlock});
+    cases.push_back({"beyond 64 bits", {}, [] { auto c = raw_call("save_chunk", "a"); c.block_offset = "18446744073709551616"; return c; }(), kBadBlock});
+    Case many{"more waiting than the page may send", {}, block_at(1000, "z"), kBadBlock};
+    for (std::size_t i = 0; i < kMaxWaitingBlocks; ++i) many.waiting.push_back(block_at(100 + i, "w"));
+    cases.push_back(std::move(many));
+
+    for (auto& c : cases) {
+        ASSERT_EQ(begin(), "true") << c.what;
+        ASSERT_EQ(call(block_at(0, head)), "null") << c.what;
+        std::vector<std::future<CommandReply>> waiting;
+        for (auto& w : c.waiting) waiting.push_back(start(table, std::move(w)));
+        EXPECT_EQ(call(std::move(c.last)), c.reply) << c.what;
+        for (auto& w : waiting) EXPECT_EQ(describe(w.get()), c.reply) << c.what;
+        EXPECT_TRUE(temp_files(dir.path()).empty()) << c.what;
+        EXPECT_EQ(call(block_at(9, "x")), kNoSession) << c.what;
+        EXPECT_EQ(read_file(dir / "out.pdf"), "old") << c.what;
+    }
 }
 
 TEST(SaveCommandsPool, WorkThatNeverRunsStillReplies) {

@@ -227,6 +227,54 @@ TEST_F(SaveSessionTest, WriteFailureDiscardsTheSession) {
     EXPECT_EQ(describe(sessions.chunk(bytes_of("%PDF-1.6"))), kNoSession);
 }
 
+// Blocks with their place, in the order they reach the session; each reply as it is answered.
+struct Placed {
+    std::vector<std::string> replies;
+    void send(SaveSessions& s, std::uint64_t offset, const std::string& bytes, std::string name) {
+        s.chunk_at(offset, BodyBytes(bytes.begin(), bytes.end()),
+                   [this, name](CommandReply r) { replies.push_back(name + " " + describe(r)); });
+    }
+};
+
+TEST_F(SaveSessionTest, BlocksAheadWaitAndAreAnsweredOnceWrittenOrWithWhatEndedTheSession) {
+    const std::string a = "%PDF-1.6\n", b(70, 'b'), c = "\n%%EOF\n";
+    const std::string full = "Speichern fehlgeschlagen: No space left on device (os error 28)";
+    SaveSessions plain;
+    int writes = 0;
+    SaveSessions failing([&](int fd, std::span<const std::uint8_t> block) -> std::optional<std::string> {
+        if (++writes == 2) return full;
+        return write_block(fd, block);
+    });
+    struct Case {
+        const char* what;
+        SaveSessions& sessions;
+        bool finish_early;  // finish while the first block is still missing
+        std::vector<std::string> replies;  // in the order answered
+        std::string finished;
+        std::string file;
+    } cases[] = {
+        {"in place", plain, false, {"a null", "b null", "c null"}, "null", a + b + c},
+        {"a gap at the finish", plain, true, {"b error: Datei unvollständig oder falscher Dateityp. Bitte erneut erstellen.",
+                                              "c error: Datei unvollständig oder falscher Dateityp. Bitte erneut erstellen."},
+         "error: Datei unvollständig oder falscher Dateityp. Bitte erneut erstellen.", "old"},
+        // The block still waiting hears of the failure before the block that failed.
+        {"a write that fails", failing, false, {"a null", "c error: " + full, "b error: " + full}, kNoSession, "old"},
+    };
+    for (auto& k : cases) {
+        open(k.sessions, SaveKind::Pdf);
+        Placed placed;
+        placed.send(k.sessions, a.size() + b.size(), c, "c");
+        placed.send(k.sessions, a.size(), b, "b");
+        EXPECT_TRUE(placed.replies.empty()) << k.what;
+        if (!k.finish_early) placed.send(k.sessions, 0, a, "a");
+        std::string finished = describe(k.sessions.finish());
+        EXPECT_EQ(placed.replies, k.replies) << k.what;
+        EXPECT_EQ(finished, k.finished) << k.what;
+        EXPECT_EQ(read_file(dir / "out.pdf"), k.file) << k.what;
+        EXPECT_TRUE(temp_files(dir.path()).empty()) << k.what;
+    }
+}
+
 TEST_F(SaveSessionTest, ExitDiscardsAnOpenSessionAndAnyThatArrivesLater) {
     SaveSessions sessions;
     open(sessions, SaveKind::Pdf);

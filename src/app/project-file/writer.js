@@ -168,7 +168,9 @@ function release(bytes) {
 }
 
 /** Neighbouring parts up to this many bytes are read at once: each read costs the engine a load. */
-const READ_AT_ONCE = 16 * MiB;
+const READ_AT_ONCE = 32 * MiB;
+/** Runs whose writes may be under way at the same time. */
+const RUNS_WRITING = 2;
 
 /**
  * @typedef {{ blob: Blob, size: number, name: string, photo: number }} PartToWrite
@@ -199,8 +201,9 @@ function readRuns(parts) {
 /**
  * Starts reading a run of parts now: their bytes in one read, or part by part when that fails,
  * so that the part named is the one that cannot be read. Never rejects (see `startRead`).
+ * `whole` is all the run's bytes in one array when they were read at once.
  * @param {PartToWrite[]} run
- * @returns {Promise<Uint8Array[] | Notice>}
+ * @returns {Promise<{ parts: Uint8Array[], whole: Uint8Array | null } | Notice>}
  */
 async function startRunRead(run) {
   if (run.length > 1) {
@@ -208,27 +211,28 @@ async function startRunRead(run) {
       const all = await bytesOf(new Blob(run.map((p) => p.blob)));
       if (all.length === run.reduce((n, p) => n + p.size, 0)) {
         let at = 0;
-        return run.map((p) => all.subarray(at, (at += p.size)));
+        return { parts: run.map((p) => all.subarray(at, (at += p.size))), whole: all };
       }
     } catch {
       // read them one by one below
     }
   }
-  const out = [];
+  const parts = [];
   for (const p of run) {
     const bytes = await startRead(p.blob, p.size, p.name);
     if (bytes instanceof Notice) return bytes;
-    out.push(bytes);
+    parts.push(bytes);
   }
-  return out;
+  return { parts, whole: null };
 }
 
 /**
- * The project writer: head, manifest, logo, photos, end marker, each part written on its own and
- * each write awaited. Neighbouring parts are read at once, and each run of them is read while the
- * one before it is written, so that reading and writing overlap and the writer holds at most two
- * runs' bytes; their bytes are released once written (a target that keeps a block after its
- * write has returned must copy it, as it must for any block).
+ * The project writer: head, manifest, logo, photos, end marker. Neighbouring parts are read at
+ * once and written as one block; each run is read while the ones before it are written, and the
+ * writes of up to `RUNS_WRITING` runs are under way together, so that reading, sending and writing
+ * overlap. The writer holds at most that many runs' bytes and the one being read; their bytes are
+ * released once written (a target that keeps a block after its write has settled must copy it,
+ * as it must for any block).
  * @param {PreparedProject} prepared
  * @param {(bytes: Uint8Array) => Promise<void> | void} write
  * @param {(step?: number, total?: number) => void} [progress]
@@ -244,16 +248,30 @@ export async function writeProject(prepared, write, progress = () => {}) {
   let next = runs.length ? startRunRead(runs[0]) : null;
   await write(prepared.head);
   await write(prepared.body);
+  /** @type {{ done: Promise<unknown>, bytes: Uint8Array[] }[]} */
+  const writing = [];
+  const written = async () => {
+    const oldest = /** @type {{ done: Promise<unknown>, bytes: Uint8Array[] }} */ (writing.shift());
+    await oldest.done;
+    oldest.bytes.forEach(release);
+  };
   for (let r = 0; r < runs.length; r += 1) {
     const got = await next;
     if (got instanceof Notice) throw got;
     next = r + 1 < runs.length ? startRunRead(runs[r + 1]) : null;
-    for (const [j, p] of runs[r].entries()) {
-      if (p.photo >= 0) progress(p.photo, n);
-      await write(got[j]);
+    // The steps of a run just before its bytes, each in a turn of its own so that each one shows.
+    for (const p of runs[r]) {
+      if (p.photo < 0) continue;
+      progress(p.photo, n);
+      await null;
     }
-    got.forEach(release);
+    const done = Promise.all(got.whole ? [write(got.whole)] : got.parts.map((bytes) => write(bytes)));
+    // Awaited below; a failure before then is not unhandled.
+    done.catch(() => {});
+    writing.push({ done, bytes: got.parts });
+    if (writing.length >= RUNS_WRITING) await written();
   }
+  while (writing.length) await written();
   // A copy, so that no target can change the constant.
   await write(PROJECT_END.slice());
   progress();

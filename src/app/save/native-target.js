@@ -1,5 +1,6 @@
 // The target inside the host: blocks of up to `CHUNK` bytes streamed to the host's save session;
-// small blocks are gathered in one buffer, large ones sent without a copy.
+// small blocks are gathered in one buffer, large ones sent without a copy. Each block is sent
+// with its place in the file, so that several can be on their way at once.
 import { Notice, hostNotice } from '../shell/notice.js';
 import { CHUNK } from './chunk.js';
 import { asBytes } from './save-target.js';
@@ -8,11 +9,14 @@ export const SAVED = 'Datei gespeichert.';
 export const HOST_REFUSED = 'Datei nicht gespeichert. Bitte prüfen Sie den Speicherort.';
 // Blocks from this size on are sent as they are: copying them would cost more than a call.
 const DIRECT = 1024 * 1024;
+// Blocks on their way to the host at once: each call waits on several processes in turn, and
+// these waits overlap. The host takes more than this before it refuses.
+export const IN_FLIGHT = 4;
 
 /**
  * @typedef {import('./save-target.js').SaveKind} SaveKind
  * @typedef {import('./save-target.js').SaveTarget} SaveTarget
- * @typedef {{ invoke(command: string, args: object | Uint8Array | ArrayBuffer): Promise<any> }} Host
+ * @typedef {{ invoke(command: string, args: object | Uint8Array | ArrayBuffer, at?: number): Promise<any> }} Host
  */
 
 /**
@@ -20,18 +24,22 @@ const DIRECT = 1024 * 1024;
  * @param {Host} host
  * @param {string} command
  * @param {object | Uint8Array} args
+ * @param {number} [at]
  */
-async function send(host, command, args) {
+async function send(host, command, args, at) {
   try {
-    return await host.invoke(command, args);
+    return await (at === undefined ? host.invoke(command, args) : host.invoke(command, args, at));
   } catch (error) {
     throw hostNotice(error, HOST_REFUSED);
   }
 }
 
+const ignore = () => {};
+
 /**
  * Opens a save session in the host (the host shows its save dialog). Yields null when the user
- * cancelled the dialog.
+ * cancelled the dialog. Writes may overlap: their blocks take their places in the order of the
+ * calls, and each write's promise settles once the host has its bytes in the file.
  * @param {Host} host
  * @param {SaveKind} kind
  * @returns {Promise<SaveTarget | null>}
@@ -43,39 +51,91 @@ export async function openNativeTarget(host, kind) {
 
   const buffer = new Uint8Array(CHUNK);
   let used = 0;
+  let offset = 0;
+  /** The buffer may be filled again once the host has answered for its last contents. */
+  let bufferFree = Promise.resolve();
+  /** @type {Set<Promise<void>>} answers still outstanding, settled without failing */
+  const flying = new Set();
+  /** @type {unknown} the first refusal: nothing more is sent after it */
+  let failure = null;
+  /** Writes are placed one after the other, in the order of the calls. */
+  let lane = Promise.resolve();
+
+  /**
+   * Sends a view at the next place in the file once fewer than IN_FLIGHT are outstanding.
+   * Wrapped, so that awaiting the launch does not wait for the answer.
+   * @param {Uint8Array} view
+   */
+  async function launch(view) {
+    while (flying.size >= IN_FLIGHT) await Promise.race(flying);
+    if (failure) throw failure;
+    const at = offset;
+    offset += view.length;
+    const answer = send(host, 'save_chunk', view, at);
+    /** @type {Promise<void>} */
+    const settled = answer.then(ignore, (error) => {
+      failure ??= error;
+    }).finally(() => flying.delete(settled));
+    flying.add(settled);
+    return { answer };
+  }
 
   async function flush() {
     if (used === 0) return;
-    await send(host, 'save_chunk', buffer.subarray(0, used));
+    const view = buffer.subarray(0, used);
     used = 0;
+    const { answer } = await launch(view);
+    bufferFree = answer.then(ignore, ignore);
+  }
+
+  /**
+   * @param {Uint8Array} bytes
+   * @returns {Promise<{ done: Promise<unknown> }>}
+   */
+  async function place(bytes) {
+    const n = bytes.length;
+    if (n < DIRECT && used + n <= CHUNK) {
+      if (used === 0) await bufferFree;
+      buffer.set(bytes, used);
+      used += n;
+      return { done: Promise.resolve() };
+    }
+    await flush();
+    if (n < DIRECT) {
+      await bufferFree;
+      buffer.set(bytes, 0);
+      used = n;
+      return { done: Promise.resolve() };
+    }
+    // Large blocks (a photo) go out as they are, in slices, never copied into the buffer.
+    const answers = [];
+    for (let at = 0; at < n; at += CHUNK) answers.push((await launch(bytes.subarray(at, Math.min(at + CHUNK, n)))).answer);
+    return { done: Promise.all(answers) };
+  }
+
+  /** Every block sent so far answered; the first refusal, if any, is thrown. */
+  async function settle() {
+    await lane;
+    while (flying.size) await Promise.race(flying);
   }
 
   return {
     async write(block) {
-      const bytes = asBytes(block);
-      const n = bytes.length;
-      if (n < DIRECT && used + n <= CHUNK) {
-        buffer.set(bytes, used);
-        used += n;
-        return;
-      }
-      await flush();
-      if (n < DIRECT) {
-        buffer.set(bytes, 0);
-        used = n;
-        return;
-      }
-      // Large blocks (a photo) go out as they are, in slices, never copied into the buffer.
-      for (let at = 0; at < n; at += CHUNK) {
-        await send(host, 'save_chunk', bytes.subarray(at, Math.min(at + CHUNK, n)));
-      }
+      const placed = lane.then(() => place(asBytes(block)));
+      lane = placed.then(ignore, ignore);
+      await (await placed).done;
     },
     async close() {
+      await lane;
       await flush();
+      await settle();
+      if (failure) throw failure;
       await send(host, 'save_finish', {});
       return SAVED;
     },
     async abort() {
+      // No block may reach the host after it has let go of this session.
+      await settle();
       try {
         await host.invoke('save_abort', {});
       } catch {

@@ -4,7 +4,9 @@
  * @typedef {'pdf' | 'merkalobilder'} SaveKind
  * @typedef {Uint8Array | ArrayBuffer} Bytes
  * @typedef {object} SaveTarget
- * @property {(bytes: Bytes) => Promise<void>} write  append one block of any length
+ * @property {(bytes: Bytes) => Promise<void>} write  append one block of any length; settles once
+ *   the target is done with the block. Writes may be started before earlier ones have settled:
+ *   the blocks follow each other in the order of the calls.
  * @property {() => Promise<string>} close  complete the file; yields the status text
  * @property {() => Promise<void>} abort  drop everything written; never fails
  */
