@@ -53,6 +53,25 @@ TEST(BodyReader, UpToTheLimitWholeBeyondItNothing) {
     }
 }
 
+// The place of a block reaches the command as the page gave it, and only when it gave one; blocks
+// sent together each arrive with their own.
+TEST(BodyReader, ABlocksPlaceArrivesWithIt) {
+    test::Harness h;
+    CommandSpec inspect;
+    inspect.max_body = kLimit;
+    inspect.run = [](CommandCall call, ReplyFn reply) {
+        reply(CommandReply::value({{"size", call.body.size()}, {"at", call.block_offset}}));
+    };
+    h.commands().add("save_chunk", inspect);
+    json seen = h.eval(R"JS(
+      const sent = [[100, undefined], [1 << 20, 0], [3, 1 << 20], [kilo(2), 9007199254740991]];
+      function kilo(n) { return n * 1024; }
+      return await Promise.all(sent.map(([n, at]) => merkaloHost.invoke('save_chunk', new Uint8Array(n), at)));
+    )JS");
+    EXPECT_EQ(seen, json::parse(R"([{"size":100,"at":""},{"size":1048576,"at":"0"},{"size":3,"at":"1048576"},
+                                    {"size":2048,"at":"9007199254740991"}])"));
+}
+
 // A block over 64 MiB ends the save with its text however it comes: withheld by the page's
 // bridge with its length declared, or sent whole by a script of its own and counted.
 TEST(BodyReader, OversizedBlocksAreRefusedByTheirDeclaredOrCountedLength) {
