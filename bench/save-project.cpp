@@ -1,6 +1,7 @@
 // Benchmark: "Speichern" of a large project through the interface's own writer and the real
 // bridge, beside cp + fsync of the written file and the way it was saved before, in the same
-// run; with the peak memory of the web process and of the host during each save.
+// run; with the peak memory of the web process and of the host during each save, and where the
+// time goes: reading the photos alone, and their bytes through the bridge alone.
 // Usage (under xvfb-run): save_project_bench [photos (100)] [MB per photo (3.5)] [folder]
 #include <gtk/gtk.h>
 
