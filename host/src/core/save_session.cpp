@@ -118,10 +118,23 @@ std::optional<CommandReply> SaveSessions::append(SaveSession& s, std::span<const
     return std::nullopt;
 }
 
+void SaveSessions::write_waiting() {
+    while (slot_ && !slot_->waiting.empty() && slot_->waiting.begin()->first <= slot_->written) {
+        auto next = slot_->waiting.extract(slot_->waiting.begin());
+        if (next.key() < slot_->written) {  // overlaps what is written
+            next.mapped().reply(drop(fail(texts::bad_block)));
+            return;
+        }
+        if (auto failure = append(*slot_, next.mapped().bytes)) return next.mapped().reply(*failure);
+        next.mapped().reply(CommandReply::value(nullptr));
+    }
+}
+
 CommandReply SaveSessions::chunk(std::span<const std::uint8_t> block) {
     std::lock_guard lock(session_lock_);
     if (!slot_) return fail(kNoSession);
     if (auto failure = append(*slot_, block)) return *failure;
+    write_waiting();
     return CommandReply::value(nullptr);
 }
 
@@ -130,6 +143,8 @@ void SaveSessions::chunk_at(std::uint64_t offset, BodyBytes block, ReplyFn reply
     if (!slot_) return reply(fail(kNoSession));
     SaveSession& s = *slot_;
     if (offset < s.written || block.empty() || block.size() > kMaxSaveBlock) return reply(drop(fail(texts::bad_block)));
+    const SaveKindInfo& info = save_kind_info(s.kind);
+    if (offset > info.max_size || block.size() > info.max_size - offset) return reply(drop(fail(info.size_message)));
     // Blocks never share a byte with one already waiting.
     auto after = s.waiting.lower_bound(offset);
     bool overlaps = after != s.waiting.end() && offset + block.size() > after->first;
@@ -145,16 +160,7 @@ void SaveSessions::chunk_at(std::uint64_t offset, BodyBytes block, ReplyFn reply
     }
     if (auto failure = append(s, block)) return reply(*failure);
     reply(CommandReply::value(nullptr));
-    // The blocks that waited for this one, as long as they follow on without a gap.
-    while (slot_ && !slot_->waiting.empty() && slot_->waiting.begin()->first <= slot_->written) {
-        auto next = slot_->waiting.extract(slot_->waiting.begin());
-        if (next.key() < slot_->written) {  // overlaps what is written
-            next.mapped().reply(drop(fail(texts::bad_block)));
-            return;
-        }
-        if (auto failure = append(*slot_, next.mapped().bytes)) return next.mapped().reply(*failure);
-        next.mapped().reply(CommandReply::value(nullptr));
-    }
+    write_waiting();
 }
 
 CommandReply SaveSessions::refuse_oversized_block() {

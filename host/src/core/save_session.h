@@ -71,6 +71,8 @@ private:
     std::mutex begin_lock_;
     // Checks and writes one block at the end; the failure's reply when it fails.
     std::optional<CommandReply> append(SaveSession& s, std::span<const std::uint8_t> block);
+    // Writes the blocks that waited for the ones now written, as long as they follow without a gap.
+    void write_waiting();
     // Ends the session with `reply`; the blocks still waiting are answered with it too.
     CommandReply drop(CommandReply reply);
 

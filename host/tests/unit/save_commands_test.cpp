@@ -227,6 +227,8 @@ TEST_F(SaveCommandsTest, PlacesThatCannotBeRightEndTheSessionAndAnswerEveryWaiti
     cases.push_back({"a place already written", {}, block_at(4, "xyz"), kBadBlock});
     cases.push_back({"a place already waiting", {block_at(20, "a")}, block_at(20, "b"), kBadBlock});
     cases.push_back({"blocks that share bytes", {block_at(12, "a")}, block_at(10, "xxxxx"), kBadBlock});
+    cases.push_back({"beyond the largest file", {}, block_at(std::uint64_t{1} << 62, "a"),
+                     "error: " + std::string(save_kind_info(SaveKind::Pdf).size_message)});
     cases.push_back({"not a number", {}, [] { auto c = raw_call("save_chunk", "a"); c.block_offset = "9 "; return c; }(), kBadBlock});
     cases.push_back({"beyond 64 bits", {}, [] { auto c = raw_call("save_chunk", "a"); c.block_offset = "18446744073709551616"; return c; }(), kBadBlock});
     Case many{"more waiting than the page may send", {}, block_at(1000, "z"), kBadBlock};
