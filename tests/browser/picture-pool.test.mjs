@@ -4,8 +4,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
+import { readFileSync } from 'node:fs';
 import { openApp } from './lib/browser.mjs';
 import { makeImage, tempDir, pattern } from '../fixtures/images.mjs';
+import { cat, be32, PNG_SIGNATURE, segment } from '../fixtures/exif-bytes.mjs';
+import { openIntake, snapshot, payload } from '../fixtures/intake-page.mjs';
 
 const MARKS = [
   { type: 'arrow', color: 'red', x1: 0.1, y1: 0.1, x2: 0.45, y2: 0.4 },
@@ -118,6 +121,63 @@ test('the report is the same bytes with no worker, one or four; no worker holds 
     assert.deepEqual(app.errors, []);
   } finally {
     await app.close();
+    tmp.remove();
+  }
+});
+
+test('photos are judged, added and named in list order with four workers as with none', async () => {
+  const tmp = tempDir('merkalo-pool-order-');
+  try {
+    const good = [['jpeg', 6, 2400, 1600], ['png', 1, 900, 700], ['webp', 8, 1000, 600], ['jpeg', 1, 3000, 2000]].map(([format, o, w, h], i) => {
+      const ext = format === 'jpeg' ? 'jpg' : format;
+      const name = `foto-${i + 1}.${ext}`;
+      return payload(name, readFileSync(makeImage(tmp.dir, { name, format, w, h, orientation: o, date: `2021:06:1${i} 08:30:00`, pixels: pattern(w, h, { block: 11 }) }).file));
+    });
+    const broken = payload('kaputt.jpg', cat([0xff, 0xd8], segment(0xc0, [8, 0, 10, 0, 10, 1, 1, 0x11, 0]), new Uint8Array(64).fill(0x55)));
+    const huge = payload('riesig.png', cat(PNG_SIGNATURE, be32(13), 'IHDR', be32(20000), be32(20000), [8, 2, 0, 0, 0], be32(0), new Uint8Array(100)));
+    const text = payload('notiz.jpg', Buffer.from('Nur ein Text, kein Bild, obwohl die Endung .jpg lautet.\n'));
+    const mixed = [good[0], text, good[1], broken, good[2], huge, good[3]];
+    const twelve = Array.from({ length: 12 }, (_, i) => ({ ...good[1], name: `reihe-${String(i + 1).padStart(2, '0')}.png` }));
+
+    const outcome = async (workers, files, before = 0) => {
+      const app = await openIntake();
+      try {
+        const { page } = app;
+        await page.evaluate(async ([n, count, size]) => {
+          const { app: m } = /** @type {any} */ (window);
+          await m.pictureWorkers(n);
+          // Photos already there: records only; intake reads their count and sizes.
+          for (let i = 0; i < count; i++) m.state.photos.push({ blob: new Blob([new Uint8Array(size)]), thumb: null, date: '', caption: '', marks: [], tile: null });
+        }, [workers, before, 1000]);
+        await page.setInputFiles('#photo-files', files);
+        await idle(page);
+        const s = await snapshot(page);
+        const thumbs = await page.evaluate(async () => {
+          const out = [];
+          for (const item of /** @type {any} */ (window).app.state.photos) {
+            if (!item.thumb) continue;
+            const digest = await crypto.subtle.digest('SHA-256', await item.thumb.arrayBuffer());
+            out.push(Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join(''));
+          }
+          return out;
+        });
+        assert.deepEqual(app.errors, []);
+        return { ...s, thumbs };
+      } finally {
+        await app.close();
+      }
+    };
+
+    const alone = await outcome(0, mixed);
+    assert.equal(alone.notice, '4 von 7 übernommen. notiz.jpg: Bitte verwenden Sie ein gültiges JPG-, PNG- oder WebP-Bild. Weitere ausgelassene Dateien: 2.');
+    assert.deepEqual(alone.tiles.map((t) => t.number), ['01', '02', '03', '04']);
+    assert.deepEqual(await outcome(4, mixed), alone);
+
+    const full = await outcome(4, twelve, 495);
+    assert.equal(full.photos.length, 500);
+    assert.equal(full.notice, '5 von 12 übernommen. reihe-06.png: Höchstens 500 Fotos pro Projekt. Weitere ausgelassene Dateien: 6.');
+    assert.equal(full.announcement, '5 Fotos hinzugefügt.');
+  } finally {
     tmp.remove();
   }
 });

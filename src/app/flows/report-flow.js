@@ -5,18 +5,7 @@ import { state } from '../project/index.js';
 import { run, progress } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
 import { writeTo } from '../save/index.js';
-import { perform, jobsAtOnce } from '../workers/index.js';
-
-/**
- * The report's images made in the picture pool, several photos at once where it has workers.
- * @returns {Promise<import('../../pdf/report.js').Renderer>}
- */
-async function pooled() {
-  return {
-    images: (bytes, marks, levels, turn = 0) => perform({ kind: 'report', bytes, marks: marks ?? [], levels, turn }),
-    atOnce: await jobsAtOnce(),
-  };
-}
+import { reportRenderer } from '../workers/index.js';
 
 export const CREATING = 'PDF erstellen …';
 export const FINISHING = 'PDF speichern …';
@@ -36,7 +25,7 @@ export async function createReport() {
   }));
   const input = { ...fields, logo: state.logo?.blob ?? null, perPage, quality, cover, index, photos };
   let length = 0;
-  const renderer = await pooled();
+  const renderer = await reportRenderer();
   const status = await writeTo('pdf', async (write) => {
     length = await createPDF(input, write, (i, n) => progress(i < n ? CREATING : FINISHING, i, n), renderer);
   });

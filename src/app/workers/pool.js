@@ -190,3 +190,14 @@ export async function pictureWorkers(most) {
   started = undefined;
   (await running)?.end();
 }
+
+/**
+ * The report's images made in the pool, several photos at once where it has workers.
+ * @returns {Promise<import('../../pdf/report.js').Renderer>}
+ */
+export async function reportRenderer() {
+  return {
+    images: (bytes, marks, levels, turn = 0) => perform({ kind: 'report', bytes, marks: marks ?? [], levels, turn }),
+    atOnce: await jobsAtOnce(),
+  };
+}
