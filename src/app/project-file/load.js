@@ -43,10 +43,10 @@ export async function readProject(file, report = progress) {
   /** @type {PhotoItem[]} */
   const photos = [];
   // Several photos are prepared at once in the picture pool; they are taken, and the first
-  // failure reported, in the file's order.
+  // failure reported, in the file's order. The progress follows the reading of the file.
   await inOrder(n, await jobsAtOnce(), {
-    show: (i) => report(OPENING, i, n),
     start: async (i) => {
+      report(OPENING, i, n);
       const entry = data.photos[i];
       const blob = await source.photo(i);
       const marks = entry.marks.map((/** @type {any} */ m) => copyMark(m));

@@ -18,14 +18,14 @@ const settle = (work) => Promise.resolve(work).then((value) => ({ value }), (err
  * first wait with `drain()` until every earlier step has been taken) and gives the rest of the
  * step's work as a function, started at once and running on while later steps start; at most
  * `atOnce` steps are under way.
- * `take(i, outcome)` receives the outcomes strictly in order; `show(i)` is called once per step,
- * after step i − 1 was taken and before step i is. With `atOnce` 1 the steps run one after the
+ * `take(i, outcome)` receives the outcomes strictly in order; `show(i)`, where given, is called
+ * once per step, after step i − 1 was taken and before step i is. With `atOnce` 1 the steps run one after the
  * other, `show` before `start`. A failure of `take` ends the walk; work still under way is left
  * to finish unseen.
  * @template T
  * @param {number} n
  * @param {number} atOnce
- * @param {{ show: (i: number) => void, start: (i: number, drain: () => Promise<void>) => Promise<() => Promise<T> | T>, take: (i: number, outcome: Outcome<T>) => unknown }} steps
+ * @param {{ show?: (i: number) => void, start: (i: number, drain: () => Promise<void>) => Promise<() => Promise<T> | T>, take: (i: number, outcome: Outcome<T>) => unknown }} steps
  */
 export async function inOrder(n, atOnce, { show, start, take }) {
   /** @type {{ i: number, outcome: Promise<Outcome<T>> }[]} */
@@ -34,7 +34,7 @@ export async function inOrder(n, atOnce, { show, start, take }) {
   const reveal = (/** @type {number} */ i) => {
     if (shown < i) {
       shown = i;
-      show(i);
+      show?.(i);
     }
   };
   const takeOldest = async () => {
