@@ -1,5 +1,5 @@
-// Builds the 21 served interface files into build/ui/.
-// The four scripts are bundled by esbuild; `app` and `pdf` keep importing
+// Builds the 22 served interface files into build/ui/.
+// The five scripts are bundled by esbuild; `app`, `pdf` and the picture worker keep importing
 // `pdf`, `image-meta` and `demo/demo` as separate files.
 import * as esbuild from 'esbuild';
 import { mkdir, copyFile, rm, readdir } from 'node:fs/promises';
@@ -17,6 +17,8 @@ const scripts = {
   pdf: { entry: 'pdf/index.js', served: 'pdf.js' },
   'image-meta': { entry: 'image-meta/index.js', served: 'image-meta.js' },
   'demo/demo': { entry: 'demo/demo.js', served: 'demo/demo.js' },
+  // Started by the page as a module worker; loaded under the policy's 'self', not by digest.
+  'picture-worker': { entry: 'app/workers/picture-worker.js', served: 'picture-worker.js' },
 };
 
 /** Turns imports of another shipped script's entry into imports of its served file. */

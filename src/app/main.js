@@ -79,3 +79,4 @@ export {
   openProjectFile, readProject, loadProject,
 } from './project-file/index.js';
 export { createReport, saveProject, openProject, newProject, askToReplace } from './flows/index.js';
+export { pictureWorkers, reportRenderer } from './workers/index.js';

@@ -142,31 +142,74 @@ export function turnBitmap(picture, turn) {
 }
 
 /**
+ * The size a decoding should be reduced to: the stored `width` × `height` (sides swapped when
+ * the decoder turns the picture itself) brought to the longer edge `edge` as a drawing surface
+ * would be (see `scaleImage`); none when the picture is not larger than that.
+ * @param {DecodeFit | undefined} fit
+ * @param {boolean} sideways
+ * @returns {{ resizeWidth: number, resizeHeight: number } | null}
+ */
+function reducedSize(fit, sideways) {
+  if (!fit) return null;
+  const longer = Math.max(fit.width, fit.height);
+  if (!(longer > fit.edge)) return null;
+  const factor = fit.edge / longer;
+  const w = Math.max(1, Math.round(fit.width * factor));
+  const h = Math.max(1, Math.round(fit.height * factor));
+  return sideways ? { resizeWidth: h, resizeHeight: w } : { resizeWidth: w, resizeHeight: h };
+}
+
+/**
+ * Decodes `blob`, reduced to `size` while decoding where one is given: the same pixels as a
+ * high-quality reduction of the whole picture, without a full-size picture held. A decoder that
+ * reduces before it turns (the result's sides swapped) is answered with the full-size picture.
+ * @param {Blob} blob
+ * @param {{ resizeWidth: number, resizeHeight: number } | null} size
+ * @returns {Promise<{ bitmap: ImageBitmap, reduced: boolean }>}
+ */
+async function decode(blob, size) {
+  if (size) {
+    const bitmap = await createImageBitmap(blob, { ...size, resizeQuality: 'high' });
+    if (bitmap.width === size.resizeWidth && bitmap.height === size.resizeHeight) return { bitmap, reduced: true };
+    bitmap.close();
+  }
+  return { bitmap: await createImageBitmap(blob), reduced: false };
+}
+
+/**
+ * The stored (declared) pixel size of a picture and the longer edge it is wanted at.
+ * @typedef {{ width: number, height: number, edge: number }} DecodeFit
+ */
+
+/**
  * An image decoded as stored, with the orientations (1 to 8) still to be applied in order to
  * make it upright and turned as `displayBitmap` gives it. Whole-pixel moves commute with
  * scaling, so a caller that wants the picture smaller scales first and turns the small copy.
- * The caller owns the bitmap and closes it.
+ * With `fit` the picture is reduced while it is decoded (`reduced` says whether it was), so
+ * that no full-size picture is made at all. The caller owns the bitmap and closes it.
  * @param {ImageBytes} image
  * @param {number} [turn]
- * @returns {Promise<{ bitmap: ImageBitmap, steps: number[] }>}
+ * @param {DecodeFit} [fit]
+ * @returns {Promise<{ bitmap: ImageBitmap, steps: number[], reduced: boolean }>}
  */
-export async function decodedPicture(image, turn = 0) {
+export async function decodedPicture(image, turn = 0, fit) {
   // Decoders show cut-off data without complaint; here it fails like any damaged image.
   await assertComplete(image);
   const { orientation, chunk } = await metadata(image);
   /** @type {number[]} */
   const steps = [];
-  let bitmap;
+  let decoded;
   if (!chunk || orientation === 1) {
     // Only a JPEG can have an orientation without a chunk; ask the decoder before decoding, so
     // that no probe runs while a full-size picture is held.
     const turnHere = !chunk && orientation !== 1 && !(await (jpegTurnedByDecoder ??= probeJpegOrientation()));
-    bitmap = await createImageBitmap(asBlob(image));
+    const turnedByDecoder = !chunk && !turnHere && orientation >= 5;
+    decoded = await decode(asBlob(image), reducedSize(fit, turnedByDecoder));
     if (turnHere) steps.push(orientation);
   } else {
-    bitmap = await createImageBitmap(await withoutExif(image, chunk));
+    decoded = await decode(await withoutExif(image, chunk), reducedSize(fit, false));
     steps.push(orientation);
   }
   if (TURNS[turn]) steps.push(TURNS[turn]);
-  return { bitmap, steps };
+  return { ...decoded, steps };
 }

@@ -186,6 +186,45 @@ export async function fingerprint(bytes) {
  */
 
 /**
+ * Where the report images are made: `images` does what `encodeImage` does (elsewhere, perhaps,
+ * such as in a worker), and `atOnce` says how many photos may be under way together. Results are
+ * always taken in page order, so the file is the same whatever these are.
+ * @typedef {{ images: typeof encodeImage, atOnce: number }} Renderer
+ */
+
+/** One photo after the other, here. @type {Renderer} */
+const HERE = Object.freeze({ images: encodeImage, atOnce: 1 });
+
+/**
+ * The images of `photos` at `levels`, made by `renderer` up to `atOnce` photos ahead of the one
+ * asked for: photos are asked for in order, each once.
+ * @param {Renderer} renderer
+ * @param {readonly ReportPhoto[]} photos
+ * @param {readonly QualityLevel[]} levels
+ * @returns {(i: number) => Promise<{ jpeg: Uint8Array, w: number, h: number }[]>}
+ */
+function photosAhead(renderer, photos, levels) {
+  /** @type {Map<number, Promise<{ value?: { jpeg: Uint8Array, w: number, h: number }[], error?: unknown }>>} */
+  const started = new Map();
+  let next = 0;
+  const start = (/** @type {number} */ i) => {
+    const photo = photos[i];
+    // Settled at once: a photo made ahead whose turn never comes (the report failed) stays quiet.
+    started.set(i, renderer.images(photo.blob, photo.marks, levels, photo.turn ?? 0).then((value) => ({ value }), (error) => ({ error })));
+  };
+  return async (i) => {
+    next = Math.max(next, i);
+    while (next < photos.length && next < i + Math.max(1, renderer.atOnce)) start(next++);
+    if (!started.has(i)) start(i);
+    const outcome = /** @type {Promise<{ value?: any, error?: unknown }>} */ (started.get(i));
+    started.delete(i);
+    const { value, error } = await outcome;
+    if (error !== undefined || !value) throw error;
+    return value;
+  };
+}
+
+/**
  * Lays the whole report out and writes it to `sink`.
  * @param {ReportInput} input
  * @param {QualityLevel} level
@@ -308,9 +347,10 @@ async function assemble(input, level, images, facts, sink, progress) {
  * @param {Sink} sink
  * @param {(i: number, n: number) => unknown} [progress] before each photo (i = its index) and once
  *   with i = n before the closing objects; with "email", the measuring counts as n more steps first
+ * @param {Renderer} [renderer] where the images are made; by default here, one after the other
  * @returns {Promise<number>} the PDF's length in bytes
  */
-export async function createPDF(input, sink, progress) {
+export async function createPDF(input, sink, progress, renderer = HERE) {
   const photos = input?.photos;
   if (!Array.isArray(photos) || photos.length === 0) throw new Error('Bitte fügen Sie zuerst Fotos hinzu.');
   const n = photos.length;
@@ -328,27 +368,34 @@ export async function createPDF(input, sink, progress) {
     }
     return pending;
   };
-  /** @type {ImageSource} */
-  const encoded = async (i, level) => {
-    if (i < 0) return (await encodeImage(/** @type {ImageBytes} */ (input.logo), [], [level]))[0];
-    const [image] = await encodeImage(photos[i].blob, photos[i].marks, [level], photos[i].turn ?? 0);
-    return image;
+  /**
+   * The images at one level, photos made ahead in page order.
+   * @param {QualityLevel} level
+   * @returns {ImageSource}
+   */
+  const encodedAt = (level) => {
+    const photo = photosAhead(renderer, photos, [level]);
+    return async (i, asked) => {
+      if (i < 0) return (await renderer.images(/** @type {ImageBytes} */ (input.logo), [], [asked], 0))[0];
+      return (await photo(i))[0];
+    };
   };
 
   if (input.quality !== 'email') {
     const level = Object.hasOwn(qualityLevels, input.quality ?? '') ? qualityLevels[input.quality] : qualityLevels.standard;
-    return assemble(report, level, encoded, facts, sink, progress);
+    return assemble(report, level, encodedAt(level), facts, sink, progress);
   }
 
   // Measuring: the sizes every photo's JPEG has at every level, from one decoding each.
   /** @type {{ w: number, h: number, size: number }[][]} */
   const sizes = [];
+  const measured = photosAhead(renderer, photos, mailLevels);
   for (let i = 0; i < n; i++) {
     await progress?.(i, 2 * n);
-    const images = await encodeImage(photos[i].blob, photos[i].marks, mailLevels, photos[i].turn ?? 0);
+    const images = await measured(i);
     sizes.push(images.map(({ jpeg, w, h }) => ({ w, h, size: jpeg.length })));
   }
-  const logo = input.logo ? (await encodeImage(input.logo, [], [logoLevel]))[0] : null;
+  const logo = input.logo ? (await renderer.images(input.logo, [], [logoLevel], 0))[0] : null;
   const largest = Math.max(logo?.jpeg.length ?? 0, ...sizes.flat().map((s) => s.size));
   const filler = new Uint8Array(largest);
   // The whole file at each level, laid out with stand-ins of the measured sizes.
@@ -367,5 +414,5 @@ export async function createPDF(input, sink, progress) {
     }
   }
   const onward = progress && ((/** @type {number} */ i, /** @type {number} */ total) => progress(total + i, 2 * total));
-  return assemble(report, mailLevels[chosen], encoded, facts, sink, onward);
+  return assemble(report, mailLevels[chosen], encodedAt(mailLevels[chosen]), facts, sink, onward);
 }

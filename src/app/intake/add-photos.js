@@ -4,7 +4,9 @@ import { progress } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
 import { announce } from '../shell/announce.js';
 import { state, MAX_PHOTOS, MAX_PICTURE, MAX_RAW } from '../project/index.js';
-import { makePhoto } from './make-photo.js';
+import { photoItem } from './make-photo.js';
+import { checkedCopy } from './picture.js';
+import { perform, jobsAtOnce, inOrder } from '../workers/index.js';
 
 export const ADDING = 'Fotos hinzufügen …';
 export const TOO_MANY = 'Höchstens 500 Fotos pro Projekt.';
@@ -18,8 +20,10 @@ export const NOT_READABLE = 'Bild nicht lesbar.';
  */
 
 /**
- * Adds the entries as photos, one after the other, so that at most one full-size decoded image
- * exists at a time. Never fails as a whole: photos added before a failing entry stay.
+ * Adds the entries as photos. The thumbnails of a few are made at once in the picture pool
+ * (each worker holding at most one full-size picture), but every entry is judged, added or
+ * named in list order as if each were done before the next began. Never fails as a whole:
+ * photos added before a failing entry stay.
  * @template {IntakeEntry} T
  * @param {ArrayLike<T>} entries
  * @param {(entry: T) => Blob | Promise<Blob>} [resolver] turns an entry into image data;
@@ -34,23 +38,43 @@ export async function addPhotos(entries, resolver = (entry) => /** @type {Blob} 
   const skipped = [];
   // The whole batch is one step to undo.
   const batch = {};
+  // Photos under way count as taken for the limits; where that would refuse one, the earlier
+  // ones are finished first and the limit judged on what was really taken.
+  /** @type {Map<number, number>} the sizes of the photos under way, by entry */
+  const ahead = new Map();
+  let aheadSize = 0;
 
-  for (const [i, entry] of list.entries()) {
-    progress(ADDING, i, n);
-    try {
+  await inOrder(n, await jobsAtOnce(), {
+    show: (i) => progress(ADDING, i, n),
+    start: async (i, drain) => {
+      const entry = list[i];
+      if (state.photos.length + ahead.size >= MAX_PHOTOS) await drain();
       if (state.photos.length >= MAX_PHOTOS) throw new Notice(TOO_MANY);
       const data = await resolver(entry);
       if (data.size > MAX_PICTURE) throw new Notice(TOO_LARGE);
+      if (total + aheadSize + data.size > MAX_RAW) await drain();
       if (total + data.size > MAX_RAW) throw new Notice(PROJECT_TOO_LARGE);
-      const item = await makePhoto(data, undefined, entry?.name);
-      state.add([item], batch);
-      total += item.blob.size;
-      added += 1;
-    } catch (error) {
-      const reason = error instanceof Notice ? error.message : NOT_READABLE;
-      skipped.push(`${String(entry?.name ?? '').slice(0, 60)}: ${reason}`);
-    }
-  }
+      const { kept, width, height } = await checkedCopy(data, false);
+      ahead.set(i, kept.size);
+      aheadSize += kept.size;
+      return async () => {
+        const made = await perform({ kind: 'thumbnail', kept, declared: { width, height }, turn: 0, dated: true });
+        return photoItem(kept, made, undefined, entry?.name);
+      };
+    },
+    take: (i, { value: item, error }) => {
+      aheadSize -= ahead.get(i) ?? 0;
+      ahead.delete(i);
+      if (item) {
+        state.add([item], batch);
+        total += item.blob.size;
+        added += 1;
+      } else {
+        const reason = error instanceof Notice ? error.message : NOT_READABLE;
+        skipped.push(`${String(list[i]?.name ?? '').slice(0, 60)}: ${reason}`);
+      }
+    },
+  });
   progress(ADDING, n, n);
 
   if (added > 0) {

@@ -27,13 +27,25 @@ export function safeDimensions(width, height) {
   }
 }
 
+/** @typedef {'image/jpeg' | 'image/png' | 'image/webp'} ImageMediaType */
+
 /**
  * The media type found from the data's signature: "image/jpeg", "image/png" or "image/webp".
  * The declared pixel size is checked on the way; a type suggested by a file name never counts.
  * @param {ImageInput} data
- * @returns {Promise<'image/jpeg' | 'image/png' | 'image/webp'>}
+ * @returns {Promise<ImageMediaType>}
  */
 export async function imageType(data) {
+  return (await measuredImage(data)).type;
+}
+
+/**
+ * The media type and the declared pixel size as stored (before any orientation), checked as
+ * `imageType` checks them.
+ * @param {ImageInput} data
+ * @returns {Promise<{ type: ImageMediaType, width: number, height: number }>}
+ */
+export async function measuredImage(data) {
   const size = data instanceof Uint8Array ? data.byteLength : data?.size;
   if (!(size > 23 && size <= MAX_PICTURE)) throw new Notice(MISSING_OR_TOO_BIG);
   // Reads stay within the size bound; they need no bound of their own.
@@ -51,6 +63,7 @@ export async function imageType(data) {
     dimensions = await jpeg.frameSize(window, Math.min(size, JPEG_SCAN));
   }
   if (!format || !dimensions) throw new Notice(NOT_AN_IMAGE);
-  safeDimensions(dimensions[0], dimensions[1]);
-  return format.type;
+  const [width, height] = dimensions;
+  safeDimensions(width, height);
+  return { type: /** @type {ImageMediaType} */ (format.type), width, height };
 }

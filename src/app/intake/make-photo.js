@@ -1,13 +1,12 @@
 // A new photo record: the kept bytes, a small thumbnail and the capture date.
-import { readImageMetadata, orientSurface } from '../../image-meta/index.js';
 import { fileName } from '../project/file-name.js';
-import { storedPicture } from './picture.js';
+import { checkedCopy } from './picture.js';
 import { scaleImage } from './scale.js';
 import { held } from './held.js';
+import { thumbnailOf, THUMB_EDGE } from './thumbnail.js';
 import { compactBlob, releaseSurface } from '../imaging/index.js';
 
-/** Longer edge of a tile thumbnail in pixels. */
-export const THUMB_EDGE = 760;
+export { THUMB_EDGE };
 
 /** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
 /** @typedef {{ caption?: string, date?: string, marks?: any[], name?: string, turn?: number }} PhotoDescription */
@@ -36,38 +35,29 @@ export async function thumbFrom(upright) {
  * @returns {Promise<PhotoItem>}
  */
 export async function makePhoto(data, description, origin) {
-  const { data: blob, bitmap, steps } = await storedPicture(data, description !== undefined, description?.turn ?? 0);
-  let surface;
-  try {
-    surface = scaleImage(bitmap, THUMB_EDGE);
-  } finally {
-    // Only the thumbnail-sized copy lives on; the full-size pixels go now.
-    bitmap.close();
-  }
-  // Turns and mirrors are whole-pixel moves: done on the thumbnail, not on the full picture.
-  for (const step of steps) {
-    let next;
-    try {
-      next = orientSurface(surface, step);
-    } finally {
-      releaseSurface(surface);
-    }
-    surface = next;
-  }
-  try {
-    const date = description ? description.date ?? '' : (await readImageMetadata(blob)).date;
-    const thumb = await held(await compactBlob(surface));
-    return {
-      blob,
-      thumb,
-      date,
-      caption: description?.caption ?? '',
-      marks: description?.marks ?? [],
-      // A description's name was checked where it came from and stays as it is.
-      name: description ? description.name ?? '' : fileName(origin),
-      turn: description?.turn ?? 0,
-    };
-  } finally {
-    releaseSurface(surface);
-  }
+  const { kept, width, height } = await checkedCopy(data, description !== undefined);
+  const made = await thumbnailOf(kept, { width, height }, description?.turn ?? 0, !description);
+  return photoItem(kept, made, description, origin);
+}
+
+/**
+ * The record of a photo whose bytes are kept and whose thumbnail is made.
+ * @param {Blob} blob the kept bytes
+ * @param {{ thumb: Blob, date: string }} made what `thumbnailOf` gave
+ * @param {PhotoDescription} [description]
+ * @param {string} [origin]
+ * @returns {Promise<PhotoItem>}
+ */
+export async function photoItem(blob, made, description, origin) {
+  const thumb = await held(made.thumb);
+  return {
+    blob,
+    thumb,
+    date: description ? description.date ?? '' : made.date,
+    caption: description?.caption ?? '',
+    marks: description?.marks ?? [],
+    // A description's name was checked where it came from and stays as it is.
+    name: description ? description.name ?? '' : fileName(origin),
+    turn: description?.turn ?? 0,
+  };
 }

@@ -1,7 +1,7 @@
 // Taking one image in: its type from its content, a private copy of its bytes, its upright bitmap.
 import { displayBitmap, decodedPicture } from '../../image-meta/index.js';
 import { Notice } from '../shell/notice.js';
-import { imageType, safeDimensions } from './image-type.js';
+import { measuredImage, safeDimensions } from './image-type.js';
 import { held } from './held.js';
 
 export const WRONG_EMBEDDED_TYPE = 'Das eingebettete Bild hat ein falsches Dateiformat.';
@@ -22,41 +22,46 @@ async function keep(data, type) {
 }
 
 /**
- * The bytes to keep after the type check; `embedded` data must already carry its type.
+ * The bytes to keep after the type check, with the declared pixel size as stored; `embedded`
+ * data must already carry its type.
  * @param {Blob} data
  * @param {boolean} embedded
+ * @returns {Promise<{ kept: Blob, width: number, height: number }>}
  */
-async function checkedCopy(data, embedded) {
-  const type = await imageType(data);
+export async function checkedCopy(data, embedded) {
+  const { type, width, height } = await measuredImage(data);
   if (embedded && data.type !== type) throw new Notice(WRONG_EMBEDDED_TYPE);
-  return keep(data, type);
+  return { kept: await keep(data, type), width, height };
 }
 
 /**
- * Checks and keeps an image and decodes it as stored, with the orientations still to be applied
- * (see `decodedPicture`). `embedded` data (from a project file, the local memory or the example)
- * must carry the type its bytes have. The caller closes the bitmap.
- * @param {Blob} data
- * @param {boolean} [embedded]
- * @param {number} [turn] the photo's own quarter turns
- * @returns {Promise<{ data: Blob, bitmap: ImageBitmap, steps: number[] }>}
+ * Decodes kept bytes as stored (see `decodedPicture`), reduced to the longer edge `edge` while
+ * decoding where that is given; `width` × `height` is the declared size found by the type check.
+ * Any decoding failure is the damaged-picture Notice; a size out of bounds is refused.
+ * @param {Blob} kept
+ * @param {{ width: number, height: number }} declared
+ * @param {number} turn the photo's own quarter turns
+ * @param {number} [edge]
+ * @returns {Promise<{ bitmap: ImageBitmap, steps: number[] }>}
  */
-export async function storedPicture(data, embedded = false, turn = 0) {
-  const kept = await checkedCopy(data, embedded);
+export async function keptPicture(kept, declared, turn, edge) {
   let decoded;
   try {
-    decoded = await decodedPicture(kept, turn);
+    decoded = await decodedPicture(kept, turn, edge ? { ...declared, edge } : undefined);
   } catch {
     throw new Notice(UNREADABLE);
   }
+  const { bitmap, steps, reduced } = decoded;
   try {
-    // Quarter turns keep the sides, so the stored size is checked.
-    safeDimensions(decoded.bitmap.width, decoded.bitmap.height);
+    // Quarter turns keep the sides, so the stored size is checked; a picture reduced while
+    // decoding has only its declared size.
+    if (reduced) safeDimensions(declared.width, declared.height);
+    else safeDimensions(bitmap.width, bitmap.height);
   } catch (error) {
-    decoded.bitmap.close();
+    bitmap.close();
     throw error;
   }
-  return { data: kept, ...decoded };
+  return { bitmap, steps };
 }
 
 /**
@@ -68,7 +73,7 @@ export async function storedPicture(data, embedded = false, turn = 0) {
  * @returns {Promise<{ data: Blob, bitmap: ImageBitmap }>}
  */
 export async function picture(data, embedded = false, turn = 0) {
-  const kept = await checkedCopy(data, embedded);
+  const { kept } = await checkedCopy(data, embedded);
   let bitmap;
   try {
     bitmap = await displayBitmap(kept, turn);

@@ -2,7 +2,9 @@
 // open project changes.
 import { copyMark } from '../../pdf/index.js';
 import { parseLogo } from '../project-data/index.js';
-import { makePhoto } from '../intake/make-photo.js';
+import { photoItem } from '../intake/make-photo.js';
+import { checkedCopy } from '../intake/picture.js';
+import { perform, jobsAtOnce, inOrder } from '../workers/index.js';
 import { NOT_READABLE } from '../intake/add-photos.js';
 import { Notice } from '../shell/notice.js';
 import { replaceProject } from '../project/index.js';
@@ -13,6 +15,18 @@ export const OPENING = 'Projekt öffnen …';
 
 /** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
 /** @typedef {import('../project/photo-item.js').ProjectData} ProjectData */
+
+/**
+ * A photo's failure as the user is told it: bytes that were read but can no longer be held or
+ * read back (the engine's storage for image data is full) fail without a message of their own,
+ * so the photo is named.
+ * @param {unknown} error
+ * @param {number} i
+ */
+function preparing(error, i) {
+  if (error instanceof Notice) return error;
+  return new Notice(`Foto ${i + 1}: ${NOT_READABLE}`);
+}
 
 /**
  * Reads and checks a whole project file and builds the new project without touching the open
@@ -28,21 +42,37 @@ export async function readProject(file, report = progress) {
   const n = data.photos.length;
   /** @type {PhotoItem[]} */
   const photos = [];
-  for (let i = 0; i < n; i += 1) {
-    report(OPENING, i, n);
-    const entry = data.photos[i];
-    const blob = await source.photo(i);
-    const marks = entry.marks.map((/** @type {any} */ m) => copyMark(m));
-    try {
+  // Several photos are prepared at once in the picture pool; they are taken, and the first
+  // failure reported, in the file's order. The progress follows the reading of the file.
+  await inOrder(n, await jobsAtOnce(), {
+    start: async (i) => {
+      report(OPENING, i, n);
+      const entry = data.photos[i];
+      const blob = await source.photo(i);
+      const marks = entry.marks.map((/** @type {any} */ m) => copyMark(m));
       const description = { caption: entry.caption, date: entry.date, marks, turn: entry.turn ?? 0, name: entry.name ?? '' };
-      photos.push(await makePhoto(blob, description));
-    } catch (error) {
-      // Bytes that were read but can no longer be held or read back (the engine's storage for
-      // image data is full) fail without a message of their own: name the photo.
-      if (error instanceof Notice) throw error;
-      throw new Notice(`Foto ${i + 1}: ${NOT_READABLE}`);
-    }
-  }
+      /** @type {{ kept: Blob, width: number, height: number }} */
+      let checked;
+      try {
+        checked = await checkedCopy(blob, true);
+      } catch (error) {
+        throw preparing(error, i);
+      }
+      const { kept, width, height } = checked;
+      return async () => {
+        try {
+          const made = await perform({ kind: 'thumbnail', kept, declared: { width, height }, turn: description.turn, dated: false });
+          return await photoItem(kept, made, description);
+        } catch (error) {
+          throw preparing(error, i);
+        }
+      };
+    },
+    take: (_i, { value: item, error }) => {
+      if (!item) throw error;
+      photos.push(item);
+    },
+  });
   return {
     data: {
       project: data.project,
