@@ -45,12 +45,32 @@ function start() {
   bindUndoKeys();
   registerCloseGuard(() => state.dirty, endRecovery);
   bindShortcuts();
-  // 4. The host's drop relay (with the host only).
-  subscribeDrops();
-  // Files handed to the program by the desktop (with the host only).
-  subscribeFiles();
-  // Last: today's date and the restored project data, then the offer of a recovery copy.
-  startRecovery(init());
+  // 4. Today's date and the restored project data, part of the first screen.
+  const restored = init();
+  // 5. What the first screen does not show waits until it has been drawn: the host's drop relay
+  // and the files handed over by the desktop (the host keeps both until the page listens), then
+  // the offer of a recovery copy.
+  afterFirstFrame(() => {
+    subscribeDrops();
+    subscribeFiles();
+    startRecovery(restored);
+  });
+}
+
+/**
+ * Runs `then` once the next frame has been drawn, or after a short while where the engine
+ * draws no frames (a window not shown).
+ * @param {() => void} then
+ */
+function afterFirstFrame(then) {
+  let done = false;
+  const once = () => {
+    if (done) return;
+    done = true;
+    then();
+  };
+  requestAnimationFrame(() => setTimeout(once, 0));
+  setTimeout(once, 250);
 }
 
 start();
