@@ -6,9 +6,9 @@
 //   chromium  the built interface served over HTTP in headless Chromium, beside a blank page,
 //             and where the interface thread's time goes before it (one traced start)
 //
-// Usage: node bench/start.mjs [--engines host,chromium] [--rounds N] [--baseline CHECKOUT]
+// Usage: node bench/start.mjs [--engines host,chromium] [--rounds N] [--baseline CHECKOUT]...
 //   --baseline  an older checkout, built (make host): its build/merkalobilder and build/ui are
-//               measured in the same rounds, in turn with this one
+//               measured in the same rounds, in turn with this one (may be given more than once)
 import { launch, serve, uiDir } from '../tests/browser/lib/browser.mjs';
 import { mkdtemp, writeFile, readFile, rm, mkdir } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
@@ -23,14 +23,14 @@ const { values: opt } = parseArgs({
   options: {
     engines: { type: 'string', default: 'host,chromium' },
     rounds: { type: 'string', default: '9' },
-    baseline: { type: 'string' },
+    baseline: { type: 'string', multiple: true, default: [] },
   },
 });
 const ROUNDS = Number(opt.rounds);
 const engines = opt.engines.split(',');
 const ownBuild = path.dirname(uiDir);
 const builds = [['this', ownBuild]];
-if (opt.baseline) builds.push(['baseline', path.join(path.resolve(opt.baseline), 'build')]);
+for (const [i, checkout] of opt.baseline.entries()) builds.push([opt.baseline.length > 1 ? `baseline ${i + 1}` : 'baseline', path.join(path.resolve(checkout), 'build')]);
 
 // The host needs a display and a session bus; both of its own, so that no other instance is found.
 if (engines.includes('host') && !process.env.START_BENCH_INNER) {
