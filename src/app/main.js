@@ -22,7 +22,25 @@ import { subscribeDrops } from './intake/receive-drop.js';
 import { startRecovery, endRecovery } from './recovery/index.js';
 import { subscribeFiles } from './desktop/receive-files.js';
 
+/**
+ * Shows the page once its two fonts are in, at the latest with the load event: the first layout
+ * then sets the text in them and looks up none of the fallback families in the system's fonts.
+ * The page starts hidden (index.html).
+ * @returns {Promise<void>} resolves once the page is shown
+ */
+function showWithFonts() {
+  return new Promise((resolve) => {
+    const show = () => {
+      document.documentElement.removeAttribute('hidden');
+      resolve();
+    };
+    addEventListener('load', show, { once: true });
+    Promise.all([document.fonts.load('15px Inter'), document.fonts.load('700 18px "Bricolage Grotesque"')]).then(show, show);
+  });
+}
+
 function start() {
+  const shown = showWithFonts();
   // 1. Icons into every control that names one.
   applyIcons(document);
   // 2. Theme: the stored choice, else the system's setting now.
@@ -45,12 +63,32 @@ function start() {
   bindUndoKeys();
   registerCloseGuard(() => state.dirty, endRecovery);
   bindShortcuts();
-  // 4. The host's drop relay (with the host only).
-  subscribeDrops();
-  // Files handed to the program by the desktop (with the host only).
-  subscribeFiles();
-  // Last: today's date and the restored project data, then the offer of a recovery copy.
-  startRecovery(init());
+  // 4. Today's date and the restored project data, part of the first screen.
+  const restored = init();
+  // 5. What the first screen does not show waits until it has been drawn: the host's drop relay
+  // and the files handed over by the desktop (the host keeps both until the page listens), then
+  // the offer of a recovery copy.
+  shown.then(() => afterFirstFrame(() => {
+    subscribeDrops();
+    subscribeFiles();
+    startRecovery(restored);
+  }));
+}
+
+/**
+ * Runs `then` once the next frame has been drawn, or after a short while where the engine
+ * draws no frames (a window not shown).
+ * @param {() => void} then
+ */
+function afterFirstFrame(then) {
+  let done = false;
+  const once = () => {
+    if (done) return;
+    done = true;
+    then();
+  };
+  requestAnimationFrame(() => setTimeout(once, 0));
+  setTimeout(once, 250);
 }
 
 start();

@@ -48,7 +48,6 @@ Shell::Window* Shell::create_window(const std::string& label, bool interface_onl
     gtk_window_set_title(entry->window, identity::main_window_title);
     gtk_window_set_default_size(entry->window, identity::main_window_width, identity::main_window_height);
     gtk_window_set_position(entry->window, GTK_WIN_POS_CENTER);
-    set_icon(entry->window);
     // The minimum is the web view's, so it holds for the inner size whatever the frame.
     gtk_widget_set_size_request(GTK_WIDGET(entry->view), identity::main_window_min_width,
                                 identity::main_window_min_height);
@@ -69,6 +68,8 @@ GtkWindow* Shell::open_window(const std::string& label) {
     load_entry_page(window->view);
     gtk_widget_show_all(GTK_WIDGET(window->window));
     gtk_window_present(window->window);
+    // Decoding the icon takes a while: the page's process starts and the window shows first.
+    set_icon(window->window);
     return window->window;
 }
 
