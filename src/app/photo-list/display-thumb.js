@@ -21,42 +21,34 @@ export function shownSize(width, height, boxWidth, boxHeight, ratio) {
 }
 
 /**
- * A copy of `thumb` at the size its box shows it, or null when the thumbnail is hardly larger
- * than that (or the engine cannot make one: the thumbnail itself is shown then).
- * @param {Blob} thumb
+ * A copy of a loaded thumbnail at the size its box shows it, or null when the thumbnail is
+ * hardly larger than that (or the engine cannot make one: the thumbnail itself is shown then).
+ * @param {CanvasImageSource} picture the thumbnail as the tile's image holds it, decoded
+ * @param {number} width its pixels
+ * @param {number} height
+ * @param {string} type the thumbnail's media type, kept for the copy (JPEG on white, or WebP
+ *   that may hold transparency)
  * @param {number} boxWidth CSS pixels
  * @param {number} boxHeight CSS pixels
  * @param {number} ratio device pixels per CSS pixel
  * @returns {Promise<Blob | null>}
  */
-export async function displayCopy(thumb, boxWidth, boxHeight, ratio) {
-  if (!(boxWidth > 0 && boxHeight > 0) || typeof OffscreenCanvas === 'undefined') return null;
-  let bitmap;
+export async function displayCopy(picture, width, height, type, boxWidth, boxHeight, ratio) {
+  if (!(boxWidth > 0 && boxHeight > 0 && width > 0 && height > 0) || typeof OffscreenCanvas === 'undefined') return null;
+  const size = shownSize(width, height, boxWidth, boxHeight, ratio);
+  if (size.width * size.height > WORTH * width * height) return null;
+  const surface = new OffscreenCanvas(size.width, size.height);
   try {
-    bitmap = await createImageBitmap(thumb);
-  } catch {
-    return null;
-  }
-  /** @type {OffscreenCanvas | null} */
-  let surface = null;
-  try {
-    const size = shownSize(bitmap.width, bitmap.height, boxWidth, boxHeight, ratio);
-    if (size.width * size.height > WORTH * bitmap.width * bitmap.height) return null;
-    surface = new OffscreenCanvas(size.width, size.height);
     const g = surface.getContext('2d');
     if (!g) return null;
     g.imageSmoothingEnabled = true;
     g.imageSmoothingQuality = 'high';
-    g.drawImage(bitmap, 0, 0, size.width, size.height);
-    // The thumbnail's own type (JPEG on white, or WebP that may hold transparency).
-    return await surface.convertToBlob({ type: thumb.type || 'image/png', quality: 0.92 });
+    g.drawImage(picture, 0, 0, size.width, size.height);
+    return await surface.convertToBlob({ type: type || 'image/png', quality: 0.92 });
   } catch {
     return null;
   } finally {
-    bitmap.close();
-    if (surface) {
-      surface.width = 0;
-      surface.height = 0;
-    }
+    surface.width = 0;
+    surface.height = 0;
   }
 }

@@ -98,12 +98,16 @@ export function releaseCopy(img) {
  */
 export function refreshCopies(photos) {
   const ratio = window.devicePixelRatio || 1;
+  // The columns are equal, so every preview has the first one's size: measured once, rather
+  // than laying out each tile out of view.
+  const first = /** @type {HTMLElement | null} */ (photos[0]?.tile?.querySelector('.preview') ?? null);
+  if (!first) return;
+  const width = first.clientWidth * ratio;
+  const height = first.clientHeight * ratio;
   for (const item of photos) {
     const img = /** @type {HTMLImageElement | null} */ (item.tile?.querySelector('img.thumb') ?? null);
     if (!img || !copies.has(img) || !img.naturalWidth) continue;
-    const box = /** @type {HTMLElement} */ (img.parentElement);
-    const wanted = Math.min(box.clientWidth / img.naturalWidth, box.clientHeight / img.naturalHeight) * ratio;
-    if (wanted > 1.01) showThumb(item, img);
+    if (Math.min(width / img.naturalWidth, height / img.naturalHeight) > 1.01) showThumb(item, img);
   }
 }
 
@@ -133,9 +137,16 @@ async function showAtSize(item, tile, img) {
   const thumb = item.thumb;
   const box = /** @type {HTMLElement} */ (img.parentElement);
   making.add(img);
-  let blob;
+  let blob = null;
   try {
-    blob = await displayCopy(thumb, box.clientWidth, box.clientHeight, window.devicePixelRatio || 1);
+    // Drawn from the image the tile has loaded: no second decode of the thumbnail's bytes.
+    await img.decode();
+    if (img.getAttribute('src') === item.url) {
+      blob = await displayCopy(img, img.naturalWidth, img.naturalHeight, thumb.type, box.clientWidth, box.clientHeight,
+        window.devicePixelRatio || 1);
+    }
+  } catch {
+    // Not decodable as shown: the tile keeps showing the thumbnail itself.
   } finally {
     making.delete(img);
   }
