@@ -1,72 +1,93 @@
-// Benchmark: one change to a list of 500 photos (and of 10 for comparison), in headless
-// Chromium: a move, a removal and a caption keystroke, each from the handler to the end of the
-// next frame's rendering on the interface's thread. Tiles carry distinct 760-pixel thumbnails,
-// as the project keeps them.
+// Benchmark: single changes to a long photo list (a move, a caption keystroke, a removal, as a
+// user makes them: bench/lib/one-change.js) in headless Chromium and in the real host's
+// WebKitGTK under Xvfb, with 500 tiles and with 10 for comparison. The tiles carry distinct,
+// photo-like 760-pixel thumbnails, as the project keeps them (bench/lib/photo-list-page.js).
+// Prints the work on the interface's thread per change and the time to the next painted frame,
+// this checkout beside an older one when --baseline names it.
+//
+// Usage: node bench/photo-list.mjs [--tiles 500,10] [--engines webkit,chromium] [--baseline CHECKOUT]
+//   --baseline  an older checkout whose interface is built (CHECKOUT/build/ui); its WebKitGTK
+//               runner is built from its sources in a cache folder, never inside it
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { writeFile, rm } from 'node:fs/promises';
+import { createHash } from 'node:crypto';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
 import { openApp } from '../tests/browser/lib/browser.mjs';
 
-const ROUNDS = 15;
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '..');
+const { values: opt } = parseArgs({
+  options: {
+    tiles: { type: 'string', default: '500,10' },
+    engines: { type: 'string', default: 'webkit,chromium' },
+    baseline: { type: 'string' },
+  },
+});
 
-/** Loads `count` photos with distinct 760 × 570 JPEG thumbnails and waits for the pictures in view. */
-async function load(page, count) {
-  await page.evaluate(async (count) => {
-    const app = await import('./app.js');
-    const canvas = new OffscreenCanvas(760, 570);
-    const g = canvas.getContext('2d');
-    const items = [];
-    for (let i = 0; i < count; i += 1) {
-      g.fillStyle = `hsl(${(i * 37) % 360} 55% 50%)`;
-      g.fillRect(0, 0, 760, 570);
-      g.fillStyle = '#fff';
-      g.font = '120px sans-serif';
-      g.fillText(String(i), 40, 300);
-      const blob = await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.8 });
-      items.push({ blob, thumb: blob, date: '2024-05-0' + (1 + (i % 9)), caption: `Foto Nummer ${i}`, marks: [] });
-    }
-    app.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, items, null, false);
-  }, count);
-  // Pictures load lazily: those in view are what the frames draw.
-  await page.waitForFunction(() => [...document.querySelectorAll('#photo-list img.thumb')]
-    .filter((img) => img.getBoundingClientRect().top < innerHeight).every((img) => img.complete));
+/** The page script for `count` tiles: the project, then the changes. */
+const body = (count) => `const COUNT = ${count};
+${readFileSync(path.join(here, 'lib/photo-list-page.js'), 'utf8')}
+${readFileSync(path.join(here, 'lib/one-change.js'), 'utf8')}`;
+
+/** The WebKitGTK page runner of `checkout`, built in its own build folder or, for another checkout, in a cache folder. */
+function webkitRunner(checkout) {
+  let build = path.resolve(root, process.env.MERKALO_BUILD ?? process.env.BUILD ?? 'build');
+  if (checkout !== root) {
+    const ui = path.join(checkout, 'build/ui');
+    build = path.join(tmpdir(), `merkalo-bench-photo-list-${createHash('sha256').update(checkout).digest('hex').slice(0, 12)}`);
+    execFileSync('cmake', ['-S', checkout, '-B', build, '-DCMAKE_BUILD_TYPE=RelWithDebInfo', `-DUI_DIR=${ui}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+  }
+  execFileSync('cmake', ['--build', build, '--target', 'engine_paths_bench', '-j', '6'], { stdio: ['ignore', 'ignore', 'inherit'] });
+  return path.join(build, 'engine_paths_bench');
 }
 
-/** Median and worst of the frames after one change each. */
-function measure(page, kind) {
-  return page.evaluate(async ({ kind, rounds }) => {
-    const { state, move, removePhoto } = await import('./app.js');
-    const frame = () => new Promise((resolve) => requestAnimationFrame(() => {
-      // A message posted in the frame's callback arrives once its style, layout and paint are done.
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => resolve(performance.now());
-      channel.port2.postMessage(0);
-    }));
-    const times = [];
-    for (let r = 0; r < rounds; r += 1) {
-      await frame();
-      const items = state.photos;
-      const t = performance.now();
-      if (kind === 'move') move(items[r % 3], items.length - 1 - (r % 5));
-      else if (kind === 'remove') removePhoto(items[r % 7]);
-      else {
-        const field = items[(r * 11) % items.length].tile.querySelector('.caption');
-        field.value += 'x';
-        field.dispatchEvent(new InputEvent('input', { bubbles: true }));
+async function inWebkit(checkout, script) {
+  const file = path.join(tmpdir(), `merkalo-photo-list-${process.pid}.js`);
+  await writeFile(file, script);
+  try {
+    const out = execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', webkitRunner(checkout), file],
+      { encoding: 'utf8', maxBuffer: 1 << 26, env: { ...process.env, GSETTINGS_BACKEND: 'memory' } });
+    return JSON.parse(out.trim().split('\n').pop());
+  } finally {
+    await rm(file, { force: true });
+  }
+}
+
+async function inChromium(checkout, script) {
+  const app = await openApp({ dir: path.join(checkout, 'build/ui') });
+  try {
+    return await app.page.evaluate((source) => new Function(`return (async () => { ${source} })();`)(), script);
+  } finally {
+    await app.close();
+  }
+}
+
+const fmt = (x) => x.toFixed(1);
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const line = (r) => `work ${fmt(median(r.work))} ms median, ${fmt(Math.max(...r.work))} max; next frame ${fmt(median(r.frame))} ms`;
+
+async function main() {
+  const checkouts = [['this checkout', root]];
+  if (opt.baseline) checkouts.push([`baseline ${path.basename(path.resolve(opt.baseline))}`, path.resolve(opt.baseline)]);
+  console.log('single changes to the photo list; work: the change\'s event, what it queues at once, the style and layout '
+    + 'it forces and the next frame\'s callbacks and layout; next frame: until that frame is painted');
+  for (const engine of opt.engines.split(',')) {
+    for (const count of opt.tiles.split(',').map(Number)) {
+      for (const [name, checkout] of checkouts) {
+        const r = engine === 'webkit' ? await inWebkit(checkout, body(count)) : await inChromium(checkout, body(count));
+        for (const what of ['move', 'caption', 'remove']) {
+          console.log(`${engine === 'webkit' ? 'WebKitGTK (host)' : 'Chromium (headless)'}, ${count} tiles, ${name}: one ${what}: ${line(r[what])}`);
+        }
       }
-      times.push((await frame()) - t);
-    }
-    times.sort((a, b) => a - b);
-    return { median: times[times.length >> 1], worst: times[times.length - 1] };
-  }, { kind, rounds: ROUNDS });
-}
-
-const app = await openApp({ viewport: { width: 1280, height: 800 } });
-try {
-  for (const count of [10, 500]) {
-    for (const kind of ['move', 'remove', 'caption']) {
-      await load(app.page, count + ROUNDS);
-      const { median, worst } = await measure(app.page, kind);
-      console.log(`${kind} with ${count} tiles, handler to the end of the next frame: median ${median.toFixed(1)} ms, worst ${worst.toFixed(1)} ms`);
     }
   }
-} finally {
-  await app.close();
 }
+
+main().catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});

@@ -14,7 +14,23 @@ const task = () => new Promise((r) => {
 });
 const tile = (i) => /** @type {HTMLElement} */ (list.children[i]);
 
+/**
+ * Until the pictures in view have loaded and been shown (a picture may be replaced by one made
+ * for its tile after it loaded), so that a change is timed alone.
+ */
+async function settle() {
+  const inView = () => [...list.querySelectorAll('img.thumb')].filter((img) => {
+    const r = img.getBoundingClientRect();
+    return r.bottom > 0 && r.top < innerHeight;
+  });
+  for (let round = 0; round < 2; round += 1) {
+    for (let k = 0; k < 100 && !inView().every((img) => img.complete); k += 1) await new Promise((r) => setTimeout(r, 20));
+    await new Promise((r) => setTimeout(r, 600));
+  }
+}
+
 async function timed(act) {
+  await settle();
   await frame();
   await frame();
   const t0 = performance.now();

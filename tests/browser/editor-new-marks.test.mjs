@@ -191,9 +191,11 @@ test('turning: four quarter turns either way give back the pixels and marks; app
   const applied = await page.evaluate(async () => {
     const { state } = await import('./app.js');
     const item = state.photos[0];
-    const img = item.tile.querySelector('img.thumb');
-    await img.decode();
-    return { turn: item.turn, marks: item.marks, thumb: [img.naturalWidth, img.naturalHeight] };
+    // The kept thumbnail; the tile may show a copy at its own size.
+    const kept = await createImageBitmap(item.thumb);
+    const thumb = [kept.width, kept.height];
+    kept.close();
+    return { turn: item.turn, marks: item.marks, thumb };
   });
   assert.deepEqual(applied, { turn: 1, marks: turned.marks, thumb: [570, 760] });
 

@@ -1,10 +1,11 @@
 // One change to a list of 500 photos is the work of one frame: the engine restyles and lays out
-// the tiles in view and the changed one, not the whole list. Counted from Chromium's own trace
+// the tiles in view and the changed one, not the whole list; and tiles draw a copy of their
+// thumbnail at their own size. Counted from Chromium's own trace
 // (elements restyled, layout objects laid out), which does not depend on the machine's speed;
 // the interface thread's time for the change and its frame is printed beside it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { sharedApp, loadPhotos, listed } from './photo-list-fixtures.mjs';
+import { sharedApp, loadPhotos, listed, served } from './photo-list-fixtures.mjs';
 
 const COUNT = 500;
 // At most this many tiles' worth of work per change: those in view (a move to the far end
@@ -127,4 +128,124 @@ test('a move, a removal and a caption keystroke in a list of 500 each restyle an
     });
   }
   assert.equal((await listed(page)).length, COUNT);
+});
+
+/** What the tiles in view show: the picture's pixels, the box it fits into, the marks layer. */
+function shown(page) {
+  return page.evaluate(async () => {
+    const { state } = await import('./app.js');
+    const inView = state.photos.filter((item) => {
+      const r = item.tile.getBoundingClientRect();
+      return r.bottom > 0 && r.top < innerHeight;
+    });
+    // The picture the image element holds now, not the one it held before.
+    await Promise.all(inView.map((item) => item.tile.querySelector('img.thumb').decode().catch(() => {})));
+    return inView.map((item) => {
+      const img = item.tile.querySelector('img.thumb');
+      const layer = item.tile.querySelector('canvas.marks');
+      return {
+        copy: img.complete && img.naturalWidth > 0 && img.getAttribute('src') !== item.url ? img.src : '',
+        picture: [img.naturalWidth, img.naturalHeight],
+        box: [img.parentElement.clientWidth * devicePixelRatio, img.parentElement.clientHeight * devicePixelRatio],
+        layer: layer.hidden ? null : [layer.width, layer.height],
+      };
+    });
+  });
+}
+
+/** Until every tile in view shows its copy, then what they show. */
+async function copiesShown(page) {
+  await page.waitForFunction(() => window.testItems.filter((item) => item.tile).every((item) => {
+    const r = item.tile.getBoundingClientRect();
+    const img = item.tile.querySelector('img.thumb');
+    return r.bottom <= 0 || r.top >= innerHeight || (img.complete && img.naturalWidth > 0 && img.getAttribute('src') !== item.url);
+  }));
+  return shown(page);
+}
+
+/**
+ * Each picture fills its box along the side that limits it (it is sharp); made for this box,
+ * it also fits it to the pixel (a box that shrank may keep a copy a little larger).
+ */
+function assertAtSize(tiles, what, { madeForThisBox = true } = {}) {
+  for (const { picture: [w, h], box: [bw, bh] } of tiles) {
+    if (madeForThisBox) assert.ok(w <= Math.ceil(bw) + 1 && h <= Math.ceil(bh) + 1, `${what}: ${w} × ${h} fits ${bw} × ${bh}`);
+    assert.ok(w >= bw - 1 || h >= bh - 1, `${what}: ${w} × ${h} fills ${bw} × ${bh}`);
+  }
+}
+
+test('tiles draw their 760-pixel thumbnail as a copy at their own size, kept as long as the tile', async () => {
+  const { page } = app;
+  await page.evaluate(async () => {
+    const app = await import('./app.js');
+    const items = [];
+    for (let i = 0; i < 12; i += 1) {
+      const [w, h] = i % 4 === 3 ? [570, 760] : [760, 570];
+      const canvas = new OffscreenCanvas(w, h);
+      const g = canvas.getContext('2d');
+      const fill = g.createLinearGradient(0, 0, w, h);
+      fill.addColorStop(0, `hsl(${i * 29} 60% 40%)`);
+      fill.addColorStop(1, `hsl(${i * 29 + 120} 60% 70%)`);
+      g.fillStyle = fill;
+      g.fillRect(0, 0, w, h);
+      const thumb = await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.9 });
+      const marks = i === 0 ? [{ type: 'rect', color: 'red', x1: 0.2, y1: 0.2, x2: 0.6, y2: 0.7 }] : [];
+      items.push({ blob: thumb, thumb, date: '', caption: `Foto ${i}`, marks, name: '', turn: 0 });
+    }
+    window.testItems = items;
+    app.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, items, null, false);
+  });
+  const first = await copiesShown(page);
+  assert.ok(first.length >= 4, 'several tiles in view');
+  assertAtSize(first, 'in a wide window');
+  assert.deepEqual(first[0].layer, first[0].picture, 'the marks are drawn over the picture shown, at its pixels');
+
+  // The copy looks like the thumbnail the engine would scale itself, and the kept one is as it was.
+  const look = await page.evaluate(async () => {
+    const { state } = await import('./app.js');
+    const item = state.photos[1];
+    const img = item.tile.querySelector('img.thumb');
+    await img.decode();
+    const copy = await createImageBitmap(img);
+    const kept = await createImageBitmap(item.thumb);
+    const pixels = (source) => {
+      const c = new OffscreenCanvas(copy.width, copy.height);
+      const g = c.getContext('2d');
+      g.imageSmoothingQuality = 'high';
+      g.drawImage(source, 0, 0, copy.width, copy.height);
+      return g.getImageData(0, 0, copy.width, copy.height).data;
+    };
+    const a = pixels(copy);
+    const b = pixels(kept);
+    let sum = 0;
+    for (let k = 0; k < a.length; k += 1) sum += Math.abs(a[k] - b[k]);
+    const result = { kept: [kept.width, kept.height], difference: sum / a.length };
+    copy.close();
+    kept.close();
+    return result;
+  });
+  assert.deepEqual(look.kept, [760, 570]);
+  assert.ok(look.difference < 3, `copy and thumbnail differ by ${look.difference} per channel`);
+
+  // A removed tile lets go of its copy.
+  const copy = first[0].copy;
+  assert.equal(await served(page, copy), true);
+  await page.evaluate(async () => {
+    const { state, removePhoto } = await import('./app.js');
+    removePhoto(state.photos[0]);
+  });
+  assert.equal(await served(page, copy), false, 'the removed tile\'s copy is released');
+
+  // In a narrow window the single column is wider than a tile was: the copies follow.
+  await page.setViewportSize({ width: 480, height: 800 });
+  try {
+    await page.waitForFunction(() => {
+      const img = document.querySelector('#photo-list img.thumb');
+      const box = img.parentElement;
+      return img.naturalWidth >= box.clientWidth * devicePixelRatio - 1 || img.naturalHeight >= box.clientHeight * devicePixelRatio - 1;
+    });
+    assertAtSize(await copiesShown(page), 'in a narrow window', { madeForThisBox: false });
+  } finally {
+    await page.setViewportSize({ width: 1280, height: 800 });
+  }
 });

@@ -3,7 +3,7 @@
 import { drawPreview } from '../../pdf/index.js';
 import { modalOpen } from '../shell/run.js';
 import { state, badgeText } from '../project/index.js';
-import { createTile, showThumb, numberTile } from './tile.js';
+import { createTile, showThumb, numberTile, releaseCopy, refreshCopies } from './tile.js';
 import { move } from './commands.js';
 import { syncCount } from './counters.js';
 import { tileDrag, setTarget, endDrag, endDragFor, trackDragEnter, leavesWindow } from './drag.js';
@@ -28,6 +28,7 @@ export function dispose(item) {
     if (img) {
       img.onload = null;
       img.removeAttribute('src');
+      releaseCopy(img);
     }
     tile.remove();
   }
@@ -146,6 +147,15 @@ export function bindPhotoList() {
   if (bound) return;
   bound = true;
   state.subscribe(follow);
+  let resizing = false;
+  window.addEventListener('resize', () => {
+    if (resizing) return;
+    resizing = true;
+    requestAnimationFrame(() => {
+      resizing = false;
+      refreshCopies(state.photos);
+    });
+  });
   trackDragEnter();
   bindTileDrag();
   syncCount();

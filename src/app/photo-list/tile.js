@@ -5,6 +5,7 @@ import { state, MAX_CAPTION, clampCaption, displayDate, NO_DATE } from '../proje
 import { icon } from '../shell/icons.js';
 import { move, removePhoto } from './commands.js';
 import { tileDrag, TILE_DRAG_TYPE, endDrag } from './drag.js';
+import { displayCopy } from './display-thumb.js';
 
 /** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
 
@@ -72,6 +73,45 @@ function template() {
 }
 
 /**
+ * The display copy each thumbnail image shows, when it shows one, and the thumbnail it was made of.
+ * @type {WeakMap<HTMLImageElement, { url: string, thumb: Blob }>}
+ */
+const copies = new WeakMap();
+/** Images whose display copy is being made. @type {WeakSet<HTMLImageElement>} */
+const making = new WeakSet();
+
+/**
+ * Lets go of the display copy an image shows.
+ * @param {HTMLImageElement} img
+ */
+export function releaseCopy(img) {
+  const copy = copies.get(img);
+  if (!copy) return;
+  copies.delete(img);
+  URL.revokeObjectURL(copy.url);
+}
+
+/**
+ * After the window grew (or moved to a denser screen): tiles whose copy is now too small show
+ * the kept thumbnail again, and a new copy is made from it as it loads.
+ * @param {readonly PhotoItem[]} photos
+ */
+export function refreshCopies(photos) {
+  const ratio = window.devicePixelRatio || 1;
+  // The columns are equal, so every preview has the first one's size: measured once, rather
+  // than laying out each tile out of view.
+  const first = /** @type {HTMLElement | null} */ (photos[0]?.tile?.querySelector('.preview') ?? null);
+  if (!first) return;
+  const width = first.clientWidth * ratio;
+  const height = first.clientHeight * ratio;
+  for (const item of photos) {
+    const img = /** @type {HTMLImageElement | null} */ (item.tile?.querySelector('img.thumb') ?? null);
+    if (!img || !copies.has(img) || !img.naturalWidth) continue;
+    if (Math.min(width / img.naturalWidth, height / img.naturalHeight) > 1.01) showThumb(item, img);
+  }
+}
+
+/**
  * Shows the item's thumbnail in its tile; the marks are drawn again once it has loaded.
  * @param {PhotoItem} item
  * @param {HTMLImageElement | null} [img]
@@ -81,6 +121,40 @@ export function showThumb(item, img = item.tile?.querySelector('img.thumb') ?? n
   if (item.url) URL.revokeObjectURL(item.url);
   item.url = URL.createObjectURL(item.thumb);
   img.src = item.url;
+  releaseCopy(img);
+}
+
+/**
+ * Once the kept thumbnail has loaded into a tile (the engine loads it when the tile comes near
+ * the view), the tile shows a copy at its own size instead. Resolves to whether it does; the
+ * marks are drawn for the picture shown in the end, once.
+ * @param {PhotoItem} item
+ * @param {HTMLLIElement} tile
+ * @param {HTMLImageElement} img
+ * @returns {Promise<boolean>}
+ */
+async function showAtSize(item, tile, img) {
+  const thumb = item.thumb;
+  const box = /** @type {HTMLElement} */ (img.parentElement);
+  making.add(img);
+  let blob = null;
+  try {
+    // Drawn from the image the tile has loaded: no second decode of the thumbnail's bytes.
+    await img.decode();
+    if (img.getAttribute('src') === item.url) {
+      blob = await displayCopy(img, img.naturalWidth, img.naturalHeight, thumb.type, box.clientWidth, box.clientHeight,
+        window.devicePixelRatio || 1);
+    }
+  } catch {
+    // Not decodable as shown: the tile keeps showing the thumbnail itself.
+  } finally {
+    making.delete(img);
+  }
+  if (!blob || item.tile !== tile || item.thumb !== thumb || img.getAttribute('src') !== item.url) return false;
+  const url = URL.createObjectURL(blob);
+  copies.set(img, { url, thumb });
+  img.src = url;
+  return true;
 }
 
 /**
@@ -133,7 +207,11 @@ export function createTile(item) {
   }
 
   img.onload = () => {
-    if (item.tile === tile) drawPreview(item);
+    if (item.tile !== tile) return;
+    if (copies.has(img) || making.has(img) || img.getAttribute('src') !== item.url) drawPreview(item);
+    else showAtSize(item, tile, img).then((shown) => {
+      if (!shown && item.tile === tile) drawPreview(item);
+    });
   };
   showThumb(item, img);
 
