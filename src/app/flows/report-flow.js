@@ -5,7 +5,7 @@ import { state } from '../project/index.js';
 import { run, progress } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
 import { writeTo } from '../save/index.js';
-import { reportRenderer } from '../workers/index.js';
+import { reportRenderer, endPictureWorkers } from '../workers/index.js';
 
 export const CREATING = 'PDF erstellen …';
 export const FINISHING = 'PDF speichern …';
@@ -26,9 +26,14 @@ export async function createReport() {
   const input = { ...fields, logo: state.logo?.blob ?? null, perPage, quality, cover, index, photos };
   let length = 0;
   const renderer = await reportRenderer();
-  const status = await writeTo('pdf', async (write) => {
-    length = await createPDF(input, write, (i, n) => progress(i < n ? CREATING : FINISHING, i, n), renderer);
-  });
+  let status;
+  try {
+    status = await writeTo('pdf', async (write) => {
+      length = await createPDF(input, write, (i, n) => progress(i < n ? CREATING : FINISHING, i, n), renderer);
+    });
+  } finally {
+    await endPictureWorkers();
+  }
   if (quality === 'email' && length > MAIL_LIMIT) notify(`${status} ${tooLargeForMail(length)}`, { persistent: true });
   else notify(status);
 }

@@ -6,7 +6,7 @@ import { announce } from '../shell/announce.js';
 import { state, MAX_PHOTOS, MAX_PICTURE, MAX_RAW } from '../project/index.js';
 import { photoItem } from './make-photo.js';
 import { checkedCopy } from './picture.js';
-import { perform, jobsAtOnce, inOrder } from '../workers/index.js';
+import { perform, jobsAtOnce, endPictureWorkers, inOrder } from '../workers/index.js';
 
 export const ADDING = 'Fotos hinzufügen …';
 export const TOO_MANY = 'Höchstens 500 Fotos pro Projekt.';
@@ -44,37 +44,41 @@ export async function addPhotos(entries, resolver = (entry) => /** @type {Blob} 
   const ahead = new Map();
   let aheadSize = 0;
 
-  await inOrder(n, await jobsAtOnce(), {
-    show: (i) => progress(ADDING, i, n),
-    start: async (i, drain) => {
-      const entry = list[i];
-      if (state.photos.length + ahead.size >= MAX_PHOTOS) await drain();
-      if (state.photos.length >= MAX_PHOTOS) throw new Notice(TOO_MANY);
-      const data = await resolver(entry);
-      if (data.size > MAX_PICTURE) throw new Notice(TOO_LARGE);
-      if (total + aheadSize + data.size > MAX_RAW) await drain();
-      if (total + data.size > MAX_RAW) throw new Notice(PROJECT_TOO_LARGE);
-      const { kept, width, height } = await checkedCopy(data, false);
-      ahead.set(i, kept.size);
-      aheadSize += kept.size;
-      return async () => {
-        const made = await perform({ kind: 'thumbnail', kept, declared: { width, height }, turn: 0, dated: true });
-        return photoItem(kept, made, undefined, entry?.name);
-      };
-    },
-    take: (i, { value: item, error }) => {
-      aheadSize -= ahead.get(i) ?? 0;
-      ahead.delete(i);
-      if (item) {
-        state.add([item], batch);
-        total += item.blob.size;
-        added += 1;
-      } else {
-        const reason = error instanceof Notice ? error.message : NOT_READABLE;
-        skipped.push(`${String(list[i]?.name ?? '').slice(0, 60)}: ${reason}`);
-      }
-    },
-  });
+  try {
+    await inOrder(n, await jobsAtOnce(n), {
+      show: (i) => progress(ADDING, i, n),
+      start: async (i, drain) => {
+        const entry = list[i];
+        if (state.photos.length + ahead.size >= MAX_PHOTOS) await drain();
+        if (state.photos.length >= MAX_PHOTOS) throw new Notice(TOO_MANY);
+        const data = await resolver(entry);
+        if (data.size > MAX_PICTURE) throw new Notice(TOO_LARGE);
+        if (total + aheadSize + data.size > MAX_RAW) await drain();
+        if (total + data.size > MAX_RAW) throw new Notice(PROJECT_TOO_LARGE);
+        const { kept, width, height } = await checkedCopy(data, false);
+        ahead.set(i, kept.size);
+        aheadSize += kept.size;
+        return async () => {
+          const made = await perform({ kind: 'thumbnail', kept, declared: { width, height }, turn: 0, dated: true });
+          return photoItem(kept, made, undefined, entry?.name);
+        };
+      },
+      take: (i, { value: item, error }) => {
+        aheadSize -= ahead.get(i) ?? 0;
+        ahead.delete(i);
+        if (item) {
+          state.add([item], batch);
+          total += item.blob.size;
+          added += 1;
+        } else {
+          const reason = error instanceof Notice ? error.message : NOT_READABLE;
+          skipped.push(`${String(list[i]?.name ?? '').slice(0, 60)}: ${reason}`);
+        }
+      },
+    });
+  } finally {
+    await endPictureWorkers();
+  }
   progress(ADDING, n, n);
 
   if (added > 0) {

@@ -4,7 +4,7 @@ import { copyMark } from '../../pdf/index.js';
 import { parseLogo } from '../project-data/index.js';
 import { photoItem } from '../intake/make-photo.js';
 import { checkedCopy } from '../intake/picture.js';
-import { perform, jobsAtOnce, inOrder } from '../workers/index.js';
+import { perform, jobsAtOnce, endPictureWorkers, inOrder } from '../workers/index.js';
 import { NOT_READABLE } from '../intake/add-photos.js';
 import { Notice } from '../shell/notice.js';
 import { replaceProject } from '../project/index.js';
@@ -44,35 +44,39 @@ export async function readProject(file, report = progress) {
   const photos = [];
   // Several photos are prepared at once in the picture pool; they are taken, and the first
   // failure reported, in the file's order. The progress follows the reading of the file.
-  await inOrder(n, await jobsAtOnce(), {
-    start: async (i) => {
-      report(OPENING, i, n);
-      const entry = data.photos[i];
-      const blob = await source.photo(i);
-      const marks = entry.marks.map((/** @type {any} */ m) => copyMark(m));
-      const description = { caption: entry.caption, date: entry.date, marks, turn: entry.turn ?? 0, name: entry.name ?? '' };
-      /** @type {{ kept: Blob, width: number, height: number }} */
-      let checked;
-      try {
-        checked = await checkedCopy(blob, true);
-      } catch (error) {
-        throw preparing(error, i);
-      }
-      const { kept, width, height } = checked;
-      return async () => {
+  try {
+    await inOrder(n, await jobsAtOnce(n), {
+      start: async (i) => {
+        report(OPENING, i, n);
+        const entry = data.photos[i];
+        const blob = await source.photo(i);
+        const marks = entry.marks.map((/** @type {any} */ m) => copyMark(m));
+        const description = { caption: entry.caption, date: entry.date, marks, turn: entry.turn ?? 0, name: entry.name ?? '' };
+        /** @type {{ kept: Blob, width: number, height: number }} */
+        let checked;
         try {
-          const made = await perform({ kind: 'thumbnail', kept, declared: { width, height }, turn: description.turn, dated: false });
-          return await photoItem(kept, made, description);
+          checked = await checkedCopy(blob, true);
         } catch (error) {
           throw preparing(error, i);
         }
-      };
-    },
-    take: (_i, { value: item, error }) => {
-      if (!item) throw error;
-      photos.push(item);
-    },
-  });
+        const { kept, width, height } = checked;
+        return async () => {
+          try {
+            const made = await perform({ kind: 'thumbnail', kept, declared: { width, height }, turn: description.turn, dated: false });
+            return await photoItem(kept, made, description);
+          } catch (error) {
+            throw preparing(error, i);
+          }
+        };
+      },
+      take: (_i, { value: item, error }) => {
+        if (!item) throw error;
+        photos.push(item);
+      },
+    });
+  } finally {
+    await endPictureWorkers();
+  }
   return {
     data: {
       project: data.project,

@@ -1,2 +1,2 @@
-export { perform, jobsAtOnce, pictureWorkers, reportRenderer, MAX_WORKERS } from './pool.js';
+export { perform, jobsAtOnce, endPictureWorkers, pictureWorkers, reportRenderer, MAX_WORKERS } from './pool.js';
 export { inOrder } from './in-order.js';

@@ -151,12 +151,14 @@ function pool() {
 }
 
 /**
- * Does `job` in a worker, or here where there is none (also when the worker fails on it).
+ * Does `job` in a worker of the batch's pool, or here where there is none (also when the worker
+ * fails on it).
  * @param {Job} job
  * @returns {Promise<any>}
  */
 export async function perform(job) {
-  const p = await pool();
+  // Only a batch starts the pool (see jobsAtOnce): a single job is done here at once.
+  const p = started ? await started : null;
   if (p && p.size > 0) {
     try {
       return await p.run(job);
@@ -168,12 +170,15 @@ export async function perform(job) {
 }
 
 /**
- * How many jobs are worth having under way at once: one per worker, and one more per worker
- * so that none waits while the interface takes a result; 1 without workers (strictly one after
- * the other, as on a single thread).
+ * How many of a batch's `count` jobs are worth having under way at once: one per worker, and
+ * one more per worker so that none waits while the interface takes a result; 1 without workers
+ * or for a single job (strictly one after the other, as on a single thread). Starts the pool
+ * for a batch of several; the batch ends it with `endPictureWorkers`.
+ * @param {number} [count]
  * @returns {Promise<number>}
  */
-export async function jobsAtOnce() {
+export async function jobsAtOnce(count = Infinity) {
+  if (count < 2) return 1;
   const p = await pool();
   const size = p?.size ?? 0;
   return size > 0 ? 2 * size : 1;
@@ -186,6 +191,15 @@ export async function jobsAtOnce() {
  */
 export async function pictureWorkers(most) {
   limit = most;
+  await endPictureWorkers();
+}
+
+/**
+ * Ends the running pool once its batch is over: an idle worker does not collect the photos its
+ * last jobs held, and the engine counts them against the memory it keeps for image data, so a
+ * later batch would find that memory full. The next batch starts a new pool.
+ */
+export async function endPictureWorkers() {
   const running = started;
   started = undefined;
   (await running)?.end();
