@@ -16,13 +16,17 @@ const START_WAIT = 10000;
 let limit;
 
 /**
- * How many workers a pool starts: one core stays with the interface's thread.
+ * How many workers a pool starts: one core stays with the interface's thread. Without the host
+ * none unless asked for: a browser gives a page only so much memory for image data, and there
+ * a download made right after a batch from workers found it still full and was cancelled.
  * @returns {number}
  */
 function workerCount() {
   const cores = typeof navigator === 'object' ? navigator.hardwareConcurrency || 1 : 1;
   const wanted = Math.min(MAX_WORKERS, Math.max(1, cores - 1));
-  return limit === undefined ? wanted : Math.min(wanted, limit);
+  if (limit !== undefined) return Math.min(wanted, limit);
+  const host = typeof window === 'object' && /** @type {any} */ (window).merkaloHost;
+  return host ? wanted : 0;
 }
 
 class WorkerLost extends Error {}
