@@ -1,6 +1,7 @@
 // The picture a tile shows: the kept thumbnail (760 pixels) scaled once to the pixels the tile
 // shows it at, so that the engine decodes and draws a few hundred pixels per tile, not 760.
 // The kept thumbnail stays what the project holds; this copy lives as long as its tile.
+import { createSurface, context2d, releaseSurface, encode } from '../imaging/index.js';
 
 /** A display copy is made only when it saves at least this share of the thumbnail's pixels. */
 const WORTH = 0.8;
@@ -37,18 +38,16 @@ export async function displayCopy(picture, width, height, type, boxWidth, boxHei
   if (!(boxWidth > 0 && boxHeight > 0 && width > 0 && height > 0) || typeof OffscreenCanvas === 'undefined') return null;
   const size = shownSize(width, height, boxWidth, boxHeight, ratio);
   if (size.width * size.height > WORTH * width * height) return null;
-  const surface = new OffscreenCanvas(size.width, size.height);
+  const surface = createSurface(size.width, size.height);
   try {
-    const g = surface.getContext('2d');
-    if (!g) return null;
+    const g = context2d(surface);
     g.imageSmoothingEnabled = true;
     g.imageSmoothingQuality = 'high';
     g.drawImage(picture, 0, 0, size.width, size.height);
-    return await surface.convertToBlob({ type: type || 'image/png', quality: 0.92 });
+    return await encode(surface, type || 'image/png', 0.92);
   } catch {
     return null;
   } finally {
-    surface.width = 0;
-    surface.height = 0;
+    releaseSurface(surface);
   }
 }
