@@ -27,8 +27,9 @@ async function downloaded(page, id) {
   return readFile(await (await offered).path());
 }
 
-/** Opens the app with its module at hand and every worker's census collected. */
-async function openCounted() {
+/** Opens the app with its module at hand and every worker's census collected; `prelude` runs
+ * in each worker before the census and the real worker. */
+async function openCounted(prelude = '') {
   // A worker that counts its live full-size decoded pictures (larger than a thumbnail, so the
   // engine probes on a pixel or two do not count) before it starts the real one; each count
   // travels on the worker's own port, ahead of the answer it belongs to.
@@ -54,7 +55,8 @@ async function openCounted() {
   const app = await openApp({
     routes: {
       '/census.js': js(census),
-      '/counted-worker.js': js("import './census.js';\nimport './picture-worker.js';"),
+      '/prelude.js': js(prelude),
+      '/counted-worker.js': js("import './prelude.js';\nimport './census.js';\nimport './picture-worker.js';"),
     },
   });
   await app.page.evaluate(async () => {
@@ -178,6 +180,38 @@ test('photos are judged, added and named in list order with four workers as with
     assert.equal(full.notice, '5 von 12 übernommen. reihe-06.png: Höchstens 500 Fotos pro Projekt. Weitere ausgelassene Dateien: 6.');
     assert.equal(full.announcement, '5 Fotos hinzugefügt.');
   } finally {
+    tmp.remove();
+  }
+});
+
+test('a job a worker fails is done again on the page: its outcome, not the worker\'s, stands', async () => {
+  const tmp = tempDir('merkalo-pool-failing-');
+  // Workers that pass their own check but fail every photo's decode, as when short of memory.
+  const app = await openCounted(`
+    const create = self.createImageBitmap.bind(self);
+    self.createImageBitmap = (source, ...rest) =>
+      source instanceof Blob && source.size > 4096 ? Promise.reject(new DOMException('no memory', 'InvalidStateError')) : create(source, ...rest);`);
+  try {
+    const { page } = app;
+    const files = [['jpeg', 6], ['png', 1], ['webp', 1]].map(([format, o], i) => {
+      const ext = format === 'jpeg' ? 'jpg' : format;
+      return makeImage(tmp.dir, { name: `foto-${i + 1}.${ext}`, format, w: 1200, h: 900, orientation: o, pixels: pattern(1200, 900, { block: 7 + i }) }).file;
+    });
+    await page.evaluate(() => /** @type {any} */ (window).app.pictureWorkers(2));
+    await page.setInputFiles('#photo-files', files);
+    await idle(page);
+    const taken = await page.evaluate(() => ({
+      photos: /** @type {any} */ (window).app.state.photos.length,
+      notice: document.getElementById('notification-text')?.textContent ?? '',
+    }));
+    assert.deepEqual(taken, { photos: 3, notice: '' });
+    const failing = await downloaded(page, 'pdf');
+    await page.evaluate(() => /** @type {any} */ (window).app.pictureWorkers(0));
+    assert.ok(failing.equals(await downloaded(page, 'pdf')), 'the same report as without workers');
+    assert.ok((await page.evaluate(() => /** @type {any} */ (window).census.length)) > 0, 'workers were started');
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
     tmp.remove();
   }
 });

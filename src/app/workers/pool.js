@@ -155,8 +155,9 @@ function pool() {
 }
 
 /**
- * Does `job` in a worker of the batch's pool, or here where there is none (also when the worker
- * fails on it).
+ * Does `job` in a worker of the batch's pool, or here where there is none. A worker's failure
+ * never decides: the job is done here again and this thread's outcome stands, so a worker short
+ * of memory, or lost, never makes a photo "damaged" that this thread can read.
  * @param {Job} job
  * @returns {Promise<any>}
  */
@@ -166,8 +167,8 @@ export async function perform(job) {
   if (p && p.size > 0) {
     try {
       return await p.run(job);
-    } catch (error) {
-      if (!(error instanceof WorkerLost)) throw error;
+    } catch {
+      // Done here below.
     }
   }
   return performHere(job);
