@@ -105,6 +105,39 @@ for (let i = 0; i < pa.length; i++) {
 const workers = typeof Worker === 'function';
 const cores = navigator.hardwareConcurrency || 1;
 
+// The program's own picture workers, given nothing but thumbnail jobs: the most the pool can
+// do per photo, without anything of the page's thread. Each worker takes the next photo at once.
+const POOLED = 16;
+/** @returns {Promise<Worker>} */
+async function pictureWorker() {
+  const w = new Worker('/picture-worker.js', { type: 'module' });
+  await new Promise((resolve) => w.addEventListener('message', (e) => 'ready' in e.data && resolve(undefined), { once: true }));
+  return w;
+}
+let jobId = 1;
+const job = (w) => new Promise((resolve, reject) => {
+  const id = jobId++;
+  const answer = (e) => {
+    if (e.data.id !== id) return;
+    w.removeEventListener('message', answer);
+    if (e.data.failure) reject(new Error(e.data.failure.message));
+    else resolve(undefined);
+  };
+  w.addEventListener('message', answer);
+  w.postMessage({ id, job: { kind: 'thumbnail', kept: blob, declared: { width: W, height: H }, turn: 0, dated: true } });
+});
+const pooled = {};
+if (workers) {
+  for (const count of [1, 2, 4]) {
+    const pool = await Promise.all(Array.from({ length: count }, pictureWorker));
+    let next = 0;
+    const t = performance.now();
+    await Promise.all(pool.map(async (w) => { while (next++ < POOLED) await job(w); }));
+    pooled[count] = Number(((performance.now() - t) / POOLED).toFixed(1));
+    for (const w of pool) w.terminate();
+  }
+}
+
 return {
   engine: navigator.userAgent,
   cores,
@@ -114,4 +147,6 @@ return {
   size: [W, H, tw, th],
   medianMs: Object.fromEntries(Object.entries(times).map(([k, v]) => [k, Number(median(v).toFixed(1))])),
   atSizeDiff: { most, mean: Number((sum / (pa.length * 0.75)).toFixed(3)) },
+  pooled,
+  pooledPhotos: POOLED,
 };
