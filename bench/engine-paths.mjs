@@ -2,7 +2,8 @@
 // ImageMagick), timed in headless Chromium and in the real host's WebKitGTK under Xvfb with the
 // same page script (lib/engine-paths-page.js): full-size decoding with WebP asked for every
 // photo, with the WebP question asked once, and decoding straight to the thumbnail's size; with
-// the largest pixel difference between the last two. Then the program's picture workers with
+// the largest pixel difference between the last two; a report image at 1600 pixels from a
+// full-size decoding and decoded at that size. Then the program's picture workers with
 // nothing but thumbnail jobs (1, 2 and 4 at once) beside vipsthumbnail on as many copies of the
 // photo in one process: the bound of the pool's intake, whatever the page's thread does.
 // Usage: node bench/engine-paths.mjs [rounds] (default 7).

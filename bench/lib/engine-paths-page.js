@@ -49,6 +49,22 @@ async function decodeAtSize() {
   return s;
 }
 
+const reportFactor = 1600 / Math.max(W, H);
+const rw = Math.round(W * reportFactor);
+const rh = Math.round(H * reportFactor);
+
+/** The picture reduced onto a white surface of w × h, as the report draws it. */
+function onWhite(bitmap, w, h) {
+  const s = surface(w, h);
+  const ctx = s.getContext('2d', { alpha: false });
+  ctx.fillStyle = '#fff';
+  ctx.fillRect(0, 0, w, h);
+  ctx.imageSmoothingEnabled = true;
+  ctx.imageSmoothingQuality = 'high';
+  ctx.drawImage(bitmap, 0, 0, w, h);
+  return s;
+}
+
 const paths = {
   // What intake did before: WebP asked for every photo, JPEG on white where the answer is not WebP.
   'full size, WebP asked each time': async () => {
@@ -71,6 +87,19 @@ const paths = {
     return out;
   },
   'full-size decoding alone': async () => { (await createImageBitmap(blob)).close(); },
+  // A report image at "standard" (1600 pixels), before its JPEG is encoded.
+  'report 1600, full size': async () => {
+    const bitmap = await createImageBitmap(blob);
+    const s = onWhite(bitmap, rw, rh);
+    bitmap.close();
+    release(s);
+  },
+  'report 1600, decoded at size': async () => {
+    const bitmap = await createImageBitmap(blob, { resizeWidth: rw, resizeHeight: rh, resizeQuality: 'high' });
+    const s = onWhite(bitmap, rw, rh);
+    bitmap.close();
+    release(s);
+  },
 };
 
 const times = {};

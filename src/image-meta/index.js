@@ -9,5 +9,6 @@ export { jpeg } from './jpeg.js';
 export { png } from './png.js';
 export { webp } from './webp.js';
 export { withoutExif } from './without-exif.js';
-export { displayBitmap, decodedPicture, turnBitmap, orientBitmap, orientSurface, orientationTransform } from './upright.js';
+export { displayBitmap, decodedPicture, uprightBitmap, turnBitmap, orientBitmap, orientSurface, orientationTransform } from './upright.js';
 export { isComplete, assertComplete } from './complete.js';
+export { declaredSize, JPEG_SCAN } from './declared-size.js';

@@ -114,6 +114,17 @@ async function probeJpegOrientation() {
  */
 export async function displayBitmap(image, turn = 0) {
   const { bitmap, steps } = await decodedPicture(image, turn);
+  return uprightBitmap(bitmap, steps);
+}
+
+/**
+ * A decoded bitmap with the steps `decodedPicture` gave applied, as a new bitmap; `bitmap` is
+ * closed (also on failure).
+ * @param {ImageBitmap} bitmap
+ * @param {readonly number[]} steps
+ * @returns {Promise<ImageBitmap>}
+ */
+export async function uprightBitmap(bitmap, steps) {
   let upright = bitmap;
   try {
     for (const step of steps) {
@@ -186,11 +197,12 @@ async function decode(blob, size) {
  * make it upright and turned as `displayBitmap` gives it. Whole-pixel moves commute with
  * scaling, so a caller that wants the picture smaller scales first and turns the small copy.
  * With `fit` the picture is reduced while it is decoded (`reduced` says whether it was), so
- * that no full-size picture is made at all. The caller owns the bitmap and closes it.
+ * that no full-size picture is made at all; `full` is the size the bitmap would have at full
+ * size. The caller owns the bitmap and closes it.
  * @param {ImageBytes} image
  * @param {number} [turn]
  * @param {DecodeFit} [fit]
- * @returns {Promise<{ bitmap: ImageBitmap, steps: number[], reduced: boolean }>}
+ * @returns {Promise<{ bitmap: ImageBitmap, steps: number[], reduced: boolean, full: { width: number, height: number } }>}
  */
 export async function decodedPicture(image, turn = 0, fit) {
   // Decoders show cut-off data without complaint; here it fails like any damaged image.
@@ -199,11 +211,12 @@ export async function decodedPicture(image, turn = 0, fit) {
   /** @type {number[]} */
   const steps = [];
   let decoded;
+  let turnedByDecoder = false;
   if (!chunk || orientation === 1) {
     // Only a JPEG can have an orientation without a chunk; ask the decoder before decoding, so
     // that no probe runs while a full-size picture is held.
     const turnHere = !chunk && orientation !== 1 && !(await (jpegTurnedByDecoder ??= probeJpegOrientation()));
-    const turnedByDecoder = !chunk && !turnHere && orientation >= 5;
+    turnedByDecoder = !chunk && !turnHere && orientation >= 5;
     decoded = await decode(asBlob(image), reducedSize(fit, turnedByDecoder));
     if (turnHere) steps.push(orientation);
   } else {
@@ -211,5 +224,9 @@ export async function decodedPicture(image, turn = 0, fit) {
     steps.push(orientation);
   }
   if (TURNS[turn]) steps.push(TURNS[turn]);
-  return { ...decoded, steps };
+  const { bitmap, reduced } = decoded;
+  const full = !reduced || !fit
+    ? { width: bitmap.width, height: bitmap.height }
+    : turnedByDecoder ? { width: fit.height, height: fit.width } : { width: fit.width, height: fit.height };
+  return { bitmap, reduced, steps, full };
 }

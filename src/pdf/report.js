@@ -2,7 +2,7 @@
 // to the sink at once, so neither a batch of full-size bitmaps nor the PDF lies in memory whole.
 // No stored image byte reaches the file: each image is redrawn from pixels and encoded anew, so
 // nothing of the source files' EXIF data (capture details, GPS) goes along.
-import { displayBitmap } from '../image-meta/index.js';
+import { displayBitmap, decodedPicture, uprightBitmap, declaredSize } from '../image-meta/index.js';
 import { createSurface, releaseSurface, encode, ENCODE_FAILED } from '../app/imaging/index.js';
 import { Pdf, FILE_HEADER } from './writer.js';
 import { unicodeMap, fontDictionary } from './text.js';
@@ -90,21 +90,26 @@ export function reportSize(width, height, edge) {
  * The report images of one picture at several levels from a single decoding: each the upright
  * picture, reduced to the level's edge, marked at its own resolution, on white (transparency
  * comes out white), encoded as a new JPEG. The full-size bitmap is closed before any mark is
- * drawn or any JPEG encoded.
+ * drawn or any JPEG encoded. With `reduce` the picture is decoded straight at the largest
+ * level's size (where an engine does that faster); the images keep the sizes of the full-size
+ * path, their pixels may differ by a step.
  * @param {ImageBytes} bytes
  * @param {readonly Mark[] | null | undefined} marks
  * @param {readonly QualityLevel[]} levels
  * @param {number} [turn] the photo's own quarter turns
+ * @param {boolean} [reduce]
  * @returns {Promise<{ jpeg: Uint8Array, w: number, h: number }[]>}
  */
-export async function encodeImage(bytes, marks, levels, turn = 0) {
+export async function encodeImage(bytes, marks, levels, turn = 0, reduce = false) {
+  const decoded = reduce ? await reducedUpright(bytes, levels, turn) : null;
   /** @type {ImageBitmap | null} */
-  let bitmap = await displayBitmap(bytes, turn);
+  let bitmap = decoded ? decoded.bitmap : await displayBitmap(bytes, turn);
+  const full = decoded ? decoded.full : { width: bitmap.width, height: bitmap.height };
   /** @type {{ canvas: OffscreenCanvas | HTMLCanvasElement | null, ctx: any, w: number, h: number }[]} */
   const surfaces = [];
   try {
     for (const level of levels) {
-      const { w, h } = reportSize(bitmap.width, bitmap.height, level.edge);
+      const { w, h } = reportSize(full.width, full.height, level.edge);
       /** @type {OffscreenCanvas | HTMLCanvasElement | null} */
       let canvas = null;
       /** @type {CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null} */
@@ -140,6 +145,27 @@ export async function encodeImage(bytes, marks, levels, turn = 0) {
     bitmap?.close();
     for (const { canvas } of surfaces) releaseSurface(canvas);
   }
+}
+
+/**
+ * The upright picture decoded at the largest level's size, with the upright size it has at
+ * full size; a picture whose header gives no size is decoded whole.
+ * @param {ImageBytes} bytes
+ * @param {readonly QualityLevel[]} levels
+ * @param {number} turn
+ * @returns {Promise<{ bitmap: ImageBitmap, full: { width: number, height: number } }>}
+ */
+async function reducedUpright(bytes, levels, turn) {
+  const { dimensions } = await declaredSize(bytes);
+  const edge = Math.max(...levels.map((level) => level.edge));
+  const fit = dimensions ? { width: dimensions[0], height: dimensions[1], edge } : undefined;
+  const { bitmap, steps, full } = await decodedPicture(bytes, turn, fit);
+  // Orientations 5 to 8 swap the sides.
+  const swapped = steps.filter((step) => step >= 5).length % 2 === 1;
+  return {
+    bitmap: await uprightBitmap(bitmap, steps),
+    full: swapped ? { width: full.height, height: full.width } : full,
+  };
 }
 
 /**

@@ -64,6 +64,9 @@ const std::vector<Photo> photos = {
     {"turn3.webp", "image/webp", 480, 320, 3, {"-rotate", "180"}},
     {"mirror5.jpg", "image/jpeg", 320, 400, 5, {"-transpose"}},
     {"wide.jpg", "image/jpeg", 1200, 900, 1, {}},
+    // Larger than every level, so that the host decodes them at the level's size.
+    {"big6.jpg", "image/jpeg", 1800, 2600, 6, {"-rotate", "-90"}},
+    {"big8.png", "image/png", 1700, 2500, 8, {"-rotate", "90"}},
 };
 
 struct Picture {
@@ -153,6 +156,8 @@ protected:
     json build(const json& input, const std::string& name) {
         std::string script = R"JS(
           const pdf = await import('./pdf.js');
+          // The report as the program makes it here: the host's renderer, with its workers.
+          const renderer = await (await import('./app.js')).reportRenderer();
           const input = )JS" + input.dump() + R"JS(;
           const data = (b64, type) => new Blob([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], { type });
           const photos = input.photos.map((p) => ({ blob: data(p.b64, p.type), thumb: null, caption: p.caption,
@@ -161,7 +166,7 @@ protected:
           const chunks = [];
           const progress = [];
           const length = await pdf.createPDF({ ...input, photos, logo }, async (b) => { chunks.push(b); },
-                                             (i, n) => progress.push(i));
+                                             (i, n) => progress.push(i), renderer);
           let text = '';
           for (const c of chunks)
             for (let i = 0; i < c.length; i += 0x8000) text += String.fromCharCode.apply(null, c.subarray(i, i + 0x8000));
@@ -231,8 +236,9 @@ TEST_F(ReportTest, RealPhotosInBothPageFormsAndAllQualitiesPassTheOutsideChecks)
             for (char& c : text.out)
                 if (c == '\n' || c == '\t' || c == '\r') c = ' ';
             for (const char* s : {"Sanierung Müller & Söhne", "Köln-Süd", "Jörg Weiß", "14.12.2026", "ohne Aufnahmedatum",
-                                  "Größe, Maße, Straße – 1.200 €", "Merkalobilder · 7 Fotos"})
+                                  "Größe, Maße, Straße – 1.200 €"})
                 EXPECT_NE(text.out.find(s), std::string::npos) << s;
+            EXPECT_NE(text.out.find("Merkalobilder · " + std::to_string(count) + " Fotos"), std::string::npos);
             for (int k = 1; k <= pages; k++)
                 EXPECT_NE(text.out.find("Seite " + std::to_string(k) + " von " + std::to_string(pages)), std::string::npos);
 

@@ -1,17 +1,13 @@
 // Recognises an image by its signature and measures its declared size before anything decodes it.
 // Pure: no DOM, so that it can be tested on bytes alone.
 import { Notice } from '../shell/notice.js';
-import { MAX_PICTURE, MAX_PIXELS, MAX_EDGE, MiB } from '../project/limits.js';
-import { byteWindow, WINDOW, containerOf, jpeg, png, webp } from '../../image-meta/index.js';
+import { MAX_PICTURE, MAX_PIXELS, MAX_EDGE } from '../project/limits.js';
+import { declaredSize, webp } from '../../image-meta/index.js';
 
 export const MISSING_OR_TOO_BIG = 'Bild fehlt oder überschreitet 32 MiB.';
 export const UNKNOWN_WEBP = 'Unbekanntes WebP-Format.';
 export const BAD_SIZE = 'Ungültiges oder zu großes Bild (max. 65 Megapixel und 16.384 Pixel je Kante).';
 export const NOT_AN_IMAGE = 'Bitte verwenden Sie ein gültiges JPG-, PNG- oder WebP-Bild.';
-
-/** How far into a JPEG the frame header is looked for. */
-export const JPEG_SCAN = 4 * MiB;
-const HEAD = 64;
 
 /** @typedef {Blob | Uint8Array} ImageInput */
 
@@ -48,20 +44,8 @@ export async function imageType(data) {
 export async function measuredImage(data) {
   const size = data instanceof Uint8Array ? data.byteLength : data?.size;
   if (!(size > 23 && size <= MAX_PICTURE)) throw new Notice(MISSING_OR_TOO_BIG);
-  // Reads stay within the size bound; they need no bound of their own.
-  const window = byteWindow(data, WINDOW, Infinity);
-  const { part } = window;
-  const head = (await part(0, Math.min(size, HEAD))) ?? new Uint8Array(0);
-  const format = containerOf(head);
-  let dimensions;
-  if (format === png) {
-    dimensions = png.headerSize(head);
-  } else if (format === webp && head.length >= 30) {
-    dimensions = webp.headerSize(head);
-    if (!dimensions) throw new Notice(UNKNOWN_WEBP);
-  } else if (format === jpeg) {
-    dimensions = await jpeg.frameSize(window, Math.min(size, JPEG_SCAN));
-  }
+  const { format, dimensions } = await declaredSize(data);
+  if (format === webp && size >= 30 && !dimensions) throw new Notice(UNKNOWN_WEBP);
   if (!format || !dimensions) throw new Notice(NOT_AN_IMAGE);
   const [width, height] = dimensions;
   safeDimensions(width, height);

@@ -211,12 +211,16 @@ export async function endPictureWorkers() {
 }
 
 /**
- * The report's images made in the pool, several photos at once where it has workers.
+ * The report's images made in the pool, several photos at once where it has workers. In the
+ * host the photos are decoded at the report's size: WebKitGTK does that in about two thirds of
+ * the time of a full-size decoding, where Chromium takes longer for it (bench/engine-paths.mjs).
+ * The same choice is made with workers and without, so the report's bytes never depend on them.
  * @returns {Promise<import('../../pdf/report.js').Renderer>}
  */
 export async function reportRenderer() {
+  const reduce = typeof window === 'object' && Boolean(/** @type {any} */ (window).merkaloHost);
   return {
-    images: (bytes, marks, levels, turn = 0) => perform({ kind: 'report', bytes, marks: marks ?? [], levels, turn }),
+    images: (bytes, marks, levels, turn = 0) => perform({ kind: 'report', bytes, marks: marks ?? [], levels, turn, reduce }),
     atOnce: await jobsAtOnce(),
   };
 }
