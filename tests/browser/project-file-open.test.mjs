@@ -237,6 +237,23 @@ test('a file that fails anywhere leaves the open project as it was', async () =>
     const second = manifest.logo.size + manifest.photos[0].size;
     garbled.fill(0x41, second + 40, second + manifest.photos[1].size);
     const v1gif = { ...manifest, version: 1, logo: null, photos: [{ src: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=', caption: '', date: '', marks: [] }] };
+    // A file cut at byte `cut` once its first `before` reads are done; what is gone comes back as
+    // zeros of the asked length, as WebKitGTK gives a file cut short while it is read.
+    const cutWhileRead = (cut, before) => {
+      let reads = 0;
+      return {
+        size: good.length,
+        slice: (a, b) => ({
+          arrayBuffer: async () => {
+            const out = new Uint8Array(Math.min(b, good.length) - a);
+            out.set(good.subarray(a, ++reads > before ? Math.max(a, Math.min(b, cut)) : b));
+            return out.buffer;
+          },
+        }),
+      };
+    };
+    // Reads: head, manifest, end marker, logo, then the photos.
+    const inSecond = 20 + L + second + Math.floor(manifest.photos[1].size / 2);
     const cases = [
       ['wrong embedded type', rebuilt(wrongType)],
       ['undecodable photo', rebuilt(manifest, garbled)],
@@ -247,6 +264,8 @@ test('a file that fails anywhere leaves the open project as it was', async () =>
       ['invalid mark', rebuilt({ ...manifest, photos: manifest.photos.map((p, i) => (i === 2 ? { ...p, marks: [{ ...p.marks[0], color: 'green' }] } : p)) })],
       ['version 1 with a GIF', new File([JSON.stringify(v1gif)], 'x.json')],
       ['not a project', new File(['Hallo Welt'], 'x.txt')],
+      ['cut short while its photos are read', cutWhileRead(inSecond, 4)],
+      ['cut short after its photos were read', cutWhileRead(good.length - 1, 7)],
     ];
     { const m = app; const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
     const before = await pf.snapshot();
@@ -273,6 +292,8 @@ test('a file that fails anywhere leaves the open project as it was', async () =>
     ['invalid mark', 'Keine gültige MerkaloBilder-Projektdatei.', true],
     ['version 1 with a GIF', 'Keine gültige MerkaloBilder-Projektdatei.', true],
     ['not a project', 'Die Datei ist keine lesbare MerkaloBilder-Projektdatei.', true],
+    ['cut short while its photos are read', 'Die Projektdatei lässt sich nicht mehr lesen.', true],
+    ['cut short after its photos were read', 'Die Projektdatei lässt sich nicht mehr lesen.', true],
   ]);
 });
 

@@ -142,7 +142,8 @@ TEST_F(Handover, FilesHandedOverBeforeThePageListensAreDeliveredOnceItDoes) {
     FileHandover early(late.shell());
     early.hand_over({*dir / "eins.png", *dir / "zwei.jpg"});
     late.open_main_window();
-    EXPECT_EQ(state(late)["photos"].size(), 2u);
+    // The page listens only after its first drawn frame, which comes late on a sanitized build.
+    EXPECT_TRUE(late.wait_until([&] { return state(late)["photos"].size() == 2u; }, 60000));
 }
 
 TEST_F(Handover, ReadsAnswerOnlyForAnnouncedFilesInBoundedPieces) {

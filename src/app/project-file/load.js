@@ -10,6 +10,7 @@ import { Notice } from '../shell/notice.js';
 import { replaceProject } from '../project/index.js';
 import { progress } from '../shell/run.js';
 import { openProjectFile } from './reader.js';
+import { GONE } from './format.js';
 
 export const OPENING = 'Projekt öffnen …';
 
@@ -69,14 +70,16 @@ export async function readProject(file, report = progress) {
           }
         };
       },
-      take: (_i, { value: item, error }) => {
-        if (!item) throw error;
+      take: async (_i, { value: item, error }) => {
+        // A photo that fails because the file was cut short while it was read is the file's fault.
+        if (!item) throw (await source.intact()) ? error : new Notice(GONE);
         photos.push(item);
       },
     });
   } finally {
     await endPictureWorkers();
   }
+  if (!(await source.intact())) throw new Notice(GONE);
   return {
     data: {
       project: data.project,

@@ -18,6 +18,8 @@ import {
  * @property {any} data
  * @property {Blob | string | null} logo
  * @property {(i: number) => Promise<Blob>} photo
+ * @property {() => Promise<boolean>} intact whether the file still ends as it did when it was
+ *   opened; a file cut short while it is read can give its missing bytes as zeros
  */
 
 /**
@@ -88,6 +90,14 @@ export async function readContainer(file, head) {
     throw new Notice(GONE);
   }
   if (!startsWith(tail, PROJECT_END)) throw new Notice(INCOMPLETE);
+  const intact = async () => {
+    try {
+      const end = await range(file, size - PROJECT_END.length, size);
+      return end.length === PROJECT_END.length && startsWith(end, PROJECT_END);
+    } catch {
+      return false;
+    }
+  };
 
   const logo = data.logo ? await readPart(file, HEAD_SIZE + length, data.logo.size, data.logo.type) : null;
   return {
@@ -95,6 +105,7 @@ export async function readContainer(file, head) {
     data,
     logo,
     photo: (i) => readPart(file, offsets[i], data.photos[i].size, data.photos[i].type),
+    intact,
   };
 }
 
@@ -129,6 +140,8 @@ export async function readJSON(file) {
       if (sum > MAX_RAW) throw new Notice(INVALID);
       return image;
     },
+    // Read whole at once: nothing of it is read later.
+    intact: async () => true,
   };
 }
 
