@@ -15,6 +15,11 @@ const START_WAIT = 10000;
 /** @type {number | undefined} a limit set for the pools started from now on */
 let limit;
 
+/** Whether the page runs in the program's own window (WebKitGTK), not in a plain browser. */
+function inHost() {
+  return typeof window === 'object' && Boolean(/** @type {any} */ (window).merkaloHost);
+}
+
 /**
  * How many workers a pool starts: one core stays with the interface's thread. Without the host
  * none unless asked for: a browser gives a page only so much memory for image data, and there
@@ -25,11 +30,8 @@ function workerCount() {
   const cores = typeof navigator === 'object' ? navigator.hardwareConcurrency || 1 : 1;
   const wanted = Math.min(MAX_WORKERS, Math.max(1, cores - 1));
   if (limit !== undefined) return Math.min(wanted, limit);
-  const host = typeof window === 'object' && /** @type {any} */ (window).merkaloHost;
-  return host ? wanted : 0;
+  return inHost() ? wanted : 0;
 }
-
-class WorkerLost extends Error {}
 
 /** One worker and the job it is doing. */
 class PoolWorker {
@@ -65,7 +67,7 @@ class PoolWorker {
     this.answer(false);
     const current = this.current;
     this.current = null;
-    current?.reject(new WorkerLost());
+    current?.reject(new Error('worker lost'));
     this.worker.terminate();
   }
 }
@@ -114,7 +116,7 @@ class PicturePool {
       }
     }
     // No worker left: what waits is done here.
-    if (this.size === 0) for (const waiting of this.queue.splice(0)) waiting.reject(new WorkerLost());
+    if (this.size === 0) for (const waiting of this.queue.splice(0)) waiting.reject(new Error('no worker left'));
   }
 
   end() {
@@ -218,7 +220,7 @@ export async function endPictureWorkers() {
  * @returns {Promise<import('../../pdf/report.js').Renderer>}
  */
 export async function reportRenderer() {
-  const reduce = typeof window === 'object' && Boolean(/** @type {any} */ (window).merkaloHost);
+  const reduce = inHost();
   return {
     images: (bytes, marks, levels, turn = 0) => perform({ kind: 'report', bytes, marks: marks ?? [], levels, turn, reduce }),
     atOnce: await jobsAtOnce(),
