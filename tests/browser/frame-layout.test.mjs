@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { openApp, uiDir } from './lib/browser.mjs';
+import { loadPhotos } from './photo-list-fixtures.mjs';
 
 const POLICY =
   "default-src 'none'; font-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; " +
@@ -155,6 +156,48 @@ test('a window at most 700 px wide shows one column in the stated order', async 
     assert.equal(boxes.project.top, boxes.location.top, 'project data in two columns');
     assert.ok(boxes.logo.width > boxes.project.width * 1.8, 'logo across both columns');
     assert.ok(boxes.project.bottom < boxes.workspace.top && boxes.workspace.bottom <= boxes.output.top);
+  } finally {
+    await app.close();
+  }
+});
+
+test('each column fills the window below the top bar and scrolls its own content; one column grows with it', async (t) => {
+  const cases = [
+    { width: 1180, height: 780, columns: 2 },
+    { width: 900, height: 600, columns: 2 },
+    { width: 680, height: 700, columns: 1 },
+  ];
+  const app = await openApp();
+  try {
+    await loadPhotos(app.page, Array.from({ length: 16 }, (_, i) => `Foto ${i + 1}`));
+    for (const c of cases) {
+      await t.test(`${c.width} × ${c.height}`, async () => {
+        await app.page.setViewportSize({ width: c.width, height: c.height });
+        const got = await app.page.evaluate(() => {
+          const el = (sel) => /** @type {HTMLElement} */ (document.querySelector(sel));
+          const box = (sel) => el(sel).getBoundingClientRect();
+          return {
+            top: Math.round(box('.topbar').bottom),
+            side: { top: Math.round(box('.side').top), bottom: Math.round(box('.side').bottom) },
+            workspace: { top: Math.round(box('#workspace').top), bottom: Math.round(box('#workspace').bottom) },
+            listBottom: Math.round(box('#photo-list').bottom),
+            scrolls: el('#workspace').scrollHeight > el('#workspace').clientHeight,
+            sideScrollsToOutput: el('.side').scrollHeight >= el('.output').offsetTop,
+            page: document.documentElement.scrollHeight,
+          };
+        });
+        if (c.columns === 2) {
+          for (const column of [got.side, got.workspace]) assert.deepEqual(column, { top: got.top, bottom: c.height });
+          assert.ok(got.scrolls, 'the workspace scrolls the photos it cannot show');
+          assert.ok(got.sideScrollsToOutput, 'the side panel reaches "PDF-Ausgabe"');
+          assert.equal(got.page, c.height, 'the window itself does not scroll');
+        } else {
+          // The page scrolls: the workspace is as tall as the photos in it.
+          assert.ok(got.workspace.bottom >= got.listBottom, 'the workspace holds all photos');
+          assert.ok(got.page > c.height);
+        }
+      });
+    }
   } finally {
     await app.close();
   }
