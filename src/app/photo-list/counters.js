@@ -6,17 +6,25 @@ function byId(id) {
   return document.getElementById(id);
 }
 
+/**
+ * Writes a text only when it changes: in WebKitGTK a text written anew in both columns at once
+ * lays out the whole window again, which costs a move or a keystroke some 25 ms.
+ * @param {HTMLElement | null} element
+ * @param {string} text
+ */
+function showText(element, text) {
+  if (element && element.textContent !== text) element.textContent = text;
+}
+
 /** Brings the photo count, the empty state, "PDF erstellen" and the page estimate up to date. */
 export function syncCount() {
   const count = state.photos.length;
-  const counter = byId('photo-count');
-  if (counter) counter.textContent = String(count);
+  showText(byId('photo-count'), String(count));
   const empty = byId('empty');
   if (empty) empty.hidden = count > 0;
   const instructions = byId('instructions');
   if (instructions) instructions.hidden = count === 0;
   const create = /** @type {HTMLButtonElement | null} */ (byId('pdf'));
   if (create) create.disabled = count === 0;
-  const estimate = byId('page-estimate');
-  if (estimate) estimate.textContent = pageEstimate(count, state.options.perPage);
+  showText(byId('page-estimate'), pageEstimate(count, state.options.perPage));
 }
