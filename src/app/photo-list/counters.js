@@ -8,7 +8,7 @@ function byId(id) {
 
 /**
  * Writes a text only when it changes: in WebKitGTK a text written anew in both columns at once
- * lays out the whole window again, which costs a move or a keystroke some 25 ms.
+ * lays out the whole window again, which costs a move some 20 ms.
  * @param {HTMLElement | null} element
  * @param {string} text
  */

@@ -83,16 +83,17 @@ export async function readContainer(file, head) {
     at += entry.size;
   }
   if (at + PROJECT_END.length !== size) throw new Notice(INCOMPLETE);
+  const endMarker = () => range(file, size - PROJECT_END.length, size);
   let tail;
   try {
-    tail = await range(file, size - PROJECT_END.length, size);
+    tail = await endMarker();
   } catch {
     throw new Notice(GONE);
   }
   if (!startsWith(tail, PROJECT_END)) throw new Notice(INCOMPLETE);
   const intact = async () => {
     try {
-      const end = await range(file, size - PROJECT_END.length, size);
+      const end = await endMarker();
       return end.length === PROJECT_END.length && startsWith(end, PROJECT_END);
     } catch {
       return false;
