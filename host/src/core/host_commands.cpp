@@ -1,5 +1,6 @@
 #include "core/host_commands.h"
 
+#include "core/chosen_commands.h"
 #include "core/drop_read.h"
 #include "core/recovery_commands.h"
 #include "core/file_read.h"
@@ -12,6 +13,7 @@ void register_host_commands(CommandTable& commands, HostState state, SaveDialog&
     register_drop_read(commands, pool, state.drops);
     register_file_read(commands, pool, state.drops);
     register_save_commands(commands, state.sessions, dialog, pool);
+    register_chosen_commands(commands, state.sessions, state.chosen, pool);
     register_recovery_commands(commands, state.recovery, pool);
     exit.add([&sessions = state.sessions] { sessions.exit_cleanup(); });
     exit.add([&recovery = state.recovery] { recovery.exit_cleanup(); });

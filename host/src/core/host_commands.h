@@ -2,6 +2,7 @@
 // The command table of the host: the one place where every host command is registered,
 // used by the application and by the tests in the web view alike. What the commands keep
 // between calls is the caller's, made once by main (or by the test harness).
+#include "core/chosen_files.h"
 #include "core/command.h"
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
@@ -14,6 +15,7 @@ namespace merkalo {
 struct HostState {
     SaveSessions& sessions;
     DropBatches& drops;
+    ChosenFiles& chosen;
     RecoveryStore& recovery;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the interface may ask of the host: the save, drop, handed-file and recovery commands,
+// What the interface may ask of the host: the save, drop, handed-file, chosen-file and recovery commands,
 // subscribing to a host event of its window and destroying its own window. Everything else is
 // refused by the bridge.
 #include <string>

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/chosen_files.h"
 #include "core/command.h"
 #include "core/drop_batches.h"
 #include "core/save_dialog.h"
@@ -36,8 +37,9 @@ public:
     virtual std::optional<std::string> start() = 0;
     // Runs the main loop until quit() or until the main window is gone; the exit status. The
     // window's page reaches `commands`; what it is told of dropped or handed files is kept in
-    // `drops`. A second start hands itself to the running instance and ends here.
-    virtual int run(int argc, char** argv, const CommandTable& commands, DropBatches& drops,
+    // `drops`, what the user chose in the Open dialog in `chosen`. A second start hands itself to
+    // the running instance and ends here.
+    virtual int run(int argc, char** argv, const CommandTable& commands, DropBatches& drops, ChosenFiles& chosen,
                     LaunchHandlers handlers) = 0;
 
     // Main thread: creates the one window with its web view showing the interface, or raises it.

@@ -18,7 +18,7 @@ std::string recovery_folder(const std::string& data_directory) {
 
 Program::Program(PlatformShell& platform)
     : platform_(platform), recovery_(recovery_folder(platform.data_directory())) {
-    register_host_commands(commands_, {sessions_, drops_, recovery_}, platform_.save_dialog(),
+    register_host_commands(commands_, {sessions_, drops_, chosen_, recovery_}, platform_.save_dialog(),
                            platform_.worker_pool(), exit_handler_);
 }
 
@@ -34,7 +34,7 @@ int Program::run(int argc, char** argv) {
         platform_.show_main_window();
         platform_.hand_over(std::move(paths));
     };
-    int status = platform_.run(argc, argv, commands_, drops_, std::move(handlers));
+    int status = platform_.run(argc, argv, commands_, drops_, chosen_, std::move(handlers));
     exit_handler_.run();
     return status;
 }

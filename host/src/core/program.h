@@ -1,6 +1,7 @@
 #pragma once
 // The program on any platform: what its commands keep between calls, the command table, the
 // start and the exit clean-up, built on the platform's shell.
+#include "core/chosen_files.h"
 #include "core/command.h"
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
@@ -28,6 +29,7 @@ private:
     RecoveryStore recovery_;
     SaveSessions sessions_;
     DropBatches drops_;
+    ChosenFiles chosen_;
     CommandTable commands_;
 };
 

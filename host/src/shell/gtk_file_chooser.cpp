@@ -74,6 +74,14 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
         if (paths.size() == 1) remember_chosen_project(paths[0].get());
         else forget_chosen_project();
     }
+    // Stamped now, as the engine notes each file's state when it takes the choice.
+    if (!paths.empty()) {
+        std::vector<ChosenFile> files;
+        for (const auto& path : paths)
+            if (auto stamp = stamp_of_path(path.get())) files.push_back({path.get(), *stamp});
+        if (files.size() == paths.size())
+            static_cast<ChosenFiles*>(g_object_get_data(G_OBJECT(dialog), "merkalo-chosen"))->add(std::move(files));
+    }
     // The page reads local files only; a choice without any counts as cancelled.
     if (paths.empty()) {
         webkit_file_chooser_request_cancel(request.get());
@@ -85,7 +93,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     }
 }
 
-gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {
+gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer chosen) {
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWindow* parent = gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
     const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
@@ -98,6 +106,7 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
     const Kind* kind = kind_of(request);
     add_filters(chooser, kind);
     if (kind == &kinds[0]) g_object_set_data(G_OBJECT(native), "merkalo-project-chooser", GINT_TO_POINTER(1));
+    g_object_set_data(G_OBJECT(native), "merkalo-chosen", chosen);
     g_signal_connect(native, "response", G_CALLBACK(on_response), g_object_ref(request));
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
     return TRUE;  // answered here; the engine shows no dialog of its own
@@ -105,8 +114,8 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
 
 }  // namespace
 
-void attach_file_chooser(WebKitWebView* view) {
-    g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), nullptr);
+void attach_file_chooser(WebKitWebView* view, ChosenFiles& chosen) {
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), &chosen);
 }
 
 }  // namespace merkalo

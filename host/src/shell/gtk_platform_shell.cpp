@@ -24,12 +24,12 @@ public:
 
     std::optional<std::string> start() override { return start_toolkit(); }
 
-    int run(int argc, char** argv, const CommandTable& commands, DropBatches& drops,
+    int run(int argc, char** argv, const CommandTable& commands, DropBatches& drops, ChosenFiles& chosen,
             LaunchHandlers handlers) override {
         // Kept until the process ends: work still queued on the pool may reach for it.
         app_ = std::make_unique<DesktopApplication>();
-        app_->on_startup([this, &commands, &drops] {
-            shell_ = std::make_unique<Shell>(commands, drops, options_);
+        app_->on_startup([this, &commands, &drops, &chosen] {
+            shell_ = std::make_unique<Shell>(commands, drops, chosen, options_);
             save_dialog_.set_parent([this] { return shell_->main_window(); });
             shell_->on_main_window_gone([this] { quit(); });
             handover_ = std::make_unique<FileHandover>(*shell_);

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/chosen_files.h"
 #include "core/command.h"
 #include "core/drop_batches.h"
 #include "shell/glib_handles.h"
@@ -30,8 +31,9 @@ ShellOptions default_shell_options();
 
 class Shell {
 public:
-    // `drops` keeps what the drop relay and the file handover announce, for the read commands.
-    Shell(const CommandTable& commands, DropBatches& drops, ShellOptions options);
+    // `drops` keeps what the drop relay and the file handover announce, for the read commands;
+    // `chosen` what the user chose in the Open dialog, for saving.
+    Shell(const CommandTable& commands, DropBatches& drops, ChosenFiles& chosen, ShellOptions options);
     ~Shell();
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
@@ -91,6 +93,7 @@ private:
 
     const CommandTable& commands_;
     DropBatches& drops_;
+    ChosenFiles& chosen_;
     GObjectPtr<WebKitWebContext> context_;
     GObjectPtr<WebKitUserContentManager> content_;
     std::vector<std::unique_ptr<Window>> windows_;

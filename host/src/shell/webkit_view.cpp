@@ -113,8 +113,8 @@ ShellOptions default_shell_options() {
     return {user_folder(g_get_user_data_dir()), user_folder(g_get_user_cache_dir())};
 }
 
-Shell::Shell(const CommandTable& commands, DropBatches& drops, ShellOptions options)
-    : commands_(commands), drops_(drops) {
+Shell::Shell(const CommandTable& commands, DropBatches& drops, ChosenFiles& chosen, ShellOptions options)
+    : commands_(commands), drops_(drops), chosen_(chosen) {
     GObjectPtr<WebKitWebsiteDataManager> data(
         options.data_directory.empty()
             ? webkit_website_data_manager_new_ephemeral()
@@ -160,7 +160,7 @@ WebKitWebView* Shell::create_view() {
                                               "user-content-manager", content_.get(), "settings", settings,
                                               nullptr));
     attach_drop_relay(*this, view);
-    attach_file_chooser(view);
+    attach_file_chooser(view, chosen_);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);

@@ -10,7 +10,7 @@ std::optional<std::string> HeadlessShell::start() {
     return std::nullopt;
 }
 
-int HeadlessShell::run(int argc, char** argv, const CommandTable& commands, DropBatches& drops,
+int HeadlessShell::run(int argc, char** argv, const CommandTable& commands, DropBatches& drops, ChosenFiles&,
                        LaunchHandlers handlers) {
     if (!started) throw std::logic_error("run before start");
     main_thread_ = std::this_thread::get_id();

@@ -35,7 +35,7 @@ public:
     SaveDialog& save_dialog() override { return dialog; }
     std::optional<std::string> start() override;
     // Every argument after the program's name is a file handed to this start.
-    int run(int argc, char** argv, const CommandTable& commands, DropBatches& drops,
+    int run(int argc, char** argv, const CommandTable& commands, DropBatches& drops, ChosenFiles& chosen,
             LaunchHandlers handlers) override;
     void show_main_window() override;
     void hand_over(std::vector<std::string> paths) override;

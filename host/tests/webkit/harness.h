@@ -86,6 +86,7 @@ public:
     ExitHandler& exit_handler() { return exit_; }
     RecoveryStore& recovery() { return *recovery_; }
     DropBatches& drops() { return drops_; }
+    ChosenFiles& chosen() { return chosen_; }
 
     // The main window and its web view; nullptr once the window is gone.
     GtkWindow* main_window() const;
@@ -124,6 +125,7 @@ private:
     std::unique_ptr<RecoveryStore> recovery_;
     SaveSessions sessions_;
     DropBatches drops_;
+    ChosenFiles chosen_;
     std::unique_ptr<WorkerPool> pool_;
     CommandTable commands_;
     std::unique_ptr<Shell> shell_;

@@ -11,8 +11,8 @@ export const SAVING = 'Projekt speichern …';
 export async function saveProject() {
   // Invalid project data or a description too large end here, before the save dialog.
   const prepared = prepareProject();
-  const status = await writeTo('merkalobilder', (write) =>
-    writeProject(prepared, write, (/** @type {number} */ i, /** @type {number} */ n) => progress(SAVING, i, n)),
+  const status = await writeTo('merkalobilder', (write, copier) =>
+    writeProject(prepared, write, (/** @type {number} */ i, /** @type {number} */ n) => progress(SAVING, i, n), copier),
   );
   // A started download counts as saved too.
   if (status !== CANCELLED) state.markSaved();

@@ -3,6 +3,7 @@ import { displayBitmap, decodedPicture } from '../../image-meta/index.js';
 import { Notice } from '../shell/notice.js';
 import { measuredImage, safeDimensions } from './image-type.js';
 import { held } from './held.js';
+import { keptFrom } from '../desktop/chosen-files.js';
 
 export const WRONG_EMBEDDED_TYPE = 'Das eingebettete Bild hat ein falsches Dateiformat.';
 export const UNREADABLE = 'Bild beschädigt oder nicht lesbar.';
@@ -16,7 +17,9 @@ export const UNREADABLE = 'Bild beschädigt oder nicht lesbar.';
  */
 async function keep(data, type) {
   if (typeof File !== 'undefined' && data instanceof File) {
-    return held(new Blob([await data.arrayBuffer()], { type }));
+    const kept = await held(new Blob([await data.arrayBuffer()], { type }));
+    keptFrom(data, kept);
+    return kept;
   }
   return data.type === type ? data : data.slice(0, data.size, type);
 }

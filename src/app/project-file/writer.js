@@ -171,14 +171,18 @@ function release(bytes) {
 const READ_AT_ONCE = 32 * MiB;
 /** Runs whose writes may be under way at the same time. */
 const RUNS_WRITING = 2;
+/** Parts the target copies itself that may be under way at the same time: they hold no bytes here. */
+const COPIES_WRITING = 8;
 
 /**
- * @typedef {{ blob: Blob, size: number, name: string, photo: number }} PartToWrite
- * `photo` is the photo's index, -1 for the logo
+ * @typedef {{ blob: Blob, size: number, name: string, photo: number, copied: boolean }} PartToWrite
+ * `photo` is the photo's index, -1 for the logo; a `copied` part's bytes are taken by the target
+ * @typedef {import('../save/index.js').Copier} Copier
  */
 
 /**
- * The parts in file order, gathered into runs of neighbours read at once.
+ * The parts in file order, gathered into runs of neighbours read at once; a copied part is a
+ * run of its own.
  * @param {PartToWrite[]} parts
  */
 function readRuns(parts) {
@@ -187,7 +191,7 @@ function readRuns(parts) {
   let bytes = 0;
   for (const p of parts) {
     const run = runs.at(-1);
-    if (run && bytes + p.size <= READ_AT_ONCE) {
+    if (run && !run[0].copied && !p.copied && bytes + p.size <= READ_AT_ONCE) {
       run.push(p);
       bytes += p.size;
     } else {
@@ -206,6 +210,7 @@ function readRuns(parts) {
  * @returns {Promise<{ parts: Uint8Array[], whole: Uint8Array | null } | Notice>}
  */
 async function startRunRead(run) {
+  if (run[0].copied) return { parts: [], whole: null };
   if (run.length > 1) {
     try {
       const all = await bytesOf(new Blob(run.map((p) => p.blob)));
@@ -232,18 +237,30 @@ async function startRunRead(run) {
  * writes of up to `RUNS_WRITING` runs are under way together, so that reading, sending and writing
  * overlap. The writer holds at most that many runs' bytes and the one being read; their bytes are
  * released once written (a target that keeps a block after its write has settled must copy it,
- * as it must for any block).
+ * as it must for any block). Parts the `copier` copies itself are not read here.
  * @param {PreparedProject} prepared
  * @param {(bytes: Uint8Array) => Promise<void> | void} write
  * @param {(step?: number, total?: number) => void} [progress]
+ * @param {Copier | null} [copier]
  */
-export async function writeProject(prepared, write, progress = () => {}) {
+export async function writeProject(prepared, write, progress = () => {}, copier = null) {
   const { manifest } = prepared;
   const n = prepared.photos.length;
+  /** @param {Blob} blob @param {number} size */
+  const copied = (blob, size) => copier !== null && blob.size === size && copier.copies(blob);
   /** @type {PartToWrite[]} */
-  const parts = prepared.photos.map((blob, i) => ({ blob, size: manifest.photos[i].size, name: `Foto ${i + 1}`, photo: i }));
-  if (prepared.logo) parts.unshift({ blob: prepared.logo, size: manifest.logo.size, name: '', photo: -1 });
+  const parts = prepared.photos.map((blob, i) => {
+    const size = manifest.photos[i].size;
+    return { blob, size, name: `Foto ${i + 1}`, photo: i, copied: copied(blob, size) };
+  });
+  if (prepared.logo) parts.unshift({ blob: prepared.logo, size: manifest.logo.size, name: '', photo: -1, copied: false });
   const runs = readRuns(parts);
+  /** @param {PartToWrite} p */
+  const readPart = async (p) => {
+    const bytes = await startRead(p.blob, p.size, p.name);
+    if (bytes instanceof Notice) throw bytes;
+    return bytes;
+  };
 
   let next = runs.length ? startRunRead(runs[0]) : null;
   await write(prepared.head);
@@ -265,11 +282,15 @@ export async function writeProject(prepared, write, progress = () => {}) {
       progress(p.photo, n);
       await null;
     }
-    const done = Promise.all(got.whole ? [write(got.whole)] : got.parts.map((bytes) => write(bytes)));
+    const run = runs[r];
+    const copy = run[0].copied;
+    const done = copy
+      ? /** @type {Copier} */ (copier).copy(run[0].blob, () => readPart(run[0]))
+      : Promise.all(got.whole ? [write(got.whole)] : got.parts.map((bytes) => write(bytes)));
     // Awaited below; a failure before then is not unhandled.
     done.catch(() => {});
     writing.push({ done, bytes: got.parts });
-    if (writing.length >= RUNS_WRITING) await written();
+    while (writing.length >= (copy ? COPIES_WRITING : RUNS_WRITING)) await written();
   }
   while (writing.length) await written();
   // A copy, so that no target can change the constant.

@@ -24,15 +24,22 @@ export async function openTarget(kind) {
 }
 
 /**
+ * @typedef {{ copies: (blob: Blob) => boolean, copy: (blob: Blob, read: () => Promise<Uint8Array>) => Promise<void> }} Copier
+ * what a target copies itself
+ */
+
+/**
  * @param {SaveKind} kind
- * @param {(write: (bytes: Bytes) => Promise<void>) => Promise<unknown>} produce
+ * @param {(write: (bytes: Bytes) => Promise<void>, copier: Copier | null) => Promise<unknown>} produce
  * @returns {Promise<string>} the status text
  */
 export async function writeTo(kind, produce) {
   const target = await openTarget(kind);
   if (!target) return CANCELLED;
+  const { copies, copy } = target;
+  const copier = copies && copy ? { copies, copy } : null;
   try {
-    await produce((bytes) => target.write(bytes));
+    await produce((bytes) => target.write(bytes), copier);
   } catch (error) {
     await target.abort();
     throw error;

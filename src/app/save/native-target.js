@@ -1,7 +1,9 @@
 // The target inside the host: blocks of up to `CHUNK` bytes streamed to the host's save session;
 // small blocks are gathered in one buffer, large ones sent without a copy. Each block is sent
-// with its place in the file, so that several can be on their way at once.
+// with its place in the file, so that several can be on their way at once. Bytes of a file the
+// user chose in the host's Open dialog are copied by the host from that file.
 import { Notice, hostNotice } from '../shell/notice.js';
+import { sourceOf } from '../desktop/chosen-files.js';
 import { CHUNK } from './chunk.js';
 import { asBytes } from './save-target.js';
 
@@ -62,16 +64,17 @@ export async function openNativeTarget(host, kind) {
   let lane = Promise.resolve();
 
   /**
-   * Sends a view at the next place in the file once fewer than IN_FLIGHT are outstanding.
+   * Gives the next `size` bytes of the file to `call` once fewer than IN_FLIGHT are outstanding.
    * Wrapped, so that awaiting the launch does not wait for the answer.
-   * @param {Uint8Array} view
+   * @param {number} size
+   * @param {(at: number) => Promise<unknown>} call
    */
-  async function launch(view) {
+  async function launch(size, call) {
     while (flying.size >= IN_FLIGHT) await Promise.race(flying);
     if (failure) throw failure;
     const at = offset;
-    offset += view.length;
-    const answer = send(host, 'save_chunk', view, at);
+    offset += size;
+    const answer = call(at);
     /** @type {Promise<void>} */
     const settled = answer.then(ignore, (error) => {
       failure ??= error;
@@ -84,7 +87,7 @@ export async function openNativeTarget(host, kind) {
     if (used === 0) return;
     const view = buffer.subarray(0, used);
     used = 0;
-    const { answer } = await launch(view);
+    const { answer } = await launchBytes(view);
     bufferFree = answer.then(ignore, ignore);
   }
 
@@ -109,8 +112,49 @@ export async function openNativeTarget(host, kind) {
     }
     // Large blocks (a photo) go out as they are, in slices, never copied into the buffer.
     const answers = [];
-    for (let at = 0; at < n; at += CHUNK) answers.push((await launch(bytes.subarray(at, Math.min(at + CHUNK, n)))).answer);
+    for (let at = 0; at < n; at += CHUNK) answers.push((await launchBytes(bytes.subarray(at, Math.min(at + CHUNK, n)))).answer);
     return { done: Promise.all(answers) };
+  }
+
+  /** @param {Uint8Array} view */
+  function launchBytes(view) {
+    return launch(view.length, (at) => send(host, 'save_chunk', view, at));
+  }
+
+  /**
+   * The host copies a chosen file's bytes to `at`. When the file is no longer as it was chosen,
+   * nothing is written there and the page's own bytes take the place; when those cannot be read
+   * either, the host's session is ended, so that the blocks waiting behind this place are answered.
+   * @param {import('../desktop/chosen-files.js').ChosenSource} source
+   * @param {number} size
+   * @param {number} at
+   * @param {() => Promise<Uint8Array>} read
+   */
+  async function copyTo(source, size, at, read) {
+    const copied = await send(host, 'save_copy', { ...source, length: size, at });
+    if (copied === true) return;
+    try {
+      if (copied !== false) throw new Notice(HOST_REFUSED);
+      const bytes = await read();
+      if (bytes.length !== size) throw new Notice(HOST_REFUSED);
+      for (let k = 0; k < size; k += CHUNK) await send(host, 'save_chunk', bytes.subarray(k, Math.min(k + CHUNK, size)), at + k);
+    } catch (error) {
+      failure ??= error;
+      await host.invoke('save_abort', {}).catch(ignore);
+      throw error;
+    }
+  }
+
+  /**
+   * @param {Blob} blob
+   * @param {() => Promise<Uint8Array>} read
+   * @returns {Promise<{ done: Promise<unknown> }>}
+   */
+  async function placeCopy(blob, read) {
+    await flush();
+    const source = /** @type {import('../desktop/chosen-files.js').ChosenSource} */ (sourceOf(blob));
+    const { answer } = await launch(blob.size, (at) => copyTo(source, blob.size, at, read));
+    return { done: answer };
   }
 
   /** Every block sent so far answered; the first refusal, if any, is thrown. */
@@ -122,6 +166,12 @@ export async function openNativeTarget(host, kind) {
   return {
     async write(block) {
       const placed = lane.then(() => place(asBytes(block)));
+      lane = placed.then(ignore, ignore);
+      await (await placed).done;
+    },
+    copies: (blob) => sourceOf(blob) !== null && blob.size > 0,
+    async copy(blob, read) {
+      const placed = lane.then(() => placeCopy(blob, read));
       lane = placed.then(ignore, ignore);
       await (await placed).done;
     },

@@ -1,0 +1,132 @@
+// Photos chosen in the Open dialog are copied by the host from their files when the project is
+// saved; a file changed or gone since it was chosen gives the page's own bytes in its place, so
+// that the saved project always holds what was taken in.
+#include <gtest/gtest.h>
+#include <glib.h>
+
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "../unit/save_test_support.h"
+#include "harness.h"
+#include "open_dialog.h"
+
+namespace merkalo {
+namespace {
+
+using nlohmann::json;
+using test::Harness;
+using test::OpenDialog;
+
+void make_jpeg(const std::string& path, const char* colour) {
+    const gchar* argv[] = {"/usr/bin/convert", "-size", "64x48", colour, "-quality", "90", path.c_str(), nullptr};
+    gint status = 0;
+    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                             nullptr, &status, nullptr) &&
+                g_spawn_check_wait_status(status, nullptr))
+        << path;
+}
+
+json wait_in_page(Harness& h, const std::string& condition) {
+    return h.eval(R"JS(
+      const app = await import('./app.js');
+      const busy = document.getElementById('busy');
+      const value = () => ()JS" + condition + R"JS();
+      while (!value() || app.running || busy.open) await new Promise((r) => setTimeout(r, 50));
+      return value();
+    )JS");
+}
+
+// The answers of the host's save_copy calls, noted on their way to the page.
+class CopyAnswers {
+public:
+    explicit CopyAnswers(Harness& h) {
+        CommandSpec original = *h.commands().find("save_copy");
+        h.commands().add("save_copy", {original.max_body, [this, original](CommandCall call, ReplyFn reply) {
+                              original.run(std::move(call), [this, reply](CommandReply r) {
+                                  {
+                                      std::lock_guard lock(mutex_);
+                                      answers_.push_back(r.kind == CommandReply::Kind::Json ? r.json : json(r.text));
+                                  }
+                                  reply(std::move(r));
+                              });
+                          }});
+    }
+    json take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(answers_, json::array());
+    }
+
+private:
+    std::mutex mutex_;
+    json answers_ = json::array();
+};
+
+// "Speichern" to `target`.
+void save(Harness& h, const std::string& target) {
+    h.dialog().answer_path(target);
+    h.eval(R"JS(
+      document.getElementById('notification').hidden = true;
+      document.getElementById('save').click();
+    )JS");
+    EXPECT_EQ(wait_in_page(h, "!document.getElementById('notification').hidden && "
+                              "document.getElementById('notification-text').textContent"),
+              "Datei gespeichert.");
+}
+
+// The project file the page writes from the bytes it keeps, as a binary string.
+std::string kept_project(Harness& h) {
+    return h.eval(R"JS(
+      const app = await import('./app.js');
+      const writes = [];
+      await app.writeProject(app.prepareProject(), async (bytes) => { writes.push(bytes.slice()); });
+      let text = '';
+      for (const w of writes) for (const b of w) text += String.fromCharCode(b);
+      return btoa(text);
+    )JS").get<std::string>();
+}
+
+std::string base64(const std::string& bytes) {
+    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+    std::string text(encoded);
+    g_free(encoded);
+    return text;
+}
+
+TEST(SaveCopy, ChosenPhotosAreCopiedByTheHostAndChangedOnesComeFromThePage) {
+    test::ScratchFolder dir;
+    const std::vector<std::string> photos = {dir / "a.jpg", dir / "b.jpg", dir / "c.jpg"};
+    make_jpeg(photos[0], "xc:#336699");
+    make_jpeg(photos[1], "xc:#993366");
+    make_jpeg(photos[2], "xc:#669933");
+    Harness h;
+    {
+        OpenDialog dialog(photos);
+        h.eval("document.getElementById('add').click();");
+        ASSERT_TRUE(h.wait_until([&] { return dialog.done(); }));
+        ASSERT_EQ(wait_in_page(h, "app.state.photos.length === 3"), true);
+    }
+    const std::string kept = kept_project(h);
+    CopyAnswers copies(h);
+
+    // As chosen: all three come from their files.
+    save(h, dir / "eins.merkalobilder");
+    EXPECT_EQ(copies.take(), json::parse("[true, true, true]"));
+    EXPECT_EQ(base64(test::read_file(dir / "eins.merkalobilder")), kept);
+
+    // One changed in place with its size kept, one gone: the project keeps what was taken in.
+    std::string changed = test::read_file(photos[1]);
+    changed[changed.size() / 2] ^= 0x5a;
+    g_usleep(20'000);  // past the file system's clock step
+    test::write_file(photos[1], changed);
+    ASSERT_EQ(std::remove(photos[2].c_str()), 0);
+    save(h, dir / "zwei.merkalobilder");
+    EXPECT_EQ(copies.take(), json::parse("[true, false, false]"));
+    EXPECT_EQ(base64(test::read_file(dir / "zwei.merkalobilder")), kept);
+}
+
+}  // namespace
+}  // namespace merkalo

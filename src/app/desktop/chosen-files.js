@@ -1,0 +1,54 @@
+// Photos chosen in the host's Open dialog: the host keeps each file with what it was when chosen,
+// so that saving can have the host copy a photo's bytes from its file instead of sending them
+// through the page. The link is made only where the host's choice is exactly the picker's files.
+
+/** @typedef {{ choice: number, index: number, offset: number }} ChosenSource */
+
+/** @type {WeakMap<Blob, ChosenSource>} */
+const sources = new WeakMap();
+
+function host() {
+  return /** @type {any} */ (globalThis).merkaloHost;
+}
+
+/**
+ * Links the picker's files to the host's newest choice; the files themselves are given back.
+ * Without the host, or when the choice is not these files, nothing is linked.
+ * @template {File} T
+ * @param {T[]} files
+ * @returns {Promise<T[]>}
+ */
+export async function linkChosen(files) {
+  if (!host()) return files;
+  let newest;
+  try {
+    newest = await host().invoke('chosen_files', {});
+  } catch {
+    return files;
+  }
+  if (!Array.isArray(newest) || newest.length !== 2 || !Array.isArray(newest[1])) return files;
+  const [choice, listed] = newest;
+  const same = listed.length === files.length && files.every((file, i) =>
+    Array.isArray(listed[i]) && listed[i][0] === file.name && listed[i][1] === file.size);
+  if (same) files.forEach((file, index) => sources.set(file, { choice, index, offset: 0 }));
+  return files;
+}
+
+/**
+ * The bytes kept from a linked file are that file's bytes: the link passes on to them.
+ * @param {Blob} from
+ * @param {Blob} kept
+ */
+export function keptFrom(from, kept) {
+  const source = sources.get(from);
+  if (source && kept.size === from.size) sources.set(kept, source);
+}
+
+/**
+ * Where the host can copy these bytes from; null when it cannot.
+ * @param {Blob} blob
+ * @returns {ChosenSource | null}
+ */
+export function sourceOf(blob) {
+  return sources.get(blob) ?? null;
+}
