@@ -1,10 +1,11 @@
-// Photos chosen in the Open dialog are copied by the host from their files when the project is
-// saved; a file changed or gone since it was chosen gives the page's own bytes in its place, so
-// that the saved project always holds what was taken in.
+// Photos chosen in the Open dialog, and those of a project opened there, are copied by the host
+// from their files when the project is saved; a file changed or gone since it was chosen gives
+// the page's own bytes in its place, so that the saved project always holds what was taken in.
 #include <gtest/gtest.h>
 #include <glib.h>
 
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <utility>
 #include <string>
@@ -40,16 +41,18 @@ json wait_in_page(Harness& h, const std::string& condition) {
     )JS");
 }
 
-// The answers of the host's save_copy calls, noted on their way to the page.
+// The answers of the host's save_copy calls in the order of their places in the file, noted on
+// their way to the page (they arrive in any order).
 class CopyAnswers {
 public:
     explicit CopyAnswers(Harness& h) {
         CommandSpec original = *h.commands().find("save_copy");
         h.commands().add("save_copy", {original.max_body, [this, original](CommandCall call, ReplyFn reply) {
-                              original.run(std::move(call), [this, reply](CommandReply r) {
+                              const auto at = json::parse(call.body.begin(), call.body.end()).at("at").get<std::uint64_t>();
+                              original.run(std::move(call), [this, reply, at](CommandReply r) {
                                   {
                                       std::lock_guard lock(mutex_);
-                                      answers_.push_back(r.kind == CommandReply::Kind::Json ? r.json : json(r.text));
+                                      answers_[at] = r.kind == CommandReply::Kind::Json ? r.json : json(r.text);
                                   }
                                   reply(std::move(r));
                               });
@@ -57,12 +60,15 @@ public:
     }
     json take() {
         std::lock_guard lock(mutex_);
-        return std::exchange(answers_, json::array());
+        json in_order = json::array();
+        for (auto& [at, answer] : answers_) in_order.push_back(answer);
+        answers_.clear();
+        return in_order;
     }
 
 private:
     std::mutex mutex_;
-    json answers_ = json::array();
+    std::map<std::uint64_t, json> answers_;
 };
 
 // "Speichern" to `target`.
@@ -96,19 +102,21 @@ std::string base64(const std::string& bytes) {
     return text;
 }
 
+// Three photos taken in through "Fotos hinzufügen".
+void take_in(Harness& h, const std::vector<std::string>& photos) {
+    const char* colours[] = {"xc:#336699", "xc:#993366", "xc:#669933"};
+    for (size_t i = 0; i < photos.size(); ++i) make_jpeg(photos[i], colours[i % 3]);
+    OpenDialog dialog(photos);
+    h.eval("document.getElementById('add').click();");
+    ASSERT_TRUE(h.wait_until([&] { return dialog.done(); }));
+    ASSERT_EQ(wait_in_page(h, "app.state.photos.length === " + std::to_string(photos.size())), true);
+}
+
 TEST(SaveCopy, ChosenPhotosAreCopiedByTheHostAndChangedOnesComeFromThePage) {
     test::ScratchFolder dir;
     const std::vector<std::string> photos = {dir / "a.jpg", dir / "b.jpg", dir / "c.jpg"};
-    make_jpeg(photos[0], "xc:#336699");
-    make_jpeg(photos[1], "xc:#993366");
-    make_jpeg(photos[2], "xc:#669933");
     Harness h;
-    {
-        OpenDialog dialog(photos);
-        h.eval("document.getElementById('add').click();");
-        ASSERT_TRUE(h.wait_until([&] { return dialog.done(); }));
-        ASSERT_EQ(wait_in_page(h, "app.state.photos.length === 3"), true);
-    }
+    take_in(h, photos);
     const std::string kept = kept_project(h);
     CopyAnswers copies(h);
 
@@ -126,6 +134,37 @@ TEST(SaveCopy, ChosenPhotosAreCopiedByTheHostAndChangedOnesComeFromThePage) {
     save(h, dir / "zwei.merkalobilder");
     EXPECT_EQ(copies.take(), json::parse("[true, false, false]"));
     EXPECT_EQ(base64(test::read_file(dir / "zwei.merkalobilder")), kept);
+}
+
+TEST(SaveCopy, AnOpenedProjectsPhotosAreCopiedFromItUntilItIsReplaced) {
+    test::ScratchFolder dir;
+    test::ScratchFolder photo_dir;
+    Harness h;
+    take_in(h, {photo_dir / "a.jpg", photo_dir / "b.jpg", photo_dir / "c.jpg"});
+    const std::string project = dir / "Befund.merkalobilder";
+    save(h, project);
+    h.eval("document.getElementById('new').click();");
+    ASSERT_EQ(wait_in_page(h, "app.state.photos.length === 0"), true);
+    {
+        OpenDialog dialog({project});
+        h.eval("document.getElementById('open').click();");
+        ASSERT_TRUE(h.wait_until([&] { return dialog.done(); }));
+        ASSERT_EQ(wait_in_page(h, "app.state.photos.length === 3"), true);
+    }
+    const std::string kept = kept_project(h);
+    CopyAnswers copies(h);
+
+    save(h, dir / "Kopie.merkalobilder");
+    EXPECT_EQ(copies.take(), json::parse("[true, true, true]"));
+    EXPECT_EQ(base64(test::read_file(dir / "Kopie.merkalobilder")), kept);
+    // Saved over itself: copied from the file being replaced; afterwards the name holds a new
+    // file, so the next save takes the page's bytes.
+    save(h, project);
+    EXPECT_EQ(copies.take(), json::parse("[true, true, true]"));
+    EXPECT_EQ(base64(test::read_file(project)), kept);
+    save(h, project);
+    EXPECT_EQ(copies.take(), json::parse("[false, false, false]"));
+    EXPECT_EQ(base64(test::read_file(project)), kept);
 }
 
 }  // namespace

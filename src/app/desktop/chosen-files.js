@@ -1,6 +1,7 @@
-// Photos chosen in the host's Open dialog: the host keeps each file with what it was when chosen,
-// so that saving can have the host copy a photo's bytes from its file instead of sending them
-// through the page. The link is made only where the host's choice is exactly the picker's files.
+// Files chosen in the host's Open dialog (photos, a project): the host keeps each file with what
+// it was when chosen, so that saving can have the host copy a photo's bytes from its file instead
+// of sending them through the page. The link is made only where the host's choice is exactly the
+// picker's files.
 
 /** @typedef {{ choice: number, index: number, offset: number }} ChosenSource */
 
@@ -35,13 +36,15 @@ export async function linkChosen(files) {
 }
 
 /**
- * The bytes kept from a linked file are that file's bytes: the link passes on to them.
+ * Bytes kept from a linked file, read from `at` on, are that file's bytes there: the link passes
+ * on to them.
  * @param {Blob} from
  * @param {Blob} kept
+ * @param {number} [at]
  */
-export function keptFrom(from, kept) {
+export function keptFrom(from, kept, at = 0) {
   const source = sources.get(from);
-  if (source && kept.size === from.size) sources.set(kept, source);
+  if (source && at + kept.size <= from.size) sources.set(kept, { ...source, offset: source.offset + at });
 }
 
 /**

@@ -5,6 +5,7 @@ import { bindPicker } from '../intake/picker.js';
 import { run } from '../shell/run.js';
 import { askToReplace } from './ask-to-replace.js';
 import { noteChosenOpened } from '../desktop/recent-open.js';
+import { linkChosen } from '../desktop/chosen-files.js';
 
 /**
  * Opens `file` unless the user keeps the unsaved project; true when it was opened.
@@ -21,6 +22,7 @@ export function bindOpen() {
   // The picker offers one file only; bindPicker resets it so the same file counts again.
   picker.multiple = false;
   bindPicker(picker, async (files) => {
+    await linkChosen(files);
     if (await openProject(files[0])) await noteChosenOpened();
   });
   document.getElementById('open')?.addEventListener('click', () => picker.click());

@@ -4,6 +4,7 @@
 import { unpack } from '../project-data/data-url.js';
 import { MAX_PICTURE, MAX_RAW } from '../project/limits.js';
 import { Notice } from '../shell/notice.js';
+import { keptFrom } from '../desktop/chosen-files.js';
 import { validateProject, WRITTEN } from './validate.js';
 import {
   PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, MAX_JSON, startsWith,
@@ -47,7 +48,9 @@ async function readPart(file, at, size, type) {
     throw new Notice(GONE);
   }
   if (bytes.length !== size) throw new Notice(GONE);
-  return new Blob([bytes], { type });
+  const part = new Blob([bytes], { type });
+  keptFrom(file, part, at);
+  return part;
 }
 
 /**
