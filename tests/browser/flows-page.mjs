@@ -103,11 +103,12 @@ export async function command(page, id) {
   await idle(page);
 }
 
-/** The stand-in host's calls (commands only) and the bytes it received, joined. */
+/** The stand-in host's calls (commands only, but for `chosen_files`) and the bytes it received, joined. */
 export async function hostLog(page) {
   const log = await page.evaluate(() => {
     const w = /** @type {any} */ (window);
-    const calls = w.hostCalls.map((/** @type {any} */ c) => c.command);
+    // The pickers and a finished save ask for the host's newest choice: not part of a save.
+    const calls = w.hostCalls.map((/** @type {any} */ c) => c.command).filter((/** @type {string} */ c) => c !== 'chosen_files');
     const size = w.hostBytes.reduce((n, b) => n + b.length, 0);
     const all = new Uint8Array(size);
     let at = 0;

@@ -16,6 +16,8 @@ void register_chosen_commands(CommandTable& table, SaveSessions& sessions, Chose
     SaveSessions* s = &sessions;
     ChosenFiles* c = &chosen;
     WorkerPool* p = &pool;
+    // A saved project holds the page's photos: the next save can copy them from it.
+    sessions.keep_saved_projects([c](ChosenFile saved) { c->add({std::move(saved)}); });
 
     table.add("chosen_files", {1 << 10, [c](CommandCall call, ReplyFn reply) {
                   if (!call.from_main_window) return reply(CommandReply::error(std::string(texts::main_window_only)));

@@ -49,7 +49,7 @@ std::uint32_t ChosenFiles::add(std::vector<ChosenFile> files) {
     if (next_ == 0) next_ = 1;
     files_ += files.size();
     choices_.push_back({number, std::move(files)});
-    while (files_ > kept_files && choices_.size() > 1) {
+    while (files_ > kept_ && choices_.size() > 1) {
         files_ -= choices_.front().files.size();
         choices_.pop_front();
     }

@@ -38,9 +38,9 @@ struct ChosenFile {
 
 class ChosenFiles {
 public:
-    // Files kept over all choices; the oldest choices are forgotten beyond it, and their photos
-    // are then saved through the page as before.
-    static constexpr std::size_t kept_files = 100'000;
+    // `kept` files are kept over all choices; the oldest choices are forgotten beyond it, and
+    // their photos are then saved through the page.
+    explicit ChosenFiles(std::size_t kept = 100'000) : kept_(kept) {}
 
     // Keeps one choice, in the dialog's order, and answers its number (1, 2, ...).
     std::uint32_t add(std::vector<ChosenFile> files);
@@ -54,6 +54,7 @@ private:
         std::uint32_t number;
         std::vector<ChosenFile> files;
     };
+    const std::size_t kept_;
     mutable std::mutex mutex_;
     std::uint32_t next_ = 1;
     std::uint32_t asked_ = 0;  // the newest number the page has asked for

@@ -183,6 +183,9 @@ CommandReply SaveSessions::finish() {
     if (!save_end_ok(s.kind, tail, s.written)) return fail(kBadFile);  // dropping `taken` deletes the file
     if (auto message = s.temp.commit(s.target)) return fail(*message);
     note_recent_file(s.target, mime_type_of(s.kind));
+    // Stamped at once: from now on only a change by someone else moves the stamp.
+    if (s.kind == SaveKind::Merkalobilder && keep_saved_)
+        if (auto stamp = stamp_of_path(s.target); stamp && stamp->size == s.written) keep_saved_({s.target, *stamp});
     return CommandReply::value(nullptr);
 }
 

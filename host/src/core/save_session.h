@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "core/chosen_files.h"
 #include "core/command.h"
 #include "core/save_dialog.h"
 #include "core/save_kind.h"
@@ -61,6 +62,9 @@ public:
     // A block over the limit whose bytes were never kept, or one whose offset is no number.
     CommandReply refuse_oversized_block();
     CommandReply finish();
+    // Called with each project file once it is saved, on the thread that finished it; set before
+    // the first save.
+    void keep_saved_projects(std::function<void(ChosenFile)> keep) { keep_saved_ = std::move(keep); }
     CommandReply abort();
     // The application is exiting: discard any open session; no session is stored afterwards.
     void exit_cleanup();
@@ -78,6 +82,7 @@ private:
 
     std::optional<SaveSession> slot_;
     bool exited_ = false;
+    std::function<void(ChosenFile)> keep_saved_;
 };
 
 }  // namespace merkalo

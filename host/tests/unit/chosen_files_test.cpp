@@ -48,15 +48,16 @@ TEST(ChosenFiles, TheNewestChoiceIsToldOnceWithNamesAndSizes) {
 }
 
 TEST(ChosenFiles, OldChoicesAreForgottenBeyondTheKeptFiles) {
-    ChosenFiles files;
-    std::vector<ChosenFile> many(ChosenFiles::kept_files / 2 + 1, ChosenFile{"/f", {}});
-    std::uint32_t first = files.add(many);
-    std::uint32_t second = files.add(many);
+    ChosenFiles files(4);
+    const std::vector<ChosenFile> three(3, ChosenFile{"/f", {}});
+    std::uint32_t first = files.add(three);
+    std::uint32_t second = files.add(three);
     EXPECT_EQ(files.find(first, 0), std::nullopt);
-    EXPECT_EQ(files.find(second, 0)->path, "/f");
+    EXPECT_EQ(files.find(second, 2)->path, "/f");
     // One choice over the limit is kept: it is the one the page asks for.
-    std::uint32_t big = files.add(std::vector<ChosenFile>(ChosenFiles::kept_files + 1, ChosenFile{"/g", {}}));
-    EXPECT_EQ(files.find(big, ChosenFiles::kept_files)->path, "/g");
+    std::uint32_t big = files.add(std::vector<ChosenFile>(5, ChosenFile{"/g", {}}));
+    EXPECT_EQ(files.find(second, 0), std::nullopt);
+    EXPECT_EQ(files.find(big, 4)->path, "/g");
 }
 
 TEST(ReadUnchanged, ReadsOnlyWhileTheFileIsAsChosen) {

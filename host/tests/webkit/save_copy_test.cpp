@@ -120,23 +120,23 @@ TEST(SaveCopy, ChosenPhotosAreCopiedByTheHostAndChangedOnesComeFromThePage) {
     const std::string kept = kept_project(h);
     CopyAnswers copies(h);
 
-    // As chosen: all three come from their files.
-    save(h, dir / "eins.merkalobilder");
-    EXPECT_EQ(copies.take(), json::parse("[true, true, true]"));
-    EXPECT_EQ(base64(test::read_file(dir / "eins.merkalobilder")), kept);
-
     // One changed in place with its size kept, one gone: the project keeps what was taken in.
     std::string changed = test::read_file(photos[1]);
     changed[changed.size() / 2] ^= 0x5a;
     g_usleep(20'000);  // past the file system's clock step
     test::write_file(photos[1], changed);
     ASSERT_EQ(std::remove(photos[2].c_str()), 0);
-    save(h, dir / "zwei.merkalobilder");
+    save(h, dir / "eins.merkalobilder");
     EXPECT_EQ(copies.take(), json::parse("[true, false, false]"));
+    EXPECT_EQ(base64(test::read_file(dir / "eins.merkalobilder")), kept);
+
+    // From then on the photos come from the file saved.
+    save(h, dir / "zwei.merkalobilder");
+    EXPECT_EQ(copies.take(), json::parse("[true, true, true]"));
     EXPECT_EQ(base64(test::read_file(dir / "zwei.merkalobilder")), kept);
 }
 
-TEST(SaveCopy, AnOpenedProjectsPhotosAreCopiedFromItUntilItIsReplaced) {
+TEST(SaveCopy, AnOpenedProjectsPhotosAreCopiedFromItAndThenFromTheFileSaved) {
     test::ScratchFolder dir;
     test::ScratchFolder photo_dir;
     Harness h;
@@ -157,14 +157,20 @@ TEST(SaveCopy, AnOpenedProjectsPhotosAreCopiedFromItUntilItIsReplaced) {
     save(h, dir / "Kopie.merkalobilder");
     EXPECT_EQ(copies.take(), json::parse("[true, true, true]"));
     EXPECT_EQ(base64(test::read_file(dir / "Kopie.merkalobilder")), kept);
-    // Saved over itself: copied from the file being replaced; afterwards the name holds a new
-    // file, so the next save takes the page's bytes.
-    save(h, project);
-    EXPECT_EQ(copies.take(), json::parse("[true, true, true]"));
-    EXPECT_EQ(base64(test::read_file(project)), kept);
-    save(h, project);
+    // Saved over itself: copied from the file being replaced, then from the file saved.
+    for (int round = 0; round < 2; ++round) {
+        save(h, project);
+        EXPECT_EQ(copies.take(), json::parse("[true, true, true]")) << round;
+        EXPECT_EQ(base64(test::read_file(project)), kept) << round;
+    }
+    // The saved file changed by another program: the page's bytes again.
+    std::string changed = test::read_file(project);
+    changed[changed.size() - 100] ^= 0x5a;
+    g_usleep(20'000);
+    test::write_file(project, changed);
+    save(h, dir / "Kopie.merkalobilder");
     EXPECT_EQ(copies.take(), json::parse("[false, false, false]"));
-    EXPECT_EQ(base64(test::read_file(project)), kept);
+    EXPECT_EQ(base64(test::read_file(dir / "Kopie.merkalobilder")), kept);
 }
 
 }  // namespace

@@ -13,6 +13,37 @@ function host() {
 }
 
 /**
+ * The host's newest choice not asked for yet: its number and each file's name and size.
+ * @returns {Promise<[number, any[]] | null>}
+ */
+async function newestChoice() {
+  if (!host()) return null;
+  let newest;
+  try {
+    newest = await host().invoke('chosen_files', {});
+  } catch {
+    return null;
+  }
+  return Array.isArray(newest) && newest.length === 2 && Array.isArray(newest[1]) ? /** @type {[number, any[]]} */ (newest) : null;
+}
+
+/**
+ * After a project was saved: the host keeps the saved file as its newest choice, and each
+ * photo's bytes lie in it at its place, so the photos are linked to it. The file they were
+ * linked to before may be the one the save has just replaced.
+ * @param {Blob[]} photos
+ * @param {number[]} places where each photo's bytes begin in the file
+ * @param {number} size the file's size
+ */
+export async function linkSaved(photos, places, size) {
+  const newest = await newestChoice();
+  if (!newest) return;
+  const [choice, listed] = newest;
+  if (listed.length !== 1 || !Array.isArray(listed[0]) || listed[0][1] !== size) return;
+  photos.forEach((blob, i) => sources.set(blob, { choice, index: 0, offset: places[i] }));
+}
+
+/**
  * Links the picker's files to the host's newest choice; the files themselves are given back.
  * Without the host, or when the choice is not these files, nothing is linked.
  * @template {File} T
@@ -20,14 +51,8 @@ function host() {
  * @returns {Promise<T[]>}
  */
 export async function linkChosen(files) {
-  if (!host()) return files;
-  let newest;
-  try {
-    newest = await host().invoke('chosen_files', {});
-  } catch {
-    return files;
-  }
-  if (!Array.isArray(newest) || newest.length !== 2 || !Array.isArray(newest[1])) return files;
+  const newest = await newestChoice();
+  if (!newest) return files;
   const [choice, listed] = newest;
   const same = listed.length === files.length && files.every((file, i) =>
     Array.isArray(listed[i]) && listed[i][0] === file.name && listed[i][1] === file.size);

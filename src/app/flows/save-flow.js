@@ -1,9 +1,10 @@
 // "Speichern": the whole project as a project file, through a save target.
-import { prepareProject, writeProject } from '../project-file/index.js';
+import { prepareProject, writeProject, placesOf } from '../project-file/index.js';
 import { state } from '../project/index.js';
 import { run, progress } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
-import { writeTo, CANCELLED } from '../save/index.js';
+import { writeTo, CANCELLED, SAVED } from '../save/index.js';
+import { linkSaved } from '../desktop/chosen-files.js';
 
 export const SAVING = 'Projekt speichern …';
 
@@ -16,6 +17,10 @@ export async function saveProject() {
   );
   // A started download counts as saved too.
   if (status !== CANCELLED) state.markSaved();
+  if (status === SAVED) {
+    const places = placesOf(prepared);
+    await linkSaved(prepared.photos, places.photos, places.size);
+  }
   notify(status);
 }
 

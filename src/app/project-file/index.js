@@ -9,7 +9,7 @@ export {
   INVALID, TOO_MUCH_DATA, MANIFEST_DAMAGED, INCOMPLETE, GONE, JSON_TOO_BIG, NOT_READABLE, BAD_CAPTION,
 } from './format.js';
 export { validateProject } from './validate.js';
-export { prepareManifest, writeProject } from './writer.js';
+export { prepareManifest, writeProject, placesOf } from './writer.js';
 export { openProjectFile } from './reader.js';
 export { readProject, loadProject, OPENING } from './load.js';
 export { readHeader };

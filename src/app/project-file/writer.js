@@ -136,6 +136,20 @@ export function prepareManifest({ header, logo, options, photos }) {
 }
 
 /**
+ * Where each photo's bytes begin in the file `writeProject` writes, and the file's size.
+ * @param {PreparedProject} prepared
+ */
+export function placesOf(prepared) {
+  let at = prepared.head.length + prepared.body.length + (prepared.manifest.logo?.size ?? 0);
+  const photos = prepared.manifest.photos.map((p) => {
+    const here = at;
+    at += p.size;
+    return here;
+  });
+  return { photos, size: at + PROJECT_END.length };
+}
+
+/**
  * Starts reading one part now; the promise yields its bytes or the `Notice` that names it, and
  * never rejects, so that a read still running when the writer stops fails nobody.
  * @param {Blob} blob

@@ -4,6 +4,7 @@ import { openNativeTarget } from './native-target.js';
 import { openDownloadTarget } from './download-target.js';
 
 export { CHUNK } from './chunk.js';
+export { SAVED } from './native-target.js';
 
 export const CANCELLED = 'Speichern abgebrochen.';
 
