@@ -1,4 +1,5 @@
 #include "core/chosen_files.h"
+#include "core/descriptor.h"
 
 #include <cerrno>
 
@@ -27,13 +28,6 @@ std::optional<FileStamp> stamp_of_descriptor(int fd) {
     if (::fstat(fd, &st) != 0) return std::nullopt;
     return stamp_from(st);
 }
-
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 }  // namespace
 
@@ -78,8 +72,7 @@ std::optional<ChosenFile> ChosenFiles::find(std::uint32_t choice, std::uint64_t 
 
 std::optional<BodyBytes> read_unchanged(const ChosenFile& file, std::uint64_t offset, std::uint64_t length) {
     if (offset > file.stamp.size || length > file.stamp.size - offset) return std::nullopt;
-    Descriptor source;
-    source.fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    Descriptor source{::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
     if (source.fd < 0 || stamp_of_descriptor(source.fd) != file.stamp) return std::nullopt;
     BodyBytes bytes(static_cast<std::size_t>(length));
     std::size_t used = 0;

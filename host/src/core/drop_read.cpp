@@ -1,4 +1,5 @@
 #include "core/drop_read.h"
+#include "core/descriptor.h"
 #include "core/host_texts.h"
 
 #include <algorithm>
@@ -17,13 +18,6 @@ namespace {
 CommandReply unreadable(int error_number) {
     return CommandReply::error(std::string(drop_unreadable) + os_error_text(error_number));
 }
-
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 }  // namespace
 

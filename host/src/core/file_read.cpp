@@ -1,4 +1,5 @@
 #include "core/file_read.h"
+#include "core/descriptor.h"
 #include "core/host_texts.h"
 
 #include <cerrno>
@@ -18,13 +19,6 @@ namespace {
 CommandReply unreadable(int error_number) {
     return CommandReply::error(std::string(file_unreadable) + os_error_text(error_number));
 }
-
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 // Opens a regular file for reading; as drop_read, never a device or a FIFO, and never waits.
 CommandReply open_regular(const std::string& path, Descriptor& file, struct stat& st) {

@@ -18,6 +18,7 @@
 namespace merkalo {
 namespace {
 
+using test::block_at;
 using test::describe;
 using test::json_call;
 using test::raw_call;
@@ -26,12 +27,6 @@ using test::start;
 using test::write_file;
 
 const std::string kNoSession = "error: Kein Speichervorgang aktiv. Bitte erneut speichern.";
-
-CommandCall block_at(std::uint64_t offset, std::string bytes) {
-    CommandCall c = raw_call("save_chunk", std::move(bytes));
-    c.block_offset = std::to_string(offset);
-    return c;
-}
 
 CommandCall copy(std::uint32_t choice, std::uint64_t offset, std::uint64_t length, std::uint64_t at) {
     return json_call("save_copy", nlohmann::json{{"choice", choice}, {"index", 0}, {"offset", offset},

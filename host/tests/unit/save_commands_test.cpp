@@ -16,6 +16,7 @@
 namespace merkalo {
 namespace {
 
+using test::block_at;
 using test::describe;
 using test::json_call;
 using test::raw_call;
@@ -192,13 +193,8 @@ TEST_F(SaveCommandsTest, FaultsLeaveTheLocksUsable) {
     EXPECT_EQ(call(json_call("save_finish", "{}")), "null");
 }
 
-// A block with its place in the file, as the page sends several at once. Blocks sent together
-// reach the sessions in any order; each case below ends alike whichever comes first.
-CommandCall block_at(std::uint64_t offset, std::string bytes) {
-    CommandCall c = raw_call("save_chunk", std::move(bytes));
-    c.block_offset = std::to_string(offset);
-    return c;
-}
+// Blocks sent together with their place reach the sessions in any order; each case below ends
+// alike whichever comes first.
 
 TEST_F(SaveCommandsTest, BlocksWithTheirPlaceAreWrittenInPlaceWhateverOrderTheyArriveIn) {
     const std::string a = "%PDF-1.6\n", b = std::string(70, 'b'), c = "\n%%EOF\n";

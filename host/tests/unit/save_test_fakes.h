@@ -104,6 +104,13 @@ inline CommandCall raw_call(std::string name, std::string body, bool from_main_w
     return call;
 }
 
+// A save block with its place in the file, as the page sends several at once.
+inline CommandCall block_at(std::uint64_t offset, std::string bytes) {
+    CommandCall c = raw_call("save_chunk", std::move(bytes));
+    c.block_offset = std::to_string(offset);
+    return c;
+}
+
 // The reply as one comparable text: "error: ...", "refused: ..." or the JSON value.
 inline std::string describe(const CommandReply& r) {
     switch (r.kind) {

@@ -17,17 +17,7 @@ namespace {
 using nlohmann::json;
 using test::Harness;
 using test::OpenDialog;
-
-// Waits until CONDITION holds in the page and no task runs; yields CONDITION's value.
-json wait_in_page(Harness& h, const std::string& condition) {
-    return h.eval(R"JS(
-      const app = await import('./app.js');
-      const busy = document.getElementById('busy');
-      const value = () => ()JS" + condition + R"JS();
-      while (!value() || app.running || busy.open) await new Promise((r) => setTimeout(r, 50));
-      return value();
-    )JS");
-}
+using test::wait_in_page;
 
 // Clicks `id` and answers the dialog it opens with `choose` (none: cancel).
 void pick(Harness& h, OpenDialog& dialog, const std::string& id) {

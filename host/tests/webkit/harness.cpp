@@ -186,4 +186,14 @@ void Harness::request_close(GtkWindow* window) {
     if (window) gtk_window_close(window);
 }
 
+nlohmann::json wait_in_page(Harness& h, const std::string& condition) {
+    return h.eval(R"JS(
+      const app = await import('./app.js');
+      const busy = document.getElementById('busy');
+      const value = () => ()JS" + condition + R"JS();
+      while (!value() || app.running || busy.open) await new Promise((r) => setTimeout(r, 50));
+      return value();
+    )JS");
+}
+
 }  // namespace merkalo::test

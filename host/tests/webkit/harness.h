@@ -131,4 +131,8 @@ private:
     std::unique_ptr<Shell> shell_;
 };
 
+// Waits until `condition` (a JS expression; `app` is the interface's module) holds in the main
+// window's page and no task runs; yields its value.
+nlohmann::json wait_in_page(Harness& h, const std::string& condition);
+
 }  // namespace merkalo::test

@@ -21,6 +21,7 @@ namespace {
 using nlohmann::json;
 using test::Harness;
 using test::OpenDialog;
+using test::wait_in_page;
 
 void make_jpeg(const std::string& path, const char* colour) {
     const gchar* argv[] = {"/usr/bin/convert", "-size", "64x48", colour, "-quality", "90", path.c_str(), nullptr};
@@ -29,16 +30,6 @@ void make_jpeg(const std::string& path, const char* colour) {
                              nullptr, &status, nullptr) &&
                 g_spawn_check_wait_status(status, nullptr))
         << path;
-}
-
-json wait_in_page(Harness& h, const std::string& condition) {
-    return h.eval(R"JS(
-      const app = await import('./app.js');
-      const busy = document.getElementById('busy');
-      const value = () => ()JS" + condition + R"JS();
-      while (!value() || app.running || busy.open) await new Promise((r) => setTimeout(r, 50));
-      return value();
-    )JS");
 }
 
 // The answers of the host's save_copy calls in the order of their places in the file, noted on
