@@ -1,5 +1,5 @@
 // Body of an async function run in the page of a large open project (both engines): single
-// changes to the photo list as a user makes them (Alt+→ on a tile, a keystroke in a caption,
+// changes to the photo list as a user makes them (Alt+→ on a tile, a character typed in a caption,
 // the remove button), each timed for the work it causes on the interface's thread: its event
 // and what that queues at once, the style and layout it forces, and the callbacks and layout of
 // the next frame from its start. Resolves to { move, caption, remove }, each { work: [ms],
@@ -70,11 +70,11 @@ for (const spot of spots) {
   const i = spot();
   const caption = /** @type {HTMLInputElement} */ (tile(i).querySelector('.caption'));
   caption.focus();
+  caption.setSelectionRange(caption.value.length, caption.value.length);
   for (const ch of 'Riss') {
-    keep('caption', await timed(() => {
-      caption.value += ch;
-      caption.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: ch }));
-    }));
+    // Typed through the editor, as a key press is: setting the value of a focused field from a
+    // script costs WebKitGTK some 30-40 ms that typing does not.
+    keep('caption', await timed(() => document.execCommand('insertText', false, ch)));
   }
   if (!app.state.photos.some((p) => p.caption === caption.value)) throw new Error(`caption of tile ${i + 1} not taken`);
 }

@@ -112,8 +112,10 @@ test('a move, a removal and a caption keystroke in a list of 500 each restyle an
         const { state } = await import('./app.js');
         const field = state.photos[2].tile.querySelector('.caption');
         field.focus();
-        field.value += 'x';
-        field.dispatchEvent(new InputEvent('input', { bubbles: true }));
+        field.setSelectionRange(field.value.length, field.value.length);
+        // Through the editor, as a typed character goes.
+        document.execCommand('insertText', false, 'x');
+        if (!state.photos[2].caption.endsWith('x')) throw new Error('the typed character did not reach the caption');
       },
     },
   ];
