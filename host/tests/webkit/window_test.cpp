@@ -147,5 +147,34 @@ TEST(MainWindow, LocalStorageSurvivesARestart) {
     g_free(dir);
 }
 
+// This engine cannot size a field to its text, so a caption's height is given outright (typing
+// then lays out the field alone); it must be the very height the field's two rows give it, with
+// a caption longer than they hold as with an empty one.
+TEST(MainWindow, ACaptionHasTheHeightOfItsTwoRows) {
+    Harness h;
+    json heights = h.eval(R"JS(
+      const app = await import('./app.js');
+      const c = new OffscreenCanvas(40, 30);
+      c.getContext('2d').fillRect(0, 0, 40, 30);
+      const file = new File([await c.convertToBlob({ type: 'image/png' })], 'a.png', { type: 'image/png' });
+      await app.run('Fotos hinzufügen …', () => app.addPhotos([file]));
+      const field = document.querySelector('#photo-list .caption');
+      const out = [];
+      for (const text of ['', 'Riss in der Fuge '.repeat(8)]) {
+        field.value = text;
+        const given = field.getBoundingClientRect().height;
+        field.style.height = 'auto';
+        out.push([given, field.getBoundingClientRect().height]);
+        field.style.height = '';
+      }
+      return out;
+    )JS");
+    ASSERT_EQ(heights.size(), 2u);
+    for (const auto& pair : heights) {
+        EXPECT_GT(pair[0].get<double>(), 50.0);
+        EXPECT_DOUBLE_EQ(pair[0].get<double>(), pair[1].get<double>());
+    }
+}
+
 }  // namespace
 }  // namespace merkalo
