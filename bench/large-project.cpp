@@ -108,8 +108,9 @@ void report(const std::string& step, json fields) {
 
 // ---- the interface, as the user sees it ----
 
-// Waits until CONDITION holds and no task runs or asks; yields the notification shown then.
-json wait_in_page(merkalo::test::Harness& h, const std::string& condition) {
+// Waits (up to an hour) until CONDITION holds and no task runs or asks; yields the notification
+// shown then.
+json notice_once(merkalo::test::Harness& h, const std::string& condition) {
     return h.eval(R"JS(
       const app = await import('./app.js');
       const busy = () => app.running || document.getElementById('busy').open || document.getElementById('confirm').open;
@@ -159,7 +160,7 @@ json take_in(merkalo::test::Harness& h, const std::string& dir) {
     reset_peaks();
     auto start = Clock::now();
     double dialog = choose(h, "add", files);
-    std::string notice = wait_in_page(h, arrived(files.size()));
+    std::string notice = notice_once(h, arrived(files.size()));
     double seconds = seconds_since(start);
     return {{"seconds", seconds}, {"dialog", dialog}, {"photos", photos_now(h)}, {"notice", notice}, {"memory", peaks()}};
 }
@@ -171,7 +172,7 @@ json save_as(merkalo::test::Harness& h, const std::string& button, const std::st
     reset_peaks();
     auto start = Clock::now();
     click(h, button);
-    std::string notice = wait_in_page(h, "!document.getElementById('notification').hidden");
+    std::string notice = notice_once(h, "!document.getElementById('notification').hidden");
     double seconds = seconds_since(start);
     return {{"seconds", seconds}, {"notice", notice}, {"bytes", fs::exists(target) ? fs::file_size(target) : 0},
             {"memory", peaks()}};
@@ -270,12 +271,12 @@ int main(int argc, char** argv) {
             report("intake", take_in(h, photos));
             report("save", save_as(h, "save", project));
             click(h, "new");
-            wait_in_page(h, "(await import('./app.js')).state.photos.length === 0");
+            notice_once(h, "(await import('./app.js')).state.photos.length === 0");
             clear_notice(h);
             reset_peaks();
             auto start = Clock::now();
             double dialog = choose(h, "open", {project});
-            std::string notice = wait_in_page(h, arrived(count));
+            std::string notice = notice_once(h, arrived(count));
             double seconds = seconds_since(start);
             report("open", {{"seconds", seconds}, {"dialog", dialog}, {"photos", photos_now(h)}, {"notice", notice},
                             {"memory", peaks()}});

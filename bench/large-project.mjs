@@ -17,7 +17,7 @@
 //                  its build folder is CHECKOUT/build unless --baseline-build names another
 //   --clean        removes the bench's cache folder (the made photos, the driver builds) and ends
 import { mkdir, rm, stat, link, readdir } from 'node:fs/promises';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { spawn, execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
@@ -47,7 +47,8 @@ const REPORTED = Math.min(COUNT, 100);
 const engines = opt.engines.split(',');
 const cache = path.join(tmpdir(), 'merkalo-bench-large-project');
 const work = path.join(cache, `run-${process.pid}`);
-const changeScript = path.join(here, 'lib/one-change.js');
+/** The page script of the single changes: the shared timing, then the changes. */
+const changeBody = ['change-timing.js', 'one-change.js'].map((f) => readFileSync(path.join(here, 'lib', f), 'utf8')).join('\n');
 
 // ---- the photos, the folders a run chooses from ----
 
@@ -104,6 +105,8 @@ function hostDriver(checkout, build) {
 }
 
 function hostRun(driver, photoDir, reportDir, out) {
+  const changeScript = path.join(out, 'one-change.js');
+  writeFileSync(changeScript, changeBody);
   return new Promise((resolve, reject) => {
     const p = spawn('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', driver, '--photos', photoDir, '--report', reportDir,
       '--work', out, '--change', changeScript, '--start-rounds', opt['start-rounds']],
@@ -200,7 +203,7 @@ async function chromiumRun(ui, photoDir, reportDir, files, reportFiles, out) {
       steps.open = { seconds: (performance.now() - t) / 1000, photos: await count(page), notice: await notice(page), memory: await peaks() };
       if (photoDir === reportDir) steps.report = await download(page, 'pdf', path.join(out, 'Bericht.pdf'));
     }
-    steps.change = { tiles: steps.intake.photos, result: await page.evaluate(`(async () => {${readFileSync(changeScript, 'utf8')}})()`) };
+    steps.change = { tiles: steps.intake.photos, result: await page.evaluate(`(async () => {${changeBody}})()`) };
   } finally {
     await app.close();
   }

@@ -31,6 +31,7 @@ const { values: opt } = parseArgs({
 /** The page script for `count` tiles: the project, then the changes. */
 const body = (count) => `const COUNT = ${count};
 ${readFileSync(path.join(here, 'lib/photo-list-page.js'), 'utf8')}
+${readFileSync(path.join(here, 'lib/change-timing.js'), 'utf8')}
 ${readFileSync(path.join(here, 'lib/one-change.js'), 'utf8')}`;
 
 /** The WebKitGTK page runner of `checkout`, built in its own build folder or, for another checkout, in a cache folder. */

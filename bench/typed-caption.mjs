@@ -36,8 +36,8 @@ function startDisplay() {
 /** Runs the page for `count` tiles and types into it until it answers. */
 async function run(count) {
   const script = path.join(tmpdir(), `merkalo-typed-caption-${process.pid}.js`);
-  await writeFile(script, `const COUNT = ${count};\n${readFileSync(path.join(here, 'lib/photo-list-page.js'), 'utf8')}\n`
-    + readFileSync(path.join(here, 'lib/typed-caption-page.js'), 'utf8'));
+  const parts = ['photo-list-page.js', 'change-timing.js', 'typed-caption-page.js'].map((f) => readFileSync(path.join(here, 'lib', f), 'utf8'));
+  await writeFile(script, [`const COUNT = ${count};`, ...parts].join('\n'));
   const { server, display } = await startDisplay();
   const env = { ...process.env, DISPLAY: display, GSETTINGS_BACKEND: 'memory' };
   try {

@@ -1,17 +1,9 @@
-// Body of an async function run in the page of a large open project (both engines): single
-// changes to the photo list as a user makes them (Alt+→ on a tile, a character typed in a caption,
-// the remove button), each timed for the work it causes on the interface's thread: its event
-// and what that queues at once, the style and layout it forces, and the callbacks and layout of
-// the next frame from its start. Resolves to { move, caption, remove }, each { work: [ms],
-// frame: [ms] }, where frame is the time until the frame after the change has been painted.
+// Rest of a page script after change-timing.js, in the page of a large open project (both
+// engines): single changes to the photo list as a user makes them (Alt+→ on a tile, a character
+// typed in a caption, the remove button), each timed by workFrom. Resolves to
+// { move, caption, remove }, each { work: [ms], frame: [ms] }.
 const app = await import('./app.js');
 const list = document.getElementById('photo-list');
-const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
-const task = () => new Promise((r) => {
-  const c = new MessageChannel();
-  c.port1.onmessage = () => r(performance.now());
-  c.port2.postMessage(0);
-});
 const tile = (i) => /** @type {HTMLElement} */ (list.children[i]);
 
 /**
@@ -35,16 +27,7 @@ async function timed(act) {
   await frame();
   const t0 = performance.now();
   act();
-  await task();
-  void document.body.offsetHeight;
-  const t1 = performance.now();
-  // The next frame's own work, from its start (not the wait for it) to its layout.
-  const [frameStart, frameEnd] = await new Promise((r) => requestAnimationFrame((start) => {
-    void document.body.offsetHeight;
-    r([start, performance.now()]);
-  }));
-  const painted = await task();
-  return { work: t1 - t0 + Math.max(0, frameEnd - Math.max(frameStart, t1)), frame: painted - t0 };
+  return workFrom(t0);
 }
 
 const n = () => list.children.length;
