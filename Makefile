@@ -6,7 +6,7 @@ export MERKALO_BUILD := $(abspath $(BUILD))
 
 PREFIX ?= /usr/local
 
-.PHONY: all setup ui host build run install test test-host test-unit test-browser test-webkit typecheck bench bench-large-project clean deb test-package
+.PHONY: all setup ui host build run install test test-host test-unit test-browser test-webkit typecheck bench bench-drivers bench-large-project clean deb test-package
 
 all: build
 
@@ -45,6 +45,7 @@ test-browser:
 
 test: build
 	$(MAKE) --no-print-directory typecheck
+	$(MAKE) --no-print-directory bench-drivers
 	$(MAKE) --no-print-directory test-host
 	$(MAKE) --no-print-directory test-unit
 	$(MAKE) --no-print-directory test-browser
@@ -67,6 +68,12 @@ test-package:
 
 bench: build
 	node bench/run.mjs
+
+# The benchmarks' programs in the real host, built (not run) by make test so that they keep up
+# with the host and its test harness.
+BENCH_DRIVERS := engine_paths_bench large_project_bench oversized_block_bench recovery_copy_bench save_bridge_bench save_project_bench
+bench-drivers: host
+	@cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_DRIVERS)
 
 # The large-project benchmark alone: PHOTOS photos, BASELINE an older built checkout beside this one.
 PHOTOS ?= 100
