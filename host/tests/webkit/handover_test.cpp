@@ -128,7 +128,8 @@ TEST_F(Handover, UnsavedChangesAskFirstAndCancellingKeepsTheProject) {
 
 TEST_F(Handover, AFileGoneBeforeItIsReadIsNamedAndTheProjectStays) {
     hand({*dir / "eins.png"});
-    ASSERT_EQ(state(h)["photos"].size(), 1u);
+    // The page listens only after its first frame, which comes late on a sanitized build.
+    ASSERT_TRUE(h.wait_until([&] { return state(h)["photos"].size() == 1u; }, 60000));
     h.eval("(await import('./app.js')).state.markSaved();");
     hand({*dir / "weg.merkalobilder"});
     json after = state(h);
