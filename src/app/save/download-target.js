@@ -1,8 +1,12 @@
-// The target without the host: the bytes are gathered and offered as a download.
+// The target without the host: the bytes are gathered and offered as a download. A photo's own
+// Blob becomes part of the download as it is: copying it would hold its bytes twice, and the
+// browser keeps only so much data in memory (Chromium about 500 MiB).
+import { Notice } from '../shell/notice.js';
 import { CHUNK } from './chunk.js';
 import { asBytes } from './save-target.js';
 
 export const DOWNLOAD_STARTED = 'Download gestartet.';
+export const NOT_HELD = 'Datei nicht gespeichert. Der Browser kann sie nicht im Speicher halten.';
 const RELEASE_AFTER = 60_000;
 const MAX_SUFFIX = 72;
 
@@ -22,6 +26,20 @@ export function downloadName(kind, project) {
 }
 
 /**
+ * Whether the browser can give back the Blob's bytes: it holds them all or none.
+ * @param {Blob} blob
+ */
+async function readable(blob) {
+  if (blob.size === 0) return true;
+  try {
+    await blob.slice(blob.size - 1).arrayBuffer();
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
  * @param {SaveKind} kind
  * @returns {SaveTarget}
  */
@@ -32,26 +50,36 @@ export function openDownloadTarget(kind) {
   let pending = [];
   let size = 0;
 
+  // A Blob per 16 MiB lets the browser keep the data where it likes.
+  function bundle() {
+    if (pending.length) parts.push(new Blob(pending));
+    pending = [];
+    size = 0;
+  }
+
   return {
     async write(block) {
       // A copy: the producer may reuse its array once the write has returned.
       const bytes = asBytes(block).slice();
       pending.push(bytes);
       size += bytes.length;
-      if (size >= CHUNK) {
-        // A Blob per 16 MiB lets the browser keep the data where it likes.
-        parts.push(new Blob(pending));
-        pending = [];
-        size = 0;
-      }
+      if (size >= CHUNK) bundle();
+    },
+    // Photos taken in are held in memory (never a user's File, whose bytes may change on disk).
+    copies: (blob) => !(typeof File !== 'undefined' && blob instanceof File),
+    async copy(blob) {
+      bundle();
+      parts.push(blob);
     },
     async close() {
-      const blob = new Blob([...parts, ...pending], {
+      bundle();
+      const blob = new Blob(parts, {
         type: kind === 'pdf' ? 'application/pdf' : 'application/octet-stream',
       });
       parts = [];
-      pending = [];
-      size = 0;
+      // Beyond the browser's memory the Blob exists but cannot be read, and its download
+      // would be cancelled after "Download gestartet." had been shown.
+      if (!(await readable(blob))) throw new Notice(NOT_HELD);
       const field = /** @type {HTMLInputElement | null} */ (document.getElementById('project'));
       const url = URL.createObjectURL(blob);
       const link = document.createElement('a');
