@@ -21,16 +21,13 @@ function inHost() {
 }
 
 /**
- * How many workers a pool starts: one core stays with the interface's thread. Without the host
- * none unless asked for: a browser gives a page only so much memory for image data, and there
- * a download made right after a batch from workers found it still full and was cancelled.
+ * How many workers a pool starts: one core stays with the interface's thread.
  * @returns {number}
  */
 function workerCount() {
   const cores = typeof navigator === 'object' ? navigator.hardwareConcurrency || 1 : 1;
   const wanted = Math.min(MAX_WORKERS, Math.max(1, cores - 1));
-  if (limit !== undefined) return Math.min(wanted, limit);
-  return inHost() ? wanted : 0;
+  return limit === undefined ? wanted : Math.min(wanted, limit);
 }
 
 /** One worker and the job it is doing. */
