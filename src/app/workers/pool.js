@@ -21,13 +21,17 @@ function inHost() {
 }
 
 /**
- * How many workers a pool starts: one core stays with the interface's thread.
+ * How many workers a pool starts: one core stays with the interface's thread. Without the host
+ * none unless asked for: a browser gives a page only so much memory for image data, and with
+ * workers there headless Chromium failed to decode the 148th of 500 photos (about 450 MiB),
+ * which took in all 500 on this thread.
  * @returns {number}
  */
 function workerCount() {
   const cores = typeof navigator === 'object' ? navigator.hardwareConcurrency || 1 : 1;
   const wanted = Math.min(MAX_WORKERS, Math.max(1, cores - 1));
-  return limit === undefined ? wanted : Math.min(wanted, limit);
+  if (limit !== undefined) return Math.min(wanted, limit);
+  return inHost() ? wanted : 0;
 }
 
 /** One worker and the job it is doing. */
