@@ -1,7 +1,7 @@
 // The target without the host: the bytes are gathered and offered as a download. A photo's own
 // Blob becomes part of the download as it is: copying it would hold its bytes twice, and the
 // browser keeps only so much data in memory (Chromium about 500 MiB).
-import { Notice } from '../shell/notice.js';
+import { held } from '../intake/held.js';
 import { CHUNK } from './chunk.js';
 import { asBytes } from './save-target.js';
 
@@ -23,20 +23,6 @@ const MAX_SUFFIX = 72;
 export function downloadName(kind, project) {
   const suffix = project.trim().replace(/[\\/:*?"<>|\u0000-\u001f]/g, '_').slice(0, MAX_SUFFIX);
   return 'MerkaloBilder' + (suffix ? '-' + suffix : '') + '.' + kind;
-}
-
-/**
- * Whether the browser can give back the Blob's bytes: it holds them all or none.
- * @param {Blob} blob
- */
-async function readable(blob) {
-  if (blob.size === 0) return true;
-  try {
-    await blob.slice(blob.size - 1).arrayBuffer();
-    return true;
-  } catch {
-    return false;
-  }
 }
 
 /**
@@ -79,7 +65,7 @@ export function openDownloadTarget(kind) {
       parts = [];
       // Beyond the browser's memory the Blob exists but cannot be read, and its download
       // would be cancelled after "Download gestartet." had been shown.
-      if (!(await readable(blob))) throw new Notice(NOT_HELD);
+      await held(blob, NOT_HELD);
       const field = /** @type {HTMLInputElement | null} */ (document.getElementById('project'));
       const url = URL.createObjectURL(blob);
       const link = document.createElement('a');

@@ -23,8 +23,8 @@ function inHost() {
 /**
  * How many workers a pool starts: one core stays with the interface's thread. Without the host
  * none unless asked for: a browser gives a page only so much memory for image data, and with
- * workers there headless Chromium failed to decode the 148th of 500 photos (about 450 MiB),
- * which took in all 500 on this thread.
+ * workers there headless Chromium refused 353 of 500 photos as damaged, from the 117th on,
+ * where it took in all 500 on this thread.
  * @returns {number}
  */
 function workerCount() {
