@@ -1,11 +1,13 @@
-// Headless Chromium keeps about 500 MiB of picture bytes in memory: photos beyond that are
-// refused with that reason, never as damaged, and a small photo that still fits goes in.
+// Headless Chromium keeps 2 GiB of data in memory once the page has taken a photo in (500 MiB
+// before it has sized its memory): photos beyond that are refused with that reason, never as
+// damaged, and a small photo that still fits goes in. Most of the 2 GiB is taken by other Blobs
+// first, as the project's own limit would stop photos before the engine's.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { writeFileSync } from 'node:fs';
 import { convert, tempDir, readBytes } from '../fixtures/images.mjs';
-import { openIntake, idle, snapshot } from '../fixtures/intake-page.mjs';
+import { openIntake, idle, snapshot, occupyMemory } from '../fixtures/intake-page.mjs';
 
 const MEMORY_FULL = 'Der Browser kann keine weiteren Bilddaten im Speicher halten.';
 const MiB = 1024 * 1024;
@@ -39,16 +41,21 @@ test('beyond the engine\'s memory for picture bytes the reason is named and what
   const app = await openIntake();
   try {
     const { page } = app;
+    await page.setInputFiles('#photo-files', [files.at(-1)]);
+    await idle(page);
+    // 1.5 GiB only fit once the first photo has had the engine size its memory.
+    await occupyMemory(page, 1536);
     await page.setInputFiles('#photo-files', files);
     await idle(page);
     const s = await snapshot(page);
     const big = s.photos.filter((p) => p.size === BIG).length;
     assert.ok(big >= 8 && big < COUNT, `some but not all large photos fit (${big})`);
     assert.equal(s.photos.at(-1).size, readBytes(files.at(-1)).length, 'the small photo behind them is taken');
-    const refused = files.length - s.photos.length;
+    const taken = s.photos.length - 1;
+    const refused = files.length - taken;
     const first = `gross-${String(big + 1).padStart(2, '0')}.jpg`;
     const more = refused > 1 ? ` Weitere ausgelassene Dateien: ${refused - 1}.` : '';
-    assert.equal(s.notice, `${s.photos.length} von ${files.length} übernommen. ${first}: ${MEMORY_FULL}${more}`);
+    assert.equal(s.notice, `${taken} von ${files.length} übernommen. ${first}: ${MEMORY_FULL}${more}`);
     // Every photo taken is whole: its bytes and its thumbnail can be read back.
     const unreadable = await page.evaluate(async () => {
       const bad = [];

@@ -1,12 +1,13 @@
-// Saving without the host near the browser's memory for data (about 500 MiB in headless
-// Chromium): the photos go into the download as they are, so a project of 300 MiB is saved
-// whole; a download the browser cannot hold is refused with that reason, never started.
+// Saving without the host near the browser's memory for data (2 GiB in headless Chromium once
+// it has sized it, 500 MiB before): the photos go into the download as they are, so a project
+// of 300 MiB is saved whole; a download the browser cannot hold is refused with that reason,
+// never started.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { readFile, writeFile } from 'node:fs/promises';
 import { convert, tempDir, readBytes } from '../fixtures/images.mjs';
-import { openIntake, idle } from '../fixtures/intake-page.mjs';
+import { openIntake, idle, occupyMemory } from '../fixtures/intake-page.mjs';
 
 const NOT_HELD = 'Datei nicht gespeichert. Der Browser kann sie nicht im Speicher halten.';
 const MiB = 1024 * 1024;
@@ -69,6 +70,9 @@ test('a download beyond the browser\'s memory is not started and says why', asyn
     const { page } = app;
     let downloads = 0;
     page.on('download', () => (downloads += 1));
+    await page.setInputFiles('#photo-files', [files[0]]);
+    await idle(page);
+    await occupyMemory(page, 1536);
     // 640 MiB made by the producer itself, as a large report's pages are.
     const failure = await page.evaluate(async () => {
       const { writeTo } = /** @type {any} */ (window).app;

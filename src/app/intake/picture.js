@@ -2,7 +2,7 @@
 import { displayBitmap, decodedPicture } from '../../image-meta/index.js';
 import { Notice } from '../shell/notice.js';
 import { measuredImage, safeDimensions } from './image-type.js';
-import { held } from './held.js';
+import { held, sizedMemory } from './held.js';
 import { keptFrom } from '../desktop/chosen-files.js';
 
 export const WRONG_EMBEDDED_TYPE = 'Das eingebettete Bild hat ein falsches Dateiformat.';
@@ -17,6 +17,7 @@ export const UNREADABLE = 'Bild beschädigt oder nicht lesbar.';
  */
 async function keep(data, type) {
   if (typeof File !== 'undefined' && data instanceof File) {
+    await sizedMemory();
     const kept = await held(new Blob([await data.arrayBuffer()], { type }));
     keptFrom(data, kept);
     return kept;

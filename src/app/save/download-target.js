@@ -1,7 +1,7 @@
 // The target without the host: the bytes are gathered and offered as a download. A photo's own
 // Blob becomes part of the download as it is: copying it would hold its bytes twice, and the
-// browser keeps only so much data in memory (Chromium about 500 MiB).
-import { held } from '../intake/held.js';
+// browser keeps only so much data in memory (Chromium 2 GiB on a 64-bit desktop).
+import { held, sizedMemory } from '../intake/held.js';
 import { CHUNK } from './chunk.js';
 import { asBytes } from './save-target.js';
 
@@ -45,6 +45,7 @@ export function openDownloadTarget(kind) {
 
   return {
     async write(block) {
+      await sizedMemory();
       // A copy: the producer may reuse its array once the write has returned.
       const bytes = asBytes(block).slice();
       pending.push(bytes);
@@ -54,6 +55,7 @@ export function openDownloadTarget(kind) {
     // Photos taken in are held in memory (never a user's File, whose bytes may change on disk).
     copies: (blob) => !(typeof File !== 'undefined' && blob instanceof File),
     async copy(blob) {
+      await sizedMemory();
       bundle();
       parts.push(blob);
     },
