@@ -87,11 +87,11 @@ test('a project file changed on disk while it opens is refused; the open project
 test('a project of 2 GiB opens, or is refused naming the photo the engine cannot hold', async () => {
   const before = await project();
   const shown = await choose('open', file('2gib.merkalobilder'));
-  // Chromium keeps at most about 512 MiB of image data in a page (its blob storage); the
+  // Chromium keeps at most 2 GiB of data in a page's Blobs, the thumbnails included; the
   // WebKitGTK test opens the whole project.
   if (shown === null) assert.deepEqual(await project(), { photos: 64, bytes: 2 * GiB, tiles: 64, project: 'Grenzfall', logo: null });
   else {
-    assert.match(shown, /^Foto \d+: Bild nicht lesbar\.$/);
+    assert.match(shown, /^Foto \d+: Der Browser kann keine weiteren Bilddaten im Speicher halten\.$/);
     assert.deepEqual(await project(), before);
     await dismiss();
   }

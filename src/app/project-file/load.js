@@ -6,6 +6,7 @@ import { photoItem } from '../intake/make-photo.js';
 import { checkedCopy } from '../intake/picture.js';
 import { perform, jobsAtOnce, endPictureWorkers, inOrder } from '../workers/index.js';
 import { NOT_READABLE } from '../intake/add-photos.js';
+import { MEMORY_FULL } from '../intake/held.js';
 import { Notice } from '../shell/notice.js';
 import { replaceProject } from '../project/index.js';
 import { progress } from '../shell/run.js';
@@ -18,14 +19,13 @@ export const OPENING = 'Projekt öffnen …';
 /** @typedef {import('../project/photo-item.js').ProjectData} ProjectData */
 
 /**
- * A photo's failure as the user is told it: bytes that were read but can no longer be held or
- * read back (the engine's storage for image data is full) fail without a message of their own,
- * so the photo is named.
+ * A photo's failure as the user is told it: where the engine's memory for image data is full,
+ * or bytes read can no longer be read back, the photo is named.
  * @param {unknown} error
  * @param {number} i
  */
 function preparing(error, i) {
-  if (error instanceof Notice) return error;
+  if (error instanceof Notice) return error.message === MEMORY_FULL ? new Notice(`Foto ${i + 1}: ${MEMORY_FULL}`) : error;
   return new Notice(`Foto ${i + 1}: ${NOT_READABLE}`);
 }
 
@@ -50,13 +50,12 @@ export async function readProject(file, report = progress) {
       start: async (i) => {
         report(OPENING, i, n);
         const entry = data.photos[i];
-        const blob = await source.photo(i);
         const marks = entry.marks.map((/** @type {any} */ m) => copyMark(m));
         const description = { caption: entry.caption, date: entry.date, marks, turn: entry.turn ?? 0, name: entry.name ?? '' };
         /** @type {{ kept: Blob, width: number, height: number }} */
         let checked;
         try {
-          checked = await checkedCopy(blob, true);
+          checked = await checkedCopy(await source.photo(i), true);
         } catch (error) {
           throw preparing(error, i);
         }

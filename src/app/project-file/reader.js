@@ -5,6 +5,7 @@ import { unpack } from '../project-data/data-url.js';
 import { MAX_PICTURE, MAX_RAW } from '../project/limits.js';
 import { Notice } from '../shell/notice.js';
 import { keptFrom } from '../desktop/chosen-files.js';
+import { held, sizedMemory } from '../intake/held.js';
 import { validateProject, WRITTEN } from './validate.js';
 import {
   PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, MAX_JSON, startsWith,
@@ -48,7 +49,8 @@ async function readPart(file, at, size, type) {
     throw new Notice(GONE);
   }
   if (bytes.length !== size) throw new Notice(GONE);
-  const part = new Blob([bytes], { type });
+  // Beyond the engine's memory the part would exist unreadable and then pass for a damaged photo.
+  const part = await held(new Blob([bytes], { type }));
   keptFrom(file, part, at);
   return part;
 }
@@ -155,6 +157,7 @@ export async function readJSON(file) {
  * @returns {Promise<ProjectSource>}
  */
 export async function openProjectFile(file) {
+  await sizedMemory();
   let head;
   try {
     head = await range(file, 0, HEAD_SIZE);

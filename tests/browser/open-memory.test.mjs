@@ -1,0 +1,66 @@
+// Opening a project without the host near the browser's memory for data: Chromium keeps 500 MiB
+// until it has sized its memory (2 GiB on a 64-bit desktop), so a project of 600 MiB opened at
+// once in a new page must still open whole; beyond the 2 GiB the open fails naming the photo and
+// the reason, never calling it damaged, and the open project stays as it was.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { tempDir } from '../fixtures/images.mjs';
+import { plainPng, writeProject } from '../fixtures/large-files.mjs';
+import { openIntake, idle, occupyMemory } from '../fixtures/intake-page.mjs';
+
+const MEMORY_FULL = 'Der Browser kann keine weiteren Bilddaten im Speicher halten.';
+const MiB = 1024 * 1024;
+const SIZES = Array(20).fill(30 * MiB);
+const small = plainPng(24, 16);
+
+let tmp;
+const file = (name) => path.join(tmp.dir, name);
+
+before(() => {
+  tmp = tempDir('merkalo-open-memory-');
+  writeProject(file('600mib.merkalobilder'), small, SIZES);
+  writeProject(file('klein.merkalobilder'), small, [small.length]);
+});
+
+after(() => tmp?.remove());
+
+/** Opens `name` in the project picker and gives the notification shown afterwards, or null. */
+async function open(page, name) {
+  await page.setInputFiles('#project-file', file(name));
+  await page.waitForTimeout(50);
+  await idle(page);
+  return page.evaluate(() => {
+    const bar = document.getElementById('notification');
+    return bar && !bar.hidden ? document.getElementById('notification-text').textContent : null;
+  });
+}
+
+const photos = (page) => page.evaluate(() => (/** @type {any} */ (window)).app.state.photos.map((/** @type {any} */ p) => p.blob.size));
+
+test('a project of 600 MiB opens whole in a new page', async () => {
+  const app = await openIntake();
+  try {
+    assert.equal(await open(app.page, '600mib.merkalobilder'), null);
+    assert.deepEqual(await photos(app.page), SIZES);
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+});
+
+test('beyond the browser\'s memory the open names the photo and the reason; the open project stays', async () => {
+  const app = await openIntake();
+  try {
+    const { page } = app;
+    assert.equal(await open(page, 'klein.merkalobilder'), null);
+    await occupyMemory(page, 1536);
+    const shown = await open(page, '600mib.merkalobilder');
+    assert.match(String(shown), new RegExp(`^Foto (\\d+): ${MEMORY_FULL.replace(/\./g, '\\.')}$`));
+    assert.ok(Number(/^Foto (\d+)/.exec(String(shown))?.[1]) > 8, shown);
+    assert.deepEqual(await photos(page), [small.length]);
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+});
