@@ -22,9 +22,11 @@ function inHost() {
 
 /**
  * How many workers a pool starts: one core stays with the interface's thread. Without the host
- * none unless asked for: a browser gives a page only so much memory for image data, and with
- * workers there headless Chromium refused 353 of 500 photos as damaged, from the 117th on,
- * where it took in all 500 on this thread.
+ * none unless asked for: a browser keeps a page's data in memory only up to a limit (Chromium
+ * 2 GiB) and gives back the photos of a project closed only some seconds later, when its
+ * collector runs. With workers the page's thread does so little that the collector waits:
+ * headless Chromium, opening the 500-photo project right after "Neu", found the memory full
+ * and failed; without workers it opened all 500.
  * @returns {number}
  */
 function workerCount() {
