@@ -27,9 +27,10 @@ export function downloadName(kind, project) {
 
 /**
  * @param {SaveKind} kind
- * @returns {SaveTarget}
+ * @returns {Promise<SaveTarget>}
  */
-export function openDownloadTarget(kind) {
+export async function openDownloadTarget(kind) {
+  await sizedMemory();
   /** @type {Blob[]} */
   let parts = [];
   /** @type {Uint8Array<ArrayBuffer>[]} */
@@ -45,7 +46,6 @@ export function openDownloadTarget(kind) {
 
   return {
     async write(block) {
-      await sizedMemory();
       // A copy: the producer may reuse its array once the write has returned.
       const bytes = asBytes(block).slice();
       pending.push(bytes);
@@ -55,7 +55,6 @@ export function openDownloadTarget(kind) {
     // Photos taken in are held in memory (never a user's File, whose bytes may change on disk).
     copies: (blob) => !(typeof File !== 'undefined' && blob instanceof File),
     async copy(blob) {
-      await sizedMemory();
       bundle();
       parts.push(blob);
     },
