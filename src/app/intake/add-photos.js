@@ -6,6 +6,7 @@ import { announce } from '../shell/announce.js';
 import { state, MAX_PHOTOS, MAX_PICTURE, MAX_RAW } from '../project/index.js';
 import { photoItem } from './make-photo.js';
 import { checkedCopy } from './picture.js';
+import { withRoom } from './held.js';
 import { perform, jobsAtOnce, endPictureWorkers, inOrder } from '../workers/index.js';
 
 export const ADDING = 'Fotos hinzufügen …';
@@ -55,11 +56,11 @@ export async function addPhotos(entries, resolver = (entry) => /** @type {Blob} 
         if (data.size > MAX_PICTURE) throw new Notice(TOO_LARGE);
         if (total + aheadSize + data.size > MAX_RAW) await drain();
         if (total + data.size > MAX_RAW) throw new Notice(PROJECT_TOO_LARGE);
-        const { kept, width, height } = await checkedCopy(data, false);
+        const { kept, width, height } = await withRoom(() => checkedCopy(data, false));
         ahead.set(i, kept.size);
         aheadSize += kept.size;
         return async () => {
-          const made = await perform({ kind: 'thumbnail', kept, declared: { width, height }, turn: 0, dated: true });
+          const made = await withRoom(() => perform({ kind: 'thumbnail', kept, declared: { width, height }, turn: 0, dated: true }));
           return photoItem(kept, made, undefined, entry?.name);
         };
       },

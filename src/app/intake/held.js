@@ -5,8 +5,22 @@ import { Notice } from '../shell/notice.js';
 
 export const MEMORY_FULL = 'Der Browser kann keine weiteren Bilddaten im Speicher halten.';
 
+// A read of a picture the engine holds needs room of its own, in pieces of about this size.
+const ROOM = 1 << 20;
+
+// How long a step that found the memory full waits for the engine to give memory back.
+const ROOM_WAIT = 60000;
+const ROOM_POLL = 500;
+
 /** @type {Promise<void> | undefined} */
 let sized;
+
+/** @type {Promise<boolean> | undefined} the wait under way, which every step that needs room joins */
+let waiting;
+
+// Set when a wait ended without room: until room is seen again, steps fail at once instead of
+// each waiting in turn for memory the engine does not have.
+let full = false;
 
 /**
  * Lets the engine size its memory for data before pictures go into it. Chromium allows 500 MiB
@@ -44,4 +58,67 @@ export async function held(blob, failure = MEMORY_FULL) {
     throw new Notice(failure);
   }
   return blob;
+}
+
+/**
+ * Whether the engine can still take a little data in and give it back. With its memory full, a
+ * picture it holds still passes `held` but cannot be read whole, so its decoding fails.
+ * @returns {Promise<boolean>}
+ */
+export async function hasRoom() {
+  try {
+    const probe = new Blob([new Uint8Array(ROOM)]);
+    const ok = (await probe.arrayBuffer()).byteLength === ROOM;
+    if (ok) full = false;
+    return ok;
+  } catch {
+    return false;
+  }
+}
+
+/** @param {unknown} error */
+const isMemoryFull = (error) => error instanceof Notice && error.message === MEMORY_FULL;
+
+/**
+ * Waits for room to come back, up to the `deadline`. A browser gives back the memory of
+ * pictures no longer used only when its collector runs, which may be half a minute after a
+ * project was closed; steps that find the memory full meanwhile wait together.
+ * @param {number} deadline
+ * @returns {Promise<boolean>}
+ */
+function roomAgain(deadline) {
+  if (full) return Promise.resolve(false);
+  waiting ??= (async () => {
+    try {
+      while (Date.now() < deadline) {
+        await new Promise((resolve) => setTimeout(resolve, ROOM_POLL));
+        if (await hasRoom()) return true;
+      }
+      full = true;
+      return false;
+    } finally {
+      waiting = undefined;
+    }
+  })();
+  return waiting;
+}
+
+/**
+ * Does `step`; where it fails because the engine's memory is full, again each time the engine
+ * has room, for up to `ROOM_WAIT`. A memory that stays full ends it with the same Notice.
+ * @template T
+ * @param {() => Promise<T>} step
+ * @returns {Promise<T>}
+ */
+export async function withRoom(step) {
+  const deadline = Date.now() + ROOM_WAIT;
+  for (;;) {
+    try {
+      return await step();
+    } catch (error) {
+      if (!isMemoryFull(error)) throw error;
+      console.log('full', new Date().toISOString());
+      if (!(await roomAgain(deadline))) throw error;
+    }
+  }
 }

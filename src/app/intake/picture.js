@@ -2,11 +2,33 @@
 import { displayBitmap, decodedPicture } from '../../image-meta/index.js';
 import { Notice } from '../shell/notice.js';
 import { measuredImage, safeDimensions } from './image-type.js';
-import { held, sizedMemory } from './held.js';
+import { held, hasRoom, sizedMemory, MEMORY_FULL } from './held.js';
 import { keptFrom } from '../desktop/chosen-files.js';
 
 export const WRONG_EMBEDDED_TYPE = 'Das eingebettete Bild hat ein falsches Dateiformat.';
 export const UNREADABLE = 'Bild beschädigt oder nicht lesbar.';
+
+/**
+ * Decodes with `decode`, and tells why it failed: the bytes, or a memory too full to read them.
+ * Where the memory has room after a failure, the picture is decoded once more, since the engine
+ * may have given memory back in between; only a second failure with room to spare calls it
+ * damaged.
+ * @template T
+ * @param {() => Promise<T>} decode
+ * @returns {Promise<T>}
+ */
+async function decodedOrWhy(decode) {
+  try {
+    return await decode();
+  } catch {
+    if (!(await hasRoom())) throw new Notice(MEMORY_FULL);
+  }
+  try {
+    return await decode();
+  } catch {
+    throw new Notice((await hasRoom()) ? UNREADABLE : MEMORY_FULL);
+  }
+}
 
 /**
  * The bytes to keep, labelled with the type found. A user's file is read into memory now, so
@@ -41,7 +63,8 @@ export async function checkedCopy(data, embedded) {
 /**
  * Decodes kept bytes as stored (see `decodedPicture`), reduced to the longer edge `edge` while
  * decoding where that is given; `width` × `height` is the declared size found by the type check.
- * Any decoding failure is the damaged-picture Notice; a size out of bounds is refused.
+ * A decoding failure is the damaged-picture Notice, unless the engine's memory is full; a size
+ * out of bounds is refused.
  * @param {Blob} kept
  * @param {{ width: number, height: number }} declared
  * @param {number} turn the photo's own quarter turns
@@ -49,13 +72,7 @@ export async function checkedCopy(data, embedded) {
  * @returns {Promise<{ bitmap: ImageBitmap, steps: number[] }>}
  */
 export async function keptPicture(kept, declared, turn, edge) {
-  let decoded;
-  try {
-    decoded = await decodedPicture(kept, turn, edge ? { ...declared, edge } : undefined);
-  } catch {
-    throw new Notice(UNREADABLE);
-  }
-  const { bitmap, steps, reduced } = decoded;
+  const { bitmap, steps, reduced } = await decodedOrWhy(() => decodedPicture(kept, turn, edge ? { ...declared, edge } : undefined));
   try {
     // Quarter turns keep the sides, so the stored size is checked; a picture reduced while
     // decoding has only its declared size.
@@ -78,12 +95,7 @@ export async function keptPicture(kept, declared, turn, edge) {
  */
 export async function picture(data, embedded = false, turn = 0) {
   const { kept } = await checkedCopy(data, embedded);
-  let bitmap;
-  try {
-    bitmap = await displayBitmap(kept, turn);
-  } catch {
-    throw new Notice(UNREADABLE);
-  }
+  const bitmap = await decodedOrWhy(() => displayBitmap(kept, turn));
   try {
     safeDimensions(bitmap.width, bitmap.height);
   } catch (error) {

@@ -6,7 +6,7 @@ import { photoItem } from '../intake/make-photo.js';
 import { checkedCopy } from '../intake/picture.js';
 import { perform, jobsAtOnce, endPictureWorkers, inOrder } from '../workers/index.js';
 import { NOT_READABLE } from '../intake/add-photos.js';
-import { MEMORY_FULL } from '../intake/held.js';
+import { MEMORY_FULL, withRoom } from '../intake/held.js';
 import { Notice } from '../shell/notice.js';
 import { replaceProject } from '../project/index.js';
 import { progress } from '../shell/run.js';
@@ -55,14 +55,14 @@ export async function readProject(file, report = progress) {
         /** @type {{ kept: Blob, width: number, height: number }} */
         let checked;
         try {
-          checked = await checkedCopy(await source.photo(i), true);
+          checked = await withRoom(async () => checkedCopy(await source.photo(i), true));
         } catch (error) {
           throw preparing(error, i);
         }
         const { kept, width, height } = checked;
         return async () => {
           try {
-            const made = await perform({ kind: 'thumbnail', kept, declared: { width, height }, turn: description.turn, dated: false });
+            const made = await withRoom(() => perform({ kind: 'thumbnail', kept, declared: { width, height }, turn: description.turn, dated: false }));
             return await photoItem(kept, made, description);
           } catch (error) {
             throw preparing(error, i);
