@@ -21,6 +21,7 @@ before(() => {
   tmp = tempDir('merkalo-open-memory-');
   writeProject(file('600mib.merkalobilder'), small, SIZES);
   writeProject(file('klein.merkalobilder'), small, [small.length]);
+  writeProject(file('1800mib.merkalobilder'), small, Array(60).fill(30 * MiB));
 });
 
 after(() => tmp?.remove());
@@ -59,6 +60,25 @@ test('beyond the browser\'s memory the open names the photo and the reason; the 
     assert.match(String(shown), new RegExp(`^Foto (\\d+): ${MEMORY_FULL.replace(/\./g, '\\.')}$`));
     assert.ok(Number(/^Foto (\d+)/.exec(String(shown))?.[1]) > 8, shown);
     assert.deepEqual(await photos(page), [small.length]);
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+});
+
+test('with workers, a project opened right after "Neu" waits for the memory of the closed one and opens whole', async () => {
+  const app = await openIntake();
+  try {
+    const { page } = app;
+    await page.evaluate(() => (/** @type {any} */ (window)).app.pictureWorkers(4));
+    assert.equal(await open(page, '1800mib.merkalobilder'), null);
+    assert.equal((await photos(page)).length, 60);
+    await page.click('#new');
+    await idle(page);
+    assert.deepEqual(await photos(page), []);
+    // The closed project's 1800 MiB come back only when the engine's collector runs.
+    assert.equal(await open(page, '600mib.merkalobilder'), null);
+    assert.deepEqual(await photos(page), SIZES);
     assert.deepEqual(app.errors, []);
   } finally {
     await app.close();

@@ -12,15 +12,39 @@ const ROOM = 1 << 20;
 const ROOM_WAIT = 60000;
 const ROOM_POLL = 500;
 
+// Only pictures let go lately can come back: a memory full of the open project's own photos
+// stays full, and is named at once. Less than this much let go is not worth a wait.
+const LET_GO_SPAN = 120000;
+const LET_GO_ENOUGH = 64 << 20;
+
 /** @type {Promise<void> | undefined} */
 let sized;
 
 /** @type {Promise<boolean> | undefined} the wait under way, which every step that needs room joins */
 let waiting;
 
-// Set when a wait ended without room: until room is seen again, steps fail at once instead of
-// each waiting in turn for memory the engine does not have.
+// Set when a wait ended without room: until room is seen again or more is let go, steps fail
+// at once instead of each waiting in turn for memory the engine does not have.
 let full = false;
+
+let letGoBytes = 0;
+let letGoAt = -Infinity;
+
+/**
+ * Notes that pictures of `bytes` are no longer used (a project closed), so that a step finding
+ * the memory full meanwhile waits for the engine to give them back.
+ * @param {number} bytes
+ */
+export function letGo(bytes) {
+  const now = Date.now();
+  if (now - letGoAt > LET_GO_SPAN) letGoBytes = 0;
+  letGoBytes += bytes;
+  letGoAt = now;
+  full = false;
+}
+
+/** Whether enough was let go lately for memory to come back. */
+const comingBack = () => Date.now() - letGoAt <= LET_GO_SPAN && letGoBytes >= LET_GO_ENOUGH;
 
 /**
  * Lets the engine size its memory for data before pictures go into it. Chromium allows 500 MiB
@@ -87,7 +111,7 @@ const isMemoryFull = (error) => error instanceof Notice && error.message === MEM
  * @returns {Promise<boolean>}
  */
 function roomAgain(deadline) {
-  if (full) return Promise.resolve(false);
+  if (full || !comingBack()) return Promise.resolve(false);
   waiting ??= (async () => {
     try {
       while (Date.now() < deadline) {
@@ -104,8 +128,9 @@ function roomAgain(deadline) {
 }
 
 /**
- * Does `step`; where it fails because the engine's memory is full, again each time the engine
- * has room, for up to `ROOM_WAIT`. A memory that stays full ends it with the same Notice.
+ * Does `step`; where it fails because the engine's memory is full while pictures let go lately
+ * may still come back, again each time the engine has room, for up to `ROOM_WAIT`. A memory
+ * that stays full ends it with the same Notice.
  * @template T
  * @param {() => Promise<T>} step
  * @returns {Promise<T>}
@@ -117,7 +142,6 @@ export async function withRoom(step) {
       return await step();
     } catch (error) {
       if (!isMemoryFull(error)) throw error;
-      console.log('full', new Date().toISOString());
       if (!(await roomAgain(deadline))) throw error;
     }
   }

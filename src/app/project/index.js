@@ -1,5 +1,6 @@
 // The project model, as the rest of the window uses it.
 import { createProject } from './model.js';
+import { letGo } from '../intake/held.js';
 
 export { MAX_PHOTOS, MAX_PICTURE, MAX_RAW, MAX_MARKS, MAX_CAPTION } from './limits.js';
 export { badgeText, pageEstimate, displayDate, NO_DATE, clampCaption } from './labels.js';
@@ -18,5 +19,6 @@ export const state = createProject();
  * @param {boolean} isExample
  */
 export function replaceProject(data, batch, image, isExample) {
+  letGo(state.photos.reduce((sum, item) => sum + item.blob.size, 0));
   state.replace(data, batch, image, isExample);
 }

@@ -21,19 +21,13 @@ function inHost() {
 }
 
 /**
- * How many workers a pool starts: one core stays with the interface's thread. Without the host
- * none unless asked for: a browser keeps a page's data in memory only up to a limit (Chromium
- * 2 GiB) and gives back the photos of a project closed only some seconds later, when its
- * collector runs. With workers the page's thread does so little that the collector waits:
- * headless Chromium, opening the 500-photo project right after "Neu", found the memory full
- * and failed; without workers it opened all 500.
+ * How many workers a pool starts: one core stays with the interface's thread.
  * @returns {number}
  */
 function workerCount() {
   const cores = typeof navigator === 'object' ? navigator.hardwareConcurrency || 1 : 1;
   const wanted = Math.min(MAX_WORKERS, Math.max(1, cores - 1));
-  if (limit !== undefined) return Math.min(wanted, limit);
-  return inHost() ? wanted : 0;
+  return limit === undefined ? wanted : Math.min(wanted, limit);
 }
 
 /** One worker and the job it is doing. */
