@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { prepareManifest, writeProject } from '../../src/app/project-file/index.js';
 import { writeTo } from '../../src/app/save/index.js';
-import { linkChosen, keptFrom, sourceOf } from '../../src/app/desktop/chosen-files.js';
+import { linkChosen, linkRelayed, keptFrom, sourceOf } from '../../src/app/desktop/chosen-files.js';
 import { imageBytes, concat } from './project-file-fixtures.mjs';
 
 const header = { project: 'Dachstuhl', location: 'Bonn', date: '2026-12-19', author: 'Jörg Müller' };
@@ -156,4 +156,24 @@ test('links are made only where the host\'s newest choice is exactly the picker\
   const alone = files();
   await linkChosen(alone);
   assert.equal(sourceOf(alone[0]), null, 'without the host');
+});
+
+test('relayed bytes are linked only to the one choice their own read made', async () => {
+  // What the host's newest choice is before the read and after it.
+  const cases = [
+    { what: 'the read made a choice', before: null, after: [4, [['Riss.jpg', 5]]], linked: true },
+    { what: 'an older choice not asked for is taken first', before: [3, [['Riss.jpg', 5]]], after: null, linked: false },
+    { what: 'another name', before: null, after: [4, [['Riss2.jpg', 5]]], linked: false },
+    { what: 'another size', before: null, after: [4, [['Riss.jpg', 6]]], linked: false },
+    { what: 'several files', before: null, after: [4, [['Riss.jpg', 5], ['Riss.jpg', 5]]], linked: false },
+  ];
+  for (const c of cases) {
+    const answers = [c.before, c.after];
+    globalThis.merkaloHost = { invoke: async (command) => (assert.equal(command, 'chosen_files'), answers.shift() ?? null) };
+    const relayed = new Blob(['12345'], { type: 'image/jpeg' });
+    const blob = await linkRelayed('Riss.jpg', async () => relayed);
+    assert.equal(blob, relayed, c.what);
+    assert.deepEqual(sourceOf(blob), c.linked ? { choice: 4, index: 0, offset: 0 } : null, c.what);
+    assert.deepEqual(answers, [], c.what);
+  }
 });

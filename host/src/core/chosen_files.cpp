@@ -23,13 +23,13 @@ std::optional<FileStamp> stamp_from(const struct stat& st) {
                      st.st_ctim.tv_nsec};
 }
 
+}  // namespace
+
 std::optional<FileStamp> stamp_of_descriptor(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::nullopt;
     return stamp_from(st);
 }
-
-}  // namespace
 
 std::optional<FileStamp> stamp_of_path(const std::string& path) {
     struct stat st {};

@@ -1,6 +1,7 @@
 #pragma once
-// Files the user chose in the host's Open dialog, each with what it was when chosen, so that a
-// save can take a chosen photo's bytes from its file instead of through the page. The page names
+// Files the user chose in the host's Open dialog, dropped or handed to the program, each with
+// what it was when chosen, so that a save can take a chosen photo's bytes from its file instead
+// of through the page. The page names
 // them by choice number and position; a path never comes from the page. Knows nothing of the
 // toolkit.
 #include <cstddef>
@@ -30,6 +31,7 @@ struct FileStamp {
 
 // The stamp of a regular file; none for anything else or when it cannot be read.
 std::optional<FileStamp> stamp_of_path(const std::string& path);
+std::optional<FileStamp> stamp_of_descriptor(int fd);
 
 struct ChosenFile {
     std::string path;

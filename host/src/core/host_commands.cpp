@@ -10,7 +10,7 @@ namespace merkalo {
 
 void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, WorkerPool& pool,
                             ExitHandler& exit) {
-    register_drop_read(commands, pool, state.drops);
+    register_drop_read(commands, pool, state.drops, state.chosen);
     register_file_read(commands, pool, state.drops);
     register_save_commands(commands, state.sessions, dialog, pool);
     register_chosen_commands(commands, state.sessions, state.chosen, pool);

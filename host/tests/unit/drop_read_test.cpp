@@ -165,6 +165,36 @@ TEST_F(DropReadFiles, OnlyDropsTheHostAnnouncedFromTheMainWindow) {
     EXPECT_EQ(read(batch, 0).text, "Nicht verfügbar.");
 }
 
+// A file read whole is kept as a choice of its own, so that a save can copy it from the file;
+// a file not read, or read while it changed, is not.
+TEST_F(DropReadFiles, AFileReadWholeBecomesAChoiceASaveCanCopy) {
+    ChosenFiles chosen;
+    const std::uint32_t batch = batches.add({dir / "foto.jpg", dir / "verweis.jpg", dir / "zu-gross.jpg", dir / "fehlt.jpg"});
+    auto relayed = [&](std::uint64_t index) {
+        return drop_read(call_with(R"({"batch":)" + std::to_string(batch) + R"(,"index":)" + std::to_string(index) + "}"),
+                         batches, &chosen);
+    };
+    ASSERT_EQ(relayed(0).kind, CommandReply::Kind::Bytes);
+    EXPECT_EQ(chosen.take_newest(), nlohmann::json::parse(R"([1, [["foto.jpg", 13]]])"));
+    ASSERT_EQ(relayed(1).kind, CommandReply::Kind::Bytes);
+    EXPECT_EQ(chosen.take_newest(), nlohmann::json::parse(R"([2, [["verweis.jpg", 13]]])"));
+    for (std::uint64_t refused : {2, 3}) {
+        EXPECT_EQ(relayed(refused).kind, CommandReply::Kind::Error) << refused;
+        EXPECT_EQ(chosen.take_newest(), nullptr) << refused;
+    }
+
+    auto kept = chosen.find(1, 0);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->path, dir / "foto.jpg");
+    auto copied = read_unchanged(*kept, 0, 13);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(std::string(copied->begin(), copied->end()), "\xFF\xD8\xFF\xE0 ein Foto");
+    // Changed since it was read: the save takes the page's bytes instead.
+    ::usleep(20'000);  // past the file system's clock step
+    test::write_file(dir / "foto.jpg", "\xFF\xD8\xFF\xE0 ein Bild");
+    EXPECT_FALSE(read_unchanged(*kept, 0, 13));
+}
+
 // Caps the address space a little above what is in use, so that large allocations fail.
 class AddressSpaceCap {
 public:
@@ -208,7 +238,8 @@ TEST(DropReadCommand, RunsOnThePool) {
         void post(std::function<void()> work) override { queued.push_back(std::move(work)); }
     } pool;
     CommandTable commands;
-    register_drop_read(commands, pool, no_drops);
+    ChosenFiles chosen;
+    register_drop_read(commands, pool, no_drops, chosen);
     const CommandSpec* spec = commands.find("drop_read");
     ASSERT_TRUE(spec);
     std::vector<CommandReply> replies;

@@ -1,5 +1,5 @@
-// Photos chosen in the Open dialog, and those of a project opened there, are copied by the host
-// from their files when the project is saved; a file changed or gone since it was chosen gives
+// Photos chosen in the Open dialog or handed to the program, and those of a project opened
+// there, are copied by the host from their files when the project is saved; a file changed or gone since it was chosen gives
 // the page's own bytes in its place, so that the saved project always holds what was taken in.
 #include <gtest/gtest.h>
 #include <glib.h>
@@ -14,6 +14,7 @@
 #include "../unit/save_test_support.h"
 #include "harness.h"
 #include "open_dialog.h"
+#include "shell/gtk_file_handover.h"
 
 namespace merkalo {
 namespace {
@@ -125,6 +126,27 @@ TEST(SaveCopy, ChosenPhotosAreCopiedByTheHostAndChangedOnesComeFromThePage) {
     save(h, dir / "zwei.merkalobilder");
     EXPECT_EQ(copies.take(), json::parse("[true, true, true]"));
     EXPECT_EQ(base64(test::read_file(dir / "zwei.merkalobilder")), kept);
+}
+
+TEST(SaveCopy, HandedPhotosAreCopiedByTheHostUnlessChangedSince) {
+    test::ScratchFolder dir;
+    const std::vector<std::string> photos = {dir / "a.jpg", dir / "b.jpg"};
+    make_jpeg(photos[0], "xc:#336699");
+    make_jpeg(photos[1], "xc:#993366");
+    Harness h;
+    FileHandover handover(h.shell());
+    handover.hand_over(photos);
+    ASSERT_EQ(wait_in_page(h, "app.state.photos.length === 2 && !app.running"), true);
+    const std::string kept = kept_project(h);
+    CopyAnswers copies(h);
+
+    std::string changed = test::read_file(photos[1]);
+    changed[changed.size() / 2] ^= 0x5a;
+    g_usleep(20'000);  // past the file system's clock step
+    test::write_file(photos[1], changed);
+    save(h, dir / "eins.merkalobilder");
+    EXPECT_EQ(copies.take(), json::parse("[true, false]"));
+    EXPECT_EQ(base64(test::read_file(dir / "eins.merkalobilder")), kept);
 }
 
 TEST(SaveCopy, AnOpenedProjectsPhotosAreCopiedFromItAndThenFromTheFileSaved) {

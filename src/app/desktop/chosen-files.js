@@ -1,7 +1,7 @@
-// Files chosen in the host's Open dialog (photos, a project): the host keeps each file with what
-// it was when chosen, so that saving can have the host copy a photo's bytes from its file instead
-// of sending them through the page. The link is made only where the host's choice is exactly the
-// picker's files.
+// Files chosen in the host's Open dialog (photos, a project), dropped or handed to the program:
+// the host keeps each file with what it was when chosen, so that saving can have the host copy a
+// photo's bytes from its file instead of sending them through the page. The link is made only
+// where the host's choice is exactly the picker's files, or the one file just relayed.
 
 /** @typedef {{ choice: number, index: number, offset: number }} ChosenSource */
 
@@ -58,6 +58,27 @@ export async function linkChosen(files) {
     Array.isArray(listed[i]) && listed[i][0] === file.name && listed[i][1] === file.size);
   if (same) files.forEach((file, index) => sources.set(file, { choice, index, offset: 0 }));
   return files;
+}
+
+/**
+ * Bytes the host relays from a dropped or handed file (`relay`), linked to that file: the host
+ * keeps a file it read whole and unchanged as a choice of its own. Choices made before are
+ * taken first, so that only one made by this very read can be linked.
+ * @param {string} name the file's name as the host announced it
+ * @param {() => Promise<Blob>} relay
+ * @returns {Promise<Blob>}
+ */
+export async function linkRelayed(name, relay) {
+  await newestChoice();
+  const bytes = await relay();
+  const newest = await newestChoice();
+  if (newest) {
+    const [choice, listed] = newest;
+    if (listed.length === 1 && Array.isArray(listed[0]) && listed[0][0] === name && listed[0][1] === bytes.size) {
+      sources.set(bytes, { choice, index: 0, offset: 0 });
+    }
+  }
+  return bytes;
 }
 
 /**

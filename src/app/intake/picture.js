@@ -44,7 +44,9 @@ async function keep(data, type) {
     keptFrom(data, kept);
     return kept;
   }
-  return data.type === type ? data : data.slice(0, data.size, type);
+  const kept = data.type === type ? data : data.slice(0, data.size, type);
+  keptFrom(data, kept);
+  return kept;
 }
 
 /**

@@ -2,6 +2,7 @@
 // by its batch and position, one at a time.
 import { Notice, hostNotice } from '../shell/notice.js';
 import { NOT_READABLE } from './add-photos.js';
+import { linkRelayed } from '../desktop/chosen-files.js';
 
 /** @typedef {{ name: string, index: number }} DropEntry */
 
@@ -22,19 +23,22 @@ function host() {
 }
 
 /**
- * Fetches one relayed file; a failure becomes the file's reason in the summary.
+ * Fetches one relayed file, linked to its file where the host can copy it when saving; a failure
+ * becomes the file's reason in the summary.
  * @param {number} batch
  * @param {DropEntry} entry
  * @returns {Promise<Blob>}
  */
-export async function fetchEntry(batch, entry) {
-  let bytes;
-  try {
-    bytes = await host().invoke('drop_read', { batch, index: entry.index });
-  } catch (error) {
-    throw hostNotice(error, NOT_READABLE);
-  }
-  if (!(bytes instanceof Uint8Array)) throw new Notice(NOT_READABLE);
-  return new Blob([/** @type {BlobPart} */ (bytes)], { type: dropType(entry.name) });
+export function fetchEntry(batch, entry) {
+  return linkRelayed(entry.name, async () => {
+    let bytes;
+    try {
+      bytes = await host().invoke('drop_read', { batch, index: entry.index });
+    } catch (error) {
+      throw hostNotice(error, NOT_READABLE);
+    }
+    if (!(bytes instanceof Uint8Array)) throw new Notice(NOT_READABLE);
+    return new Blob([/** @type {BlobPart} */ (bytes)], { type: dropType(entry.name) });
+  });
 }
 
