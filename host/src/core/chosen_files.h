@@ -1,9 +1,8 @@
 #pragma once
 // Files the user chose in the host's Open dialog, dropped or handed to the program, each with
 // what it was when chosen, so that a save can take a chosen photo's bytes from its file instead
-// of through the page. The page names
-// them by choice number and position; a path never comes from the page. Knows nothing of the
-// toolkit.
+// of through the page. The page names them by choice number and position; a path never comes
+// from the page. Knows nothing of the toolkit.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
