@@ -23,8 +23,9 @@ function standInHost() {
   const refuse = location.search === '?refuse';
   /** @type {any} */ (window).merkaloHost = Object.freeze({
     async invoke(command, args) {
-      // This host keeps no recovery copy (as a second instance).
+      // This host keeps no recovery copy (as a second instance), and no file for a save to copy.
       if (command === 'recovery_status') return { kept: false, found: false };
+      if (command === 'chosen_files') return null;
       state.outstanding += 1;
       state.calls.push({ command, args, outstanding: state.outstanding, busy: document.getElementById('busy-text')?.textContent });
       try {
