@@ -31,10 +31,11 @@ struct Host {
     CancellingDialog dialog;
     SaveSessions sessions;
     DropBatches drops;
+    ChosenFiles chosen;
     CommandTable commands;
     Host() {
         register_save_commands(commands, sessions, dialog, pool);
-        register_drop_read(commands, pool, drops);
+        register_drop_read(commands, pool, drops, chosen);
     }
 };
 
