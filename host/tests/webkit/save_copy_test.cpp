@@ -94,6 +94,14 @@ std::string base64(const std::string& bytes) {
     return text;
 }
 
+// One byte of the photo changed by another program, its size kept.
+void change_in_place(const std::string& path) {
+    std::string changed = test::read_file(path);
+    changed[changed.size() / 2] ^= 0x5a;
+    g_usleep(20'000);  // past the file system's clock step
+    test::write_file(path, changed);
+}
+
 // Three photos taken in through "Fotos hinzufügen".
 void take_in(Harness& h, const std::vector<std::string>& photos) {
     const char* colours[] = {"xc:#336699", "xc:#993366", "xc:#669933"};
@@ -113,10 +121,7 @@ TEST(SaveCopy, ChosenPhotosAreCopiedByTheHostAndChangedOnesComeFromThePage) {
     CopyAnswers copies(h);
 
     // One changed in place with its size kept, one gone: the project keeps what was taken in.
-    std::string changed = test::read_file(photos[1]);
-    changed[changed.size() / 2] ^= 0x5a;
-    g_usleep(20'000);  // past the file system's clock step
-    test::write_file(photos[1], changed);
+    change_in_place(photos[1]);
     ASSERT_EQ(std::remove(photos[2].c_str()), 0);
     save(h, dir / "eins.merkalobilder");
     EXPECT_EQ(copies.take(), json::parse("[true, false, false]"));
@@ -140,10 +145,7 @@ TEST(SaveCopy, HandedPhotosAreCopiedByTheHostUnlessChangedSince) {
     const std::string kept = kept_project(h);
     CopyAnswers copies(h);
 
-    std::string changed = test::read_file(photos[1]);
-    changed[changed.size() / 2] ^= 0x5a;
-    g_usleep(20'000);  // past the file system's clock step
-    test::write_file(photos[1], changed);
+    change_in_place(photos[1]);
     save(h, dir / "eins.merkalobilder");
     EXPECT_EQ(copies.take(), json::parse("[true, false]"));
     EXPECT_EQ(base64(test::read_file(dir / "eins.merkalobilder")), kept);
