@@ -27,10 +27,10 @@ before(() => {
 after(() => tmp?.remove());
 
 /** Opens `name` in the project picker and gives the notification shown afterwards, or null. */
-async function open(page, name) {
+async function open(page, name, timeout) {
   await page.setInputFiles('#project-file', file(name));
   await page.waitForTimeout(50);
-  await idle(page);
+  await idle(page, timeout);
   return page.evaluate(() => {
     const bar = document.getElementById('notification');
     return bar && !bar.hidden ? document.getElementById('notification-text').textContent : null;
@@ -76,8 +76,9 @@ test('with workers, a project opened right after "Neu" waits for the memory of t
     await page.click('#new');
     await idle(page);
     assert.deepEqual(await photos(page), []);
-    // The closed project's 1800 MiB come back only when the engine's collector runs.
-    assert.equal(await open(page, '600mib.merkalobilder'), null);
+    // The closed project's 1800 MiB come back only when the engine's collector runs, and the open
+    // may wait up to a minute for them, so its end is awaited beyond that.
+    assert.equal(await open(page, '600mib.merkalobilder', 150_000), null);
     assert.deepEqual(await photos(page), SIZES);
     assert.deepEqual(app.errors, []);
   } finally {
