@@ -26,8 +26,11 @@ before(() => {
 
 after(() => tmp?.remove());
 
-/** Opens `name` in the project picker and gives the notification shown afterwards, or null. */
-async function open(page, name, timeout) {
+/**
+ * Opens `name` in the project picker and gives the notification shown afterwards, or null.
+ * Opens of hundreds of MiB take seconds, more on a busy machine, so the end is awaited long.
+ */
+async function open(page, name, timeout = 120_000) {
   await page.setInputFiles('#project-file', file(name));
   await page.waitForTimeout(50);
   await idle(page, timeout);
