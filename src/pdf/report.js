@@ -90,18 +90,18 @@ export function reportSize(width, height, edge) {
  * The report images of one picture at several levels from a single decoding: each the upright
  * picture, reduced to the level's edge, marked at its own resolution, on white (transparency
  * comes out white), encoded as a new JPEG. The full-size bitmap is closed before any mark is
- * drawn or any JPEG encoded. With `reduce` the picture is decoded straight at the largest
- * level's size (where an engine does that faster); the images keep the sizes of the full-size
- * path, their pixels may differ by a step.
+ * drawn or any JPEG encoded. With `reduceTo` the picture is decoded straight at that longer edge
+ * (where an engine does that faster); the images keep the sizes of the full-size path, their
+ * pixels may differ by a step, and they differ with the edge decoded at.
  * @param {ImageBytes} bytes
  * @param {readonly Mark[] | null | undefined} marks
  * @param {readonly QualityLevel[]} levels
  * @param {number} [turn] the photo's own quarter turns
- * @param {boolean} [reduce]
+ * @param {number} [reduceTo] the longer edge to decode at; 0: at full size
  * @returns {Promise<{ jpeg: Uint8Array, w: number, h: number }[]>}
  */
-export async function encodeImage(bytes, marks, levels, turn = 0, reduce = false) {
-  const decoded = reduce ? await reducedUpright(bytes, levels, turn) : null;
+export async function encodeImage(bytes, marks, levels, turn = 0, reduceTo = 0) {
+  const decoded = reduceTo > 0 ? await reducedUpright(bytes, reduceTo, turn) : null;
   /** @type {ImageBitmap | null} */
   let bitmap = decoded ? decoded.bitmap : await displayBitmap(bytes, turn);
   const full = decoded ? decoded.full : { width: bitmap.width, height: bitmap.height };
@@ -148,16 +148,15 @@ export async function encodeImage(bytes, marks, levels, turn = 0, reduce = false
 }
 
 /**
- * The upright picture decoded at the largest level's size, with the upright size it has at
- * full size; a picture whose header gives no size is decoded whole.
+ * The upright picture decoded at the longer edge `edge`, with the upright size it has at full
+ * size; a picture whose header gives no size is decoded whole.
  * @param {ImageBytes} bytes
- * @param {readonly QualityLevel[]} levels
+ * @param {number} edge
  * @param {number} turn
  * @returns {Promise<{ bitmap: ImageBitmap, full: { width: number, height: number } }>}
  */
-async function reducedUpright(bytes, levels, turn) {
+async function reducedUpright(bytes, edge, turn) {
   const { dimensions } = await declaredSize(bytes);
-  const edge = Math.max(...levels.map((level) => level.edge));
   const fit = dimensions ? { width: dimensions[0], height: dimensions[1], edge } : undefined;
   const { bitmap, steps, full } = await decodedPicture(bytes, turn, fit);
   // Orientations 5 to 8 swap the sides.
@@ -212,31 +211,40 @@ export async function fingerprint(bytes) {
  */
 
 /**
- * Where the report images are made: `images` does what `encodeImage` does (elsewhere, perhaps,
- * such as in a worker), and `atOnce` says how many photos may be under way together. Results are
- * always taken in page order, so the file is the same whatever these are.
- * @typedef {{ images: typeof encodeImage, atOnce: number }} Renderer
+ * Makes one picture's images at `levels`, as `encodeImage` does. A maker that decodes pictures
+ * reduced decodes them at the longer edge `decodeEdge`, so that the images of one level are the
+ * same bytes whichever levels are asked for with them.
+ * @typedef {(bytes: ImageBytes, marks: readonly Mark[] | null | undefined, levels: readonly QualityLevel[],
+ *   turn: number, decodeEdge: number) => Promise<{ jpeg: Uint8Array, w: number, h: number }[]>} ImageMaker
  */
 
-/** One photo after the other, here. @type {Renderer} */
-const HERE = Object.freeze({ images: encodeImage, atOnce: 1 });
+/**
+ * Where the report images are made: `images` makes them (elsewhere, perhaps, such as in a
+ * worker), and `atOnce` says how many photos may be under way together. Results are always taken
+ * in page order, so the file is the same whatever these are.
+ * @typedef {{ images: ImageMaker, atOnce: number }} Renderer
+ */
+
+/** One photo after the other, here, each decoded at full size. @type {Renderer} */
+const HERE = Object.freeze({ images: (bytes, marks, levels, turn) => encodeImage(bytes, marks, levels, turn), atOnce: 1 });
 
 /**
- * The images of `photos` at `levels`, made by `renderer` up to `atOnce` photos ahead of the one
- * asked for: photos are asked for in order, each once.
+ * The images of `photos` at `levels`, each photo decoded for `decodeEdge`, made by `renderer` up
+ * to `atOnce` photos ahead of the one asked for: photos are asked for in order, each once.
  * @param {Renderer} renderer
  * @param {readonly ReportPhoto[]} photos
  * @param {readonly QualityLevel[]} levels
+ * @param {number} decodeEdge
  * @returns {(i: number) => Promise<{ jpeg: Uint8Array, w: number, h: number }[]>}
  */
-function photosAhead(renderer, photos, levels) {
+function photosAhead(renderer, photos, levels, decodeEdge) {
   /** @type {Map<number, Promise<{ value?: { jpeg: Uint8Array, w: number, h: number }[], error?: unknown }>>} */
   const started = new Map();
   let next = 0;
   const start = (/** @type {number} */ i) => {
     const photo = photos[i];
     // Settled at once: a photo made ahead whose turn never comes (the report failed) stays quiet.
-    started.set(i, renderer.images(photo.blob, photo.marks, levels, photo.turn ?? 0).then((value) => ({ value }), (error) => ({ error })));
+    started.set(i, renderer.images(photo.blob, photo.marks, levels, photo.turn ?? 0, decodeEdge).then((value) => ({ value }), (error) => ({ error })));
   };
   return async (i) => {
     next = Math.max(next, i);
@@ -395,33 +403,36 @@ export async function createPDF(input, sink, progress, renderer = HERE) {
     return pending;
   };
   /**
-   * The images at one level, photos made ahead in page order.
+   * The images at one level, photos made ahead in page order, each decoded for `decodeEdge`.
    * @param {QualityLevel} level
+   * @param {number} decodeEdge
    * @returns {ImageSource}
    */
-  const encodedAt = (level) => {
-    const photo = photosAhead(renderer, photos, [level]);
+  const encodedAt = (level, decodeEdge) => {
+    const photo = photosAhead(renderer, photos, [level], decodeEdge);
     return async (i, asked) => {
-      if (i < 0) return (await renderer.images(/** @type {ImageBytes} */ (input.logo), [], [asked], 0))[0];
+      if (i < 0) return (await renderer.images(/** @type {ImageBytes} */ (input.logo), [], [asked], 0, asked.edge))[0];
       return (await photo(i))[0];
     };
   };
 
   if (input.quality !== 'email') {
     const level = Object.hasOwn(qualityLevels, input.quality ?? '') ? qualityLevels[input.quality] : qualityLevels.standard;
-    return assemble(report, level, encodedAt(level), facts, sink, progress);
+    return assemble(report, level, encodedAt(level, level.edge), facts, sink, progress);
   }
 
-  // Measuring: the sizes every photo's JPEG has at every level, from one decoding each.
+  // Measuring: the sizes every photo's JPEG has at every level, from one decoding each. The
+  // writing decodes at the same size, so that it writes the very images measured.
+  const decodeEdge = mailLevels[0].edge;
   /** @type {{ w: number, h: number, size: number }[][]} */
   const sizes = [];
-  const measured = photosAhead(renderer, photos, mailLevels);
+  const measured = photosAhead(renderer, photos, mailLevels, decodeEdge);
   for (let i = 0; i < n; i++) {
     await progress?.(i, 2 * n);
     const images = await measured(i);
     sizes.push(images.map(({ jpeg, w, h }) => ({ w, h, size: jpeg.length })));
   }
-  const logo = input.logo ? (await renderer.images(input.logo, [], [logoLevel], 0))[0] : null;
+  const logo = input.logo ? (await renderer.images(input.logo, [], [logoLevel], 0, logoLevel.edge))[0] : null;
   const largest = Math.max(logo?.jpeg.length ?? 0, ...sizes.flat().map((s) => s.size));
   const filler = new Uint8Array(largest);
   // The whole file at each level, laid out with stand-ins of the measured sizes.
@@ -440,5 +451,5 @@ export async function createPDF(input, sink, progress, renderer = HERE) {
     }
   }
   const onward = progress && ((/** @type {number} */ i, /** @type {number} */ total) => progress(total + i, 2 * total));
-  return assemble(report, mailLevels[chosen], encodedAt(mailLevels[chosen]), facts, sink, onward);
+  return assemble(report, mailLevels[chosen], encodedAt(mailLevels[chosen], decodeEdge), facts, sink, onward);
 }

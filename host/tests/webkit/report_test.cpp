@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "../unit/save_test_support.h"
 #include "harness.h"
+#include "open_dialog.h"
 #include "outside_tools.h"
 
 namespace merkalo {
@@ -305,6 +307,100 @@ TEST_F(ReportTest, RealPhotosInBothPageFormsAndAllQualitiesPassTheOutsideChecks)
             }
         }
     }
+}
+
+// "E-Mail (höchstens 10 MB)" as a user makes it: photos taken in through "Fotos hinzufügen",
+// the quality chosen, "PDF erstellen" answered with a path.
+class MailReport : public testing::Test {
+protected:
+    // Makes `count` photos of grey noise (the hardest case for JPEG) in a folder of their own.
+    std::vector<std::string> noise_photos(const std::string& folder, int count, const std::string& size) {
+        std::filesystem::create_directory(dir / folder);
+        std::vector<std::string> files;
+        for (int i = 0; i < count; i++) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/rauschen-%02d.jpg", i + 1);
+            files.push_back(dir / folder + name);
+            EXPECT_TRUE(run({"/usr/bin/convert", "-seed", std::to_string(i + 1), "-size", size, "xc:gray", "+noise",
+                             "Random", "-quality", "95", files.back()})
+                            .ok());
+        }
+        return files;
+    }
+
+    // Takes `files` in, builds the e-mail report into `name`; yields the notification.
+    std::string mail_report(const std::vector<std::string>& files, const std::string& name) {
+        test::OpenDialog chooser(files);
+        h.eval("document.getElementById('add').click();");
+        EXPECT_TRUE(h.wait_until([&] { return chooser.done(); }, 60000));
+        h.eval(R"JS(
+          const app = await import('./app.js');
+          while (app.state.photos.length < )JS" + std::to_string(files.size()) + R"JS( || app.running)
+            await new Promise((r) => setTimeout(r, 50));
+          const select = document.getElementById('quality');
+          select.value = 'email';
+          select.dispatchEvent(new Event('change', { bubbles: true }));
+        )JS",
+               nullptr, 600000);
+        h.dialog().answer_path(dir / name);
+        json notice = h.eval(R"JS(
+          const app = await import('./app.js');
+          document.getElementById('pdf').click();
+          while (!app.running) await new Promise((r) => setTimeout(r, 20));
+          while (app.running) await new Promise((r) => setTimeout(r, 50));
+          return document.getElementById('notification-text').textContent;
+        )JS",
+                             nullptr, 1200000);
+        return notice.get<std::string>();
+    }
+
+    // The longest side of every image in the report.
+    std::vector<int> image_edges(const std::string& file) {
+        std::istringstream rows(run({"pdfimages", "-list", file}).out);
+        std::string line;
+        std::getline(rows, line);
+        std::getline(rows, line);
+        std::vector<int> edges;
+        while (std::getline(rows, line)) {
+            std::istringstream f(line);
+            std::string page, num, type;
+            int w = 0, hgt = 0;
+            f >> page >> num >> type >> w >> hgt;
+            edges.push_back(std::max(w, hgt));
+        }
+        return edges;
+    }
+
+    test::ScratchFolder dir;
+    Harness h;
+};
+
+TEST_F(MailReport, ThirtyNoisyPhotosOf12MegapixelsStayWithinTheLimit) {
+    const std::string file = dir / "mail.pdf";
+    EXPECT_EQ(mail_report(noise_photos("fotos", 30, "4000x3000"), "mail.pdf"), "Datei gespeichert.");
+    const auto bytes = std::filesystem::file_size(file);
+    const std::vector<int> edges = image_edges(file);
+    std::printf("30 noisy photos of 4000 x 3000, \"E-Mail\": %ju bytes, images at %d px\n",
+                static_cast<uintmax_t>(bytes), edges.empty() ? 0 : edges[0]);
+    EXPECT_LE(bytes, 10000000u);
+    EXPECT_EQ(edges, std::vector<int>(30, edges.empty() ? 0 : edges[0]));
+    EXPECT_TRUE(run({"qpdf", "--check", file}).ok());
+}
+
+TEST_F(MailReport, OnlyWhenEvenTheSmallestImagesDoNotFitItSays) {
+    const std::string file = dir / "mail.pdf";
+    const std::string notice = mail_report(noise_photos("fotos", 70, "640x640"), "mail.pdf");
+    const auto bytes = std::filesystem::file_size(file);
+    std::printf("70 noisy photos of 640 x 640, \"E-Mail\": %ju bytes\n", static_cast<uintmax_t>(bytes));
+    EXPECT_GT(bytes, 10000000u);
+    char mb[16];
+    std::snprintf(mb, sizeof mb, "%.1f", std::ceil(bytes / 100000.0) / 10);
+    std::string shown = mb;
+    shown.replace(shown.find('.'), 1, ",");
+    EXPECT_EQ(notice, "Datei gespeichert. Die PDF-Datei ist mit " + shown +
+                          " MB größer als 10 MB, auch mit der kleinsten Bildgröße. Bitte teilen Sie die Fotos auf "
+                          "mehrere Berichte auf.");
+    EXPECT_EQ(image_edges(file), std::vector<int>(70, 640));
 }
 
 }  // namespace

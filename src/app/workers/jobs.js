@@ -8,7 +8,7 @@ import { encodeImage } from '../../pdf/index.js';
 
 /**
  * @typedef {{ kind: 'thumbnail', kept: Blob, declared: { width: number, height: number }, turn: number, dated: boolean }} ThumbnailJob
- * @typedef {{ kind: 'report', bytes: import('../../image-meta/byte-window.js').ImageBytes, marks: readonly Mark[], levels: readonly QualityLevel[], turn: number, reduce: boolean }} ReportJob
+ * @typedef {{ kind: 'report', bytes: import('../../image-meta/byte-window.js').ImageBytes, marks: readonly Mark[], levels: readonly QualityLevel[], turn: number, reduceTo: number }} ReportJob
  * @typedef {ThumbnailJob | ReportJob} Job
  */
 
@@ -19,5 +19,5 @@ import { encodeImage } from '../../pdf/index.js';
  */
 export function performHere(job) {
   if (job.kind === 'thumbnail') return thumbnailOf(job.kept, job.declared, job.turn, job.dated);
-  return encodeImage(job.bytes, job.marks, job.levels, job.turn, job.reduce);
+  return encodeImage(job.bytes, job.marks, job.levels, job.turn, job.reduceTo);
 }
