@@ -4,10 +4,13 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -309,8 +312,8 @@ TEST_F(ReportTest, RealPhotosInBothPageFormsAndAllQualitiesPassTheOutsideChecks)
     }
 }
 
-// "E-Mail (höchstens 10 MB)" as a user makes it: photos taken in through "Fotos hinzufügen",
-// the quality chosen, "PDF erstellen" answered with a path.
+// "E-Mail (höchstens 10 MB)" as a user makes it: the example loaded, or photos taken in through
+// "Fotos hinzufügen", the quality chosen, "PDF erstellen" answered with a path.
 class MailReport : public testing::Test {
 protected:
     // Makes `count` photos of grey noise (the hardest case for JPEG) in a folder of their own.
@@ -328,21 +331,41 @@ protected:
         return files;
     }
 
-    // Takes `files` in, builds the e-mail report into `name`; yields the notification.
-    std::string mail_report(const std::vector<std::string>& files, const std::string& name) {
+    // Empties the project (photos and logo) and takes `files` in.
+    void take_in(const std::vector<std::string>& files) {
+        h.eval(R"JS(
+          const { state } = await import('./app.js');
+          for (const item of [...state.photos]) state.remove(item);
+          state.setLogo(null);
+        )JS");
         test::OpenDialog chooser(files);
         h.eval("document.getElementById('add').click();");
         EXPECT_TRUE(h.wait_until([&] { return chooser.done(); }, 60000));
+        wait_for_photos(files.size());
+    }
+
+    void load_example() {
+        h.eval("document.getElementById('demo').click();");
+        wait_for_photos(1);
+    }
+
+    void wait_for_photos(size_t count) {
         h.eval(R"JS(
           const app = await import('./app.js');
-          while (app.state.photos.length < )JS" + std::to_string(files.size()) + R"JS( || app.running)
+          while (app.state.photos.length < )JS" + std::to_string(count) + R"JS( || app.running)
             await new Promise((r) => setTimeout(r, 50));
+        )JS",
+               nullptr, 600000);
+    }
+
+    // Builds the e-mail report of the open project into `file`; yields the notification.
+    std::string mail_report(const std::string& file) {
+        h.eval(R"JS(
           const select = document.getElementById('quality');
           select.value = 'email';
           select.dispatchEvent(new Event('change', { bubbles: true }));
-        )JS",
-               nullptr, 600000);
-        h.dialog().answer_path(dir / name);
+        )JS");
+        h.dialog().answer_path(file);
         json notice = h.eval(R"JS(
           const app = await import('./app.js');
           document.getElementById('pdf').click();
@@ -375,32 +398,48 @@ protected:
     Harness h;
 };
 
-TEST_F(MailReport, ThirtyNoisyPhotosOf12MegapixelsStayWithinTheLimit) {
-    const std::string file = dir / "mail.pdf";
-    EXPECT_EQ(mail_report(noise_photos("fotos", 30, "4000x3000"), "mail.pdf"), "Datei gespeichert.");
-    const auto bytes = std::filesystem::file_size(file);
-    const std::vector<int> edges = image_edges(file);
-    std::printf("30 noisy photos of 4000 x 3000, \"E-Mail\": %ju bytes, images at %d px\n",
-                static_cast<uintmax_t>(bytes), edges.empty() ? 0 : edges[0]);
-    EXPECT_LE(bytes, 10000000u);
-    EXPECT_EQ(edges, std::vector<int>(30, edges.empty() ? 0 : edges[0]));
-    EXPECT_TRUE(run({"qpdf", "--check", file}).ok());
-}
-
-TEST_F(MailReport, OnlyWhenEvenTheSmallestImagesDoNotFitItSays) {
-    const std::string file = dir / "mail.pdf";
-    const std::string notice = mail_report(noise_photos("fotos", 70, "640x640"), "mail.pdf");
-    const auto bytes = std::filesystem::file_size(file);
-    std::printf("70 noisy photos of 640 x 640, \"E-Mail\": %ju bytes\n", static_cast<uintmax_t>(bytes));
-    EXPECT_GT(bytes, 10000000u);
-    char mb[16];
-    std::snprintf(mb, sizeof mb, "%.1f", std::ceil(bytes / 100000.0) / 10);
-    std::string shown = mb;
-    shown.replace(shown.find('.'), 1, ",");
-    EXPECT_EQ(notice, "Datei gespeichert. Die PDF-Datei ist mit " + shown +
-                          " MB größer als 10 MB, auch mit der kleinsten Bildgröße. Bitte teilen Sie die Fotos auf "
-                          "mehrere Berichte auf.");
-    EXPECT_EQ(image_edges(file), std::vector<int>(70, 640));
+// The host decodes photos at a reduced size: the file written must be the one the size search
+// measured, within the limit, with the word about it only when even the smallest level is too large.
+TEST_F(MailReport, StaysWithinTheLimitAndSaysSoOnlyWhenEvenTheSmallestImagesDoNotFit) {
+    struct Case {
+        std::string name;
+        std::function<void()> load;
+        int photos;  // of one size each; 0: not checked (the example's drawings and logo)
+        bool fits;
+    } cases[] = {
+        {"the example", [&] { load_example(); }, 0, true},
+        {"30 noisy photos of 4000 x 3000", [&] { take_in(noise_photos("gross", 30, "4000x3000")); }, 30, true},
+        {"70 noisy photos of 640 x 640", [&] { take_in(noise_photos("klein", 70, "640x640")); }, 70, false},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir / ("mail-" + std::to_string(++k) + ".pdf");
+        c.load();
+        const std::string notice = mail_report(file);
+        const auto bytes = std::filesystem::file_size(file);
+        const std::vector<int> edges = image_edges(file);
+        std::printf("%s, \"E-Mail\" in the host: %ju bytes, longest image side %d px\n", c.name.c_str(),
+                    static_cast<uintmax_t>(bytes), edges.empty() ? 0 : *std::max_element(edges.begin(), edges.end()));
+        EXPECT_TRUE(run({"qpdf", "--check", file}).ok());
+        if (c.photos) {
+            EXPECT_EQ(edges, std::vector<int>(c.photos, edges.empty() ? 0 : edges[0]));
+        }
+        if (c.fits) {
+            EXPECT_LE(bytes, 10000000u);
+            EXPECT_EQ(notice, "Datei gespeichert.");
+        } else {
+            EXPECT_GT(bytes, 10000000u);
+            EXPECT_EQ(edges, std::vector<int>(c.photos, 640));
+            char mb[16];
+            std::snprintf(mb, sizeof mb, "%.1f", std::ceil(bytes / 100000.0) / 10);
+            std::string shown = mb;
+            shown.replace(shown.find('.'), 1, ",");
+            EXPECT_EQ(notice, "Datei gespeichert. Die PDF-Datei ist mit " + shown +
+                                  " MB größer als 10 MB, auch mit der kleinsten Bildgröße. Bitte teilen Sie die Fotos "
+                                  "auf mehrere Berichte auf.");
+        }
+    }
 }
 
 }  // namespace
