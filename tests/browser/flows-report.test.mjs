@@ -3,6 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, writeFile } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { openFlows, makeSet, addPhotos, fillHeader, notice, command, hostLog, idle } from './flows-page.mjs';
 import { run, runStatus } from './report-fixtures.mjs';
@@ -139,7 +140,7 @@ async function noisePhotos(count, size) {
   for (let i = 0; i < count; i++) {
     const file = path.join(set.dir, `rauschen-${size}-${i + 1}.jpg`);
     photos.push(file);
-    await run(CONVERT, ['-seed', String(i + 1), '-size', size, 'xc:gray', '+noise', 'Random', '-quality', '95', file]);
+    if (!existsSync(file)) await run(CONVERT, ['-seed', String(i + 1), '-size', size, 'xc:gray', '+noise', 'Random', '-quality', '95', file]);
   }
   return photos;
 }
