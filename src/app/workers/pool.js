@@ -212,7 +212,8 @@ export async function endPictureWorkers() {
 /**
  * The report's images made in the pool, several photos at once where it has workers. In the
  * host the photos are decoded at the size the report asks for: WebKitGTK does that in about two
- * thirds of the time of a full-size decoding, where Chromium takes longer for it (bench/engine-paths.mjs).
+ * thirds of the time of a full-size decoding, where Chromium takes longer for it
+ * (bench/engine-paths.mjs).
  * The same choice is made with workers and without, so the report's bytes never depend on them.
  * @returns {Promise<import('../../pdf/report.js').Renderer>}
  */
