@@ -226,7 +226,10 @@ export async function fingerprint(bytes) {
  */
 
 /** One photo after the other, here, each decoded at full size. @type {Renderer} */
-const HERE = Object.freeze({ images: (bytes, marks, levels, turn) => encodeImage(bytes, marks, levels, turn), atOnce: 1 });
+const HERE = Object.freeze({
+  images: (bytes, marks, levels, turn) => encodeImage(bytes, marks, levels, turn),
+  atOnce: 1,
+});
 
 /**
  * The images of `photos` at `levels`, each photo decoded for `decodeEdge`, made by `renderer` up
