@@ -66,12 +66,12 @@ function start() {
   // 4. Today's date and the restored project data, part of the first screen.
   const restored = init();
   // 5. What the first screen does not show waits until it has been drawn: the host's drop relay
-  // and the files handed over by the desktop (the host keeps both until the page listens), then
-  // the offer of a recovery copy.
+  // and the offer of a recovery copy. The files handed over by the desktop (the host keeps them
+  // until the page listens) come once that offer has been answered, so that they join the
+  // project the answer left instead of being lost under a restored one.
   shown.then(() => afterFirstFrame(() => {
     subscribeDrops();
-    subscribeFiles();
-    startRecovery(restored);
+    startRecovery(restored).finally(subscribeFiles);
   }));
 }
 

@@ -1,13 +1,19 @@
 #include "core/drop_batches.h"
 
+#include <algorithm>
+
 namespace merkalo {
 
-std::uint32_t DropBatches::add(std::vector<std::string> paths) {
+std::uint32_t DropBatches::add(std::vector<std::string> paths, BatchSource source) {
     std::lock_guard lock(mutex_);
     std::uint32_t number = next_++;
     if (next_ == 0) next_ = 1;
-    batches_.push_back({number, std::move(paths)});
-    while (batches_.size() > kept) batches_.pop_front();
+    batches_.push_back({number, source, std::move(paths)});
+    if (source == BatchSource::drop) {
+        auto is_drop = [](const Batch& b) { return b.source == BatchSource::drop; };
+        if (static_cast<std::size_t>(std::count_if(batches_.begin(), batches_.end(), is_drop)) > kept)
+            batches_.erase(std::find_if(batches_.begin(), batches_.end(), is_drop));
+    }
     return number;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The files of recent native drops, kept by the host so that the interface can fetch them by
-// drop number and position without ever naming a path. Knows nothing of the toolkit.
+// The files of recent native drops and of files handed to the program, kept by the host so that
+// the interface can fetch them by batch number and position without ever naming a path. Knows
+// nothing of the toolkit.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -17,25 +18,31 @@ namespace merkalo {
 // The host event that announces a drop to the main window: [batch, names].
 inline constexpr std::string_view drop_event = "foto-drop";
 
+// Where a batch came from. The page takes a drop at once or refuses it, so only the latest
+// drops are kept; handed files wait in the page until it is free, so every one is kept.
+enum class BatchSource { drop, handover };
+
 class DropBatches {
 public:
-    // A page works through one drop at a time; older drops are forgotten beyond this.
+    // Drops beyond this many are forgotten, the oldest first. Handed files are not counted: a
+    // batch holds only paths, and the page may have any number of them waiting.
     static constexpr std::size_t kept = 8;
 
-    // Keeps the paths of one drop (in drop order) and answers its number: `first`, then one more
-    // for each drop (after the highest number, 1 again).
+    // Keeps the paths of one batch (in the order given) and answers its number: `first`, then
+    // one more for each batch (after the highest number, 1 again).
     explicit DropBatches(std::uint32_t first = 1) : next_(first) {}
-    std::uint32_t add(std::vector<std::string> paths);
+    std::uint32_t add(std::vector<std::string> paths, BatchSource source = BatchSource::drop);
 
-    // The path at `index` of drop `batch`, if the host announced that drop and still keeps it.
+    // The path at `index` of batch `batch`, if the host announced that batch and still keeps it.
     std::optional<std::string> path(std::uint32_t batch, std::uint64_t index) const;
 
-    // Forgets every drop (the page that was told of them is gone); numbers keep counting up.
+    // Forgets every batch (the page that was told of them is gone); numbers keep counting up.
     void clear();
 
 private:
     struct Batch {
         std::uint32_t number;
+        BatchSource source;
         std::vector<std::string> paths;
     };
     mutable std::mutex mutex_;

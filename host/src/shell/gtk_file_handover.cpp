@@ -20,7 +20,7 @@ void FileHandover::deliver() {
     WebKitWebView* view = shell_.main_view();
     if (!view || !shell_.subscribed(view, files_event)) return;
     for (auto& paths : pending_.take()) {
-        std::uint32_t batch = shell_.drops().add(paths);
+        std::uint32_t batch = shell_.drops().add(paths, BatchSource::handover);
         shell_.emit(view, files_event, drop_event_payload(batch, paths));
     }
 }

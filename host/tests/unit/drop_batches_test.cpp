@@ -39,6 +39,23 @@ TEST(DropBatches, KeepsOnlyTheLatestDrops) {
     EXPECT_EQ(batches.path(next, 0), "/g");
 }
 
+TEST(DropBatches, KeepsEveryHandOverHoweverManyWaitAndDropsCountOnlyAmongThemselves) {
+    DropBatches batches;
+    std::vector<std::uint32_t> handed, dropped;
+    for (int i = 0; i < 40; ++i) {
+        handed.push_back(batches.add({"/foto" + std::to_string(i) + ".jpg"}, BatchSource::handover));
+        if (i % 4 == 0) dropped.push_back(batches.add({"/drop" + std::to_string(i)}));
+    }
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(batches.path(handed[i], 0), "/foto" + std::to_string(i) + ".jpg");
+    // Ten drops among them: the two oldest are gone, the latest eight stay.
+    ASSERT_EQ(dropped.size(), 10u);
+    EXPECT_EQ(batches.path(dropped[0], 0), std::nullopt);
+    EXPECT_EQ(batches.path(dropped[1], 0), std::nullopt);
+    for (int i = 2; i < 10; ++i) EXPECT_EQ(batches.path(dropped[i], 0), "/drop" + std::to_string(i * 4));
+    batches.clear();
+    EXPECT_EQ(batches.path(handed[39], 0), std::nullopt);
+}
+
 TEST(DropBatches, NumbersWrapPastZero) {
     DropBatches batches(std::numeric_limits<std::uint32_t>::max());
     EXPECT_EQ(batches.add({"/a"}), std::numeric_limits<std::uint32_t>::max());

@@ -1,11 +1,13 @@
 // Files handed to the program by the desktop (command line, "open with", a second start) in the
 // real web view: announced by the host, read by the interface in pieces through the host, a
 // project file opened as "Öffnen" opens it, images taken in as a drop; a project file dropped
-// on the window opens the same way.
+// on the window opens the same way. Files handed over wait behind a dialog, however many, and
+// behind the question about a recovery copy at start.
 #include <gtest/gtest.h>
 #include <glib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <utility>
 #include <string>
@@ -15,6 +17,7 @@
 #include "core/drop_batches.h"
 #include "core/recent_files.h"
 #include "harness.h"
+#include "host_child.h"
 #include "open_dialog.h"
 #include "outside_tools.h"
 #include "shell/gtk_file_handover.h"
@@ -37,6 +40,11 @@ const char* state_script = R"JS(
 )JS";
 
 json state(Harness& h) { return h.eval(state_script, nullptr, 120000); }
+
+// The photos' original file names, in the project's order.
+json photo_names(Harness& h) {
+    return h.eval("return (await import('./app.js')).state.photos.map((p) => p.name);", nullptr, 120000);
+}
 
 bool wait_for_confirm(Harness& h) {
     return h.wait_until([&] { return h.eval("return document.getElementById('confirm').open;") == true; }, 20000);
@@ -145,6 +153,106 @@ TEST_F(Handover, FilesHandedOverBeforeThePageListensAreDeliveredOnceItDoes) {
     late.open_main_window();
     // The page listens only after its first drawn frame, which comes late on a sanitized build.
     EXPECT_TRUE(late.wait_until([&] { return state(late)["photos"].size() == 2u; }, 60000));
+}
+
+TEST_F(Handover, EveryFileHandedOverBehindADialogArrivesInOrderWithOneSummary) {
+    ASSERT_TRUE(h.wait_until([&] { return h.shell().subscribed(h.main_view(), files_event); }, 60000));
+    json expected = json::array();
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 12; ++i) {
+        std::string name = "foto" + std::to_string(i) + ".png";
+        paths.push_back(*dir / name);
+        // The seventh is gone before the page reads it.
+        if (i == 7) continue;
+        ASSERT_TRUE(test::run_tool({"/usr/bin/convert", "-size", std::to_string(40 + i) + "x30",
+                                    "xc:rgb(" + std::to_string(i * 20) + ",90,140)", paths.back()}).ok());
+        expected.push_back(name);
+    }
+    h.eval("document.getElementById('about').click();");
+    ASSERT_EQ(h.eval("return document.getElementById('info').open;"), true);
+    // More hand-overs than the drops the host keeps, each on its own, as twelve starts give.
+    for (const auto& path : paths) hand({path});
+    // Scripts reach the page in order: once this has run, the page has heard of every file.
+    ASSERT_EQ(h.eval("return document.getElementById('info').open;"), true);
+    EXPECT_EQ(photo_names(h), json::array());
+    h.eval("document.getElementById('close-info-button').click();");
+
+    ASSERT_TRUE(h.wait_until([&] { return photo_names(h).size() == expected.size(); }, 120000));
+    EXPECT_EQ(photo_names(h), expected);
+    json after = state(h);
+    ASSERT_TRUE(after["notice"].is_string());
+    EXPECT_EQ(after["notice"].get<std::string>().rfind("11 von 12 übernommen. foto7.png: Bild nicht lesbar", 0), 0u)
+        << after["notice"];
+}
+
+// A data folder holding the recovery copy of two unsaved photos, as a host killed with them left it.
+void leave_recovery_copy(const test::ScratchFolder& folder) {
+    test::HostChild host(folder.path());
+    host.eval(R"JS(
+      const app = await import('./app.js');
+      const files = [];
+      for (const [i, colour] of ['#c03030', '#3030c0'].entries()) {
+        const c = new OffscreenCanvas(80 + i, 60);
+        const g = c.getContext('2d');
+        g.fillStyle = colour;
+        g.fillRect(0, 0, c.width, c.height);
+        files.push(new File([await c.convertToBlob({ type: 'image/png' })], `kopie${i + 1}.png`, { type: 'image/png' }));
+      }
+      await app.run('Fotos hinzufügen …', () => app.addPhotos(files));
+    )JS");
+    const std::string description = folder / "data/recovery/copy/description.json";
+    for (int i = 0; i < 500; ++i) {
+        if (std::filesystem::exists(description) &&
+            json::parse(test::read_file(description), nullptr, false).value("photos", json::array()).size() == 2u)
+            break;
+        g_usleep(20000);
+    }
+    ASSERT_TRUE(std::filesystem::exists(description));
+    host.kill();
+}
+
+// A file handed over at start while a recovery copy waits comes after the question: images join
+// the project the answer left; a project file opens instead of it, asking first when the answer
+// restored the unsaved work.
+TEST_F(Handover, FilesHandedOverAtStartWaitForTheRecoveryQuestion) {
+    const std::string project = make_project("Nach.merkalobilder", "Nach der Frage");
+    struct Case {
+        const char* answer;
+        std::string handed;
+        bool asks;  // whether opening the project file asks about unsaved changes first
+        json names;
+        const char* project;
+    };
+    const std::vector<Case> cases = {
+        {"recovery-restore", *dir / "eins.png", false, {"kopie1.png", "kopie2.png", "eins.png"}, ""},
+        {"recovery-discard", *dir / "eins.png", false, {"eins.png"}, ""},
+        // The project file (version 2) keeps no file names.
+        {"recovery-restore", project, true, {"", ""}, "Nach der Frage"},
+        {"recovery-discard", project, false, {"", ""}, "Nach der Frage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " " + c.handed);
+        test::ScratchFolder folder;
+        leave_recovery_copy(folder);
+        Harness late({.data_directory = folder.path(), .open_main_window = false});
+        FileHandover early(late.shell());
+        early.hand_over({c.handed});
+        late.open_main_window();
+        ASSERT_TRUE(late.wait_until(
+            [&] { return late.eval("return document.getElementById('recovery').open;") == true; }, 60000));
+        // The question stands alone: nothing handed over has been taken yet.
+        EXPECT_EQ(photo_names(late), json::array());
+        late.eval("document.getElementById('" + std::string(c.answer) + "').click();");
+        if (c.asks) {
+            ASSERT_TRUE(wait_for_confirm(late));
+            late.eval("document.getElementById('confirm-ok').click();");
+        }
+        ASSERT_TRUE(late.wait_until([&] { return photo_names(late) == c.names; }, 120000)) << photo_names(late);
+        json after = state(late);
+        EXPECT_EQ(after["confirm"], false);
+        EXPECT_EQ(after["header"]["project"], c.project);
+        EXPECT_TRUE(after["notice"].is_null()) << after["notice"];
+    }
 }
 
 TEST_F(Handover, ReadsAnswerOnlyForAnnouncedFilesInBoundedPieces) {

@@ -2,8 +2,9 @@
 # The production executable as the desktop starts it, on a session bus: files given on the
 # command line, a second start that hands its file to the first and ends with status 0, still
 # one window; what the window then holds is saved with Ctrl+S through the real save dialog and
-# read back from disk. Saved files and handed-over projects that opened are in the user's recent
-# files. The start failure keeps its status 101.
+# read back from disk. Many hand-overs, from starts while a dialog is open and from Open calls
+# over D-Bus, all arrive in their order. Saved files and handed-over projects that opened are in
+# the user's recent files. The start failure keeps its status 101.
 # usage: single_instance_test.sh path/to/merkalobilder   (needs DISPLAY and a session bus)
 set -u
 exe=$1
@@ -63,6 +64,19 @@ recent() {
 }
 # Whether the file $1 holds the bytes of the file $2.
 holds() { node -e 'const fs = require("fs"); process.exit(fs.readFileSync(process.argv[1]).includes(fs.readFileSync(process.argv[2])) ? 0 : 1)' "$1" "$2"; }
+# Whether the file $1 holds the bytes of each further file, one after the other in that order.
+holds_in_order() {
+  node -e '
+    const fs = require("fs");
+    const [whole, ...parts] = process.argv.slice(1).map((f) => fs.readFileSync(f));
+    let at = 0;
+    for (const part of parts) {
+      at = whole.indexOf(part, at);
+      if (at < 0) process.exit(1);
+      at += part.length;
+    }
+  ' "$@"
+}
 
 "$exe" "$home/eins.png" &
 pid=$!
@@ -95,6 +109,39 @@ head -c 5 "$home/bericht.pdf" | grep -q '%PDF-' || fail "no PDF"
 recent "$home/beide.merkalobilder" application/x-merkalobilder || fail "saved project not in the recent files"
 recent "$home/bericht.pdf" application/pdf || fail "saved PDF not in the recent files"
 recent "$home/eins.png" image/png && fail "an image taken in counts as a recent file"
+
+# Twelve starts while a dialog is open (the save dialog, whose task holds the window), then thirty
+# Open calls over D-Bus: more hand-overs wait than the host keeps drops, and every file arrives,
+# in the order it was handed over.
+handed=()
+for i in $(seq 1 42); do
+  convert -size "$((40 + i))x30" "xc:rgb($((i * 6)),90,140)" "PNG:$home/foto$i.png" || fail "fixture"
+  handed+=("$home/foto$i.png")
+done
+title='MerkaloBilder-Projekt speichern'
+for tries in 1 2 3 4 5 6; do
+  xdotool windowfocus --sync "$(windows | head -1)" key ctrl+s
+  until_ok 10 xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 && break
+done
+dialog=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1)
+[ -n "$dialog" ] || fail "no save dialog"
+for i in $(seq 1 12); do
+  timeout 60 "$exe" "$home/foto$i.png" || fail "start $i with a file"
+done
+xdotool windowfocus --sync "$dialog" key Escape
+no_dialog() { ! xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; }
+until_ok 30 no_dialog || fail "the save dialog stays"
+for i in $(seq 13 42); do
+  timeout 60 gdbus call --session --dest app.merkalobilder.desktop --object-path /app/merkalobilder/desktop \
+    --method org.gtk.Application.Open "['file://$home/foto$i.png']" '' '{}' >/dev/null || fail "Open call $i"
+done
+for tries in 1 2 3 4 5; do
+  save_as "$home/alle.merkalobilder"
+  holds "$home/alle.merkalobilder" "$home/foto42.png" && break
+  sleep 3
+done
+holds_in_order "$home/alle.merkalobilder" "$home/eins.png" "$home/zwei.jpg" "${handed[@]}" ||
+  fail "handed-over photos missing or out of order"
 
 kill -TERM "$pid"
 wait "$pid"

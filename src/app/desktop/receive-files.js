@@ -14,7 +14,7 @@ export const FILES_EVENT = 'datei-oeffnen';
 export const ONE_PROJECT = 'Es wird nur eine Projektdatei auf einmal geöffnet.';
 const IDLE_POLL_MS = 150;
 
-/** @typedef {{ name: string, index: number }} FileEntry */
+/** @typedef {{ batch: number, name: string, index: number }} FileEntry */
 
 /**
  * A project file by its name: ".merkalobilder", or ".json" (version 1), in any case.
@@ -32,42 +32,59 @@ function isProjectHead(head) {
 /**
  * Opens the announced project file as "Öffnen" does: asks first when there are unsaved
  * changes; the open project stays as it was on any failure.
- * @param {number} batch
  * @param {FileEntry} entry
  */
-async function openAnnounced(batch, entry) {
+async function openAnnounced(entry) {
   if (!(await askToReplace())) return;
+  const { batch, index } = entry;
   let opened = false;
   await run(OPENING, async () => {
-    await loadProject(await hostFile(batch, entry.index, entry.name));
+    await loadProject(await hostFile(batch, index, entry.name));
     opened = true;
   });
   // The desktop's recent files get it once it is open; a refusal changes nothing here.
-  if (opened) await (/** @type {any} */ (window).merkaloHost?.invoke('file_opened', { batch, index: entry.index })?.catch(() => {}));
+  if (opened) await (/** @type {any} */ (window).merkaloHost?.invoke('file_opened', { batch, index })?.catch(() => {}));
 }
 
 /**
- * Takes one announced batch: its first project file is opened, its other files become photos.
+ * Takes announced files in their order: the first project file among them is opened, the
+ * others become photos in one intake, whose summary names every file that could not be read.
  * A file without a project name counts as a project when it starts with the project head.
- * @param {number} batch
- * @param {string[]} names
+ * @param {FileEntry[]} entries
  */
-export async function takeFiles(batch, names) {
+async function takeEntries(entries) {
   /** @type {FileEntry[]} */
   const projects = [];
   /** @type {FileEntry[]} */
   const images = [];
-  for (const [index, name] of names.entries()) {
-    const entry = { name: String(name), index };
-    const project = isProjectName(entry.name) || isProjectHead(await headOf(batch, index, PROJECT_HEAD.length));
+  for (const entry of entries) {
+    const project = isProjectName(entry.name) || isProjectHead(await headOf(entry.batch, entry.index, PROJECT_HEAD.length));
     (project ? projects : images).push(entry);
   }
-  if (projects.length > 0) await openAnnounced(batch, projects[0]);
-  if (images.length > 0) await run(ADDING, () => addPhotos(images, (entry) => fetchEntry(batch, entry)));
+  if (projects.length > 0) await openAnnounced(projects[0]);
+  if (images.length > 0) await run(ADDING, () => addPhotos(images, (entry) => fetchEntry(entry.batch, entry)));
   if (projects.length > 1) notify(ONE_PROJECT, { persistent: true });
 }
 
-/** @type {{ batch: number, names: string[] }[]} */
+/**
+ * @param {number} batch
+ * @param {string[]} names
+ * @returns {FileEntry[]}
+ */
+function entriesOf(batch, names) {
+  return names.map((name, index) => ({ batch, name: String(name), index }));
+}
+
+/**
+ * Takes one announced batch (see `takeEntries`).
+ * @param {number} batch
+ * @param {string[]} names
+ */
+export function takeFiles(batch, names) {
+  return takeEntries(entriesOf(batch, names));
+}
+
+/** Files announced and not yet taken, oldest first. @type {FileEntry[]} */
 const waiting = [];
 let working = false;
 
@@ -84,8 +101,8 @@ async function work() {
         await new Promise((resolve) => setTimeout(resolve, IDLE_POLL_MS));
         continue;
       }
-      const next = /** @type {{ batch: number, names: string[] }} */ (waiting.shift());
-      await takeFiles(next.batch, next.names);
+      // Everything handed over meanwhile is taken as one: one intake, one summary that stays.
+      await takeEntries(waiting.splice(0));
     }
   } finally {
     working = false;
@@ -93,8 +110,8 @@ async function work() {
 }
 
 /**
- * The handler of the host's "datei-oeffnen" event: payload [batch, names]. Batches are taken
- * one after the other, each once the window is free.
+ * The handler of the host's "datei-oeffnen" event: payload [batch, names]. The files wait, in
+ * the order they came, until the window is free.
  * @param {{ payload?: unknown }} event
  */
 export function receiveFiles(event) {
@@ -102,7 +119,7 @@ export function receiveFiles(event) {
   if (!Array.isArray(payload) || payload.length !== 2) return;
   const [batch, names] = payload;
   if (!Number.isInteger(batch) || !Array.isArray(names) || names.length === 0) return;
-  waiting.push({ batch, names: names.map(String) });
+  for (const entry of entriesOf(batch, names)) waiting.push(entry);
   work();
 }
 
