@@ -94,8 +94,11 @@ function follow(change) {
     case 'turn':
       showThumb(change.item);
       break;
+    // The project data and the logo set the header's height, and so the index's pages.
     case 'options':
     case 'preset':
+    case 'field':
+    case 'logo':
       syncCount();
       break;
     case 'replace': {
