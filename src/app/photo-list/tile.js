@@ -77,7 +77,7 @@ function template() {
 export const CAPTION_NEAR = MAX_CAPTION - 20;
 
 /** Tells the counters of the tiles apart for `aria-describedby`. */
-let counters = 0;
+let captionCounters = 0;
 
 /**
  * Shows the caption's length against the limit ("172/180") once it comes near, and hides it again
@@ -202,7 +202,7 @@ export function createTile(item) {
   numbered.set(tile, { shown: 0, number, preview, caption, remove });
 
   caption.value = item.caption ?? '';
-  /** @type {HTMLElement} */ (tile.querySelector('.caption-count')).id = `caption-count-${(counters += 1)}`;
+  /** @type {HTMLElement} */ (tile.querySelector('.caption-count')).id = `caption-count-${(captionCounters += 1)}`;
   showCaptionCount(tile);
   // All edits of one visit of the field are one step to undo.
   /** @type {object | null} */
