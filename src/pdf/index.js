@@ -2,3 +2,4 @@
 export { MAX_LABEL, MAX_POINTS, makeMark, copyMark, turnMarks, validMark } from './marks.js';
 export { drawMarks, drawPreview } from './draw-marks.js';
 export { MAIL_LIMIT, createPDF, encodeImage } from './report.js';
+export { reportPageCount } from './page-count.js';

@@ -1,5 +1,5 @@
 // Marking editor without a pointer: the cursor keys, Enter and Space, the cross-hair, Esc and
-// the undo shortcut.
+// the undo and redo shortcuts.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openApp } from './lib/browser.mjs';
@@ -124,9 +124,9 @@ test('Ctrl+Z presses "Rückgängig"; with nothing to undo it does nothing at all
   await mark();
   await mark();
   assert.equal((await look(page)).working.length, 3);
-  // A mark being drawn goes with the last finished one; Shift may be held.
+  // A mark being drawn goes with the last finished one.
   await page.keyboard.press('Enter');
-  await page.keyboard.press('Control+Shift+KeyZ');
+  await page.keyboard.press('Control+KeyZ');
   let view = await look(page);
   assert.equal(view.working.length, 2);
   assert.equal(view.drawing, false);
@@ -146,6 +146,74 @@ test('Ctrl+Z presses "Rückgängig"; with nothing to undo it does nothing at all
   await page.keyboard.press('Escape');
   await page.keyboard.press('Escape');
   assert.equal((await look(page)).marks.length, 1, 'undo in the editor never reached the photo');
+});
+
+test('Ctrl+Shift+Z and Ctrl+Y do again what "Rückgängig" took back; a new mark or a turn forgets it', async () => {
+  await clean(page);
+  await openByKeyboard();
+  await chooseShape('arrow');
+  const mark = async (dx) => {
+    await page.keyboard.press('Enter');
+    for (let i = 0; i < dx; i++) await page.keyboard.press('Shift+ArrowRight');
+    await page.keyboard.press('Enter');
+  };
+  await mark(1);
+  await mark(2);
+  const drawn = (await look(page)).working;
+  assert.equal(drawn.length, 3);
+  const lengths = async () => (await look(page)).working.length;
+
+  // Each way back, then each way forward, step by step, in order.
+  await page.keyboard.press('Control+KeyZ');
+  await page.click('#undo');
+  assert.equal(await lengths(), 1);
+  await page.focus('#drawing');
+  await page.keyboard.press('Control+Shift+KeyZ');
+  assert.deepEqual((await look(page)).working, drawn.slice(0, 2));
+  // A mark being drawn is dropped, as "Rückgängig" drops it.
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Control+KeyY');
+  let view = await look(page);
+  assert.deepEqual(view.working, drawn);
+  assert.equal(view.drawing, false);
+  assert.equal(view.count, '3 Markierungen');
+  // Nothing left to do again: the keys do nothing at all, even to a mark being drawn.
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Control+KeyY');
+  await page.keyboard.press('Control+Shift+KeyZ');
+  view = await look(page);
+  assert.deepEqual(view.working, drawn);
+  assert.equal(view.drawing, true);
+  await page.keyboard.press('Escape');
+
+  // A new mark after a step back: the step back cannot be done again.
+  await page.keyboard.press('Control+KeyZ');
+  await mark(3);
+  const fresh = (await look(page)).working;
+  await page.keyboard.press('Control+KeyY');
+  assert.deepEqual((await look(page)).working, fresh);
+  // Nor after a turn.
+  await page.keyboard.press('Control+KeyZ');
+  await page.click('#turn-right');
+  await page.click('#turn-left');
+  await page.focus('#drawing');
+  await page.keyboard.press('Control+Shift+KeyZ');
+  assert.equal(await lengths(), 2);
+
+  // Applied, the marks are one step of the project, which its own keys take back and do again.
+  await page.click('#apply');
+  await page.locator('#photo-list > li .preview').first().focus();
+  await page.keyboard.press('Control+KeyZ');
+  assert.equal((await look(page)).marks.length, 1);
+  await page.keyboard.press('Control+Shift+KeyZ');
+  assert.equal((await look(page)).marks.length, 2);
+  await page.keyboard.press('Control+KeyZ');
+  await page.keyboard.press('Control+KeyY');
+  assert.equal((await look(page)).marks.length, 2);
+  await page.evaluate(async () => {
+    const app = await import('./app.js');
+    app.state.setMarks(app.state.photos[0], app.state.photos[0].marks.slice(0, 1));
+  });
 });
 
 test('the cross-hair shows for keyboard focus only; keys are ignored while a pointer draws', async () => {

@@ -211,3 +211,49 @@ test('turning: four quarter turns either way give back the pixels and marks; app
   await page.click('#cancel-editor');
   assert.equal(await page.evaluate(async () => (await import('./app.js')).state.photos[0].turn), 0);
 });
+
+test('the help under the picture follows the chosen tool; "Schwärzen" says where it takes effect', async () => {
+  const SEED = 'Ziehen Sie im Bild. Mit der Tastatur: Pfeiltasten zum Bewegen, Eingabe für Start und Ende, Esc zum Abbrechen.';
+  const NOTE = 'Geschwärzt wird im Bericht. Die Projektdatei behält das Originalfoto.';
+  await openOn(page, 0);
+  const shown = () => page.evaluate(() => {
+    const help = document.getElementById('drawing-help');
+    const note = document.getElementById('redact-note');
+    const canvas = document.getElementById('drawing');
+    const box = (el) => el.getBoundingClientRect();
+    const noteBox = box(note);
+    return {
+      help: help.textContent,
+      note: noteBox.height > 0 ? note.textContent : null,
+      // Under the tool row, above the picture.
+      placed: noteBox.height === 0 || (noteBox.top >= box(document.querySelector('.editor-tools')).bottom &&
+        noteBox.bottom <= box(document.getElementById('drawing-area')).top),
+      described: canvas.getAttribute('aria-describedby').split(' ').map((id) => document.getElementById(id).textContent).join(' '),
+    };
+  });
+  /** [shape, help is the seed's own text, note shown, a word the help must hold] */
+  const cases = [
+    ['freehand', false, false, 'jeden Punkt'],
+    ['arrow', true, false, null],
+    ['number', false, false, 'Nummer'],
+    ['ellipse', true, false, null],
+    ['label', false, false, 'Text'],
+    ['rect', true, false, null],
+    ['redact', false, true, 'Ziehen'],
+    ['arrow', true, false, null],
+  ];
+  for (const [shape, seed, note, word] of cases) {
+    await choose(shape);
+    const view = await shown();
+    if (seed) assert.equal(view.help, SEED, shape);
+    else assert.ok(view.help.includes(word) && view.help.endsWith('Esc zum Abbrechen.'), `${shape}: ${view.help}`);
+    if (shape !== 'redact') assert.ok(!view.help.includes('Freihand') && (shape === 'freehand' || !view.help.includes('jeden Punkt')), shape);
+    assert.equal(view.note, note ? NOTE : null, shape);
+    assert.equal(view.placed, true, shape);
+    assert.equal(view.described, note ? `${NOTE} ${view.help}` : view.help, shape);
+    if (process.env.MERKALO_SHOTS && (shape === 'redact' || shape === 'freehand')) {
+      await page.locator('#editor').screenshot({ path: `${process.env.MERKALO_SHOTS}/editor-${shape}.png` });
+    }
+  }
+  await page.click('#cancel-editor');
+});

@@ -132,6 +132,62 @@ test('side panel, page margin, control height and top bar follow the window size
   }
 });
 
+test('"PDF erstellen" is whole in view at every size the host allows, without scrolling the side panel', async (t) => {
+  // From the host's smallest window (900 × 600) up; `fits`: the project data need no scrolling.
+  const cases = [
+    { width: 900, height: 600, fits: false },
+    { width: 1180, height: 630, fits: false },
+    { width: 1000, height: 700, fits: false },
+    { width: 1180, height: 745, fits: true },
+    { width: 1180, height: 780, fits: true },
+    { width: 1180, height: 841, fits: true },
+    { width: 1600, height: 1000, fits: true },
+  ];
+  const app = await openApp();
+  try {
+    await loadPhotos(app.page, ['Foto 1']);
+    // With a logo the project data are at their tallest.
+    await app.page.evaluate(async () => {
+      const { state } = await import('./app.js');
+      const c = new OffscreenCanvas(320, 80);
+      c.getContext('2d').fillRect(0, 0, 320, 80);
+      const blob = await c.convertToBlob({ type: 'image/png' });
+      state.setLogo({ blob, src: URL.createObjectURL(blob) });
+    });
+    for (const c of cases) {
+      await t.test(`${c.width} × ${c.height}`, async () => {
+        await app.page.setViewportSize({ width: c.width, height: c.height });
+        const got = await app.page.evaluate(() => {
+          const side = /** @type {HTMLElement} */ (document.querySelector('.side'));
+          const data = /** @type {HTMLElement} */ (document.querySelector('.side > .project-data'));
+          const button = document.getElementById('pdf');
+          const b = button.getBoundingClientRect();
+          const panel = side.getBoundingClientRect();
+          const hit = (x, y) => button.contains(document.elementFromPoint(x, y));
+          const logo = document.getElementById('logo-row').getBoundingClientRect();
+          return {
+            inView: b.top >= panel.top && b.bottom <= Math.min(panel.bottom, innerHeight) && b.height >= 45,
+            uncovered: hit(b.left + 2, b.top + 2) && hit(b.right - 2, b.bottom - 2),
+            sideScrolls: side.scrollHeight > side.clientHeight || side.scrollWidth > side.clientWidth,
+            dataFits: data.scrollHeight <= data.clientHeight && logo.bottom <= data.getBoundingClientRect().bottom,
+          };
+        });
+        assert.deepEqual(got, { inView: true, uncovered: true, sideScrolls: false, dataFits: c.fits });
+      });
+    }
+    // A field scrolled to inside the project data: the panel itself stays.
+    await app.page.setViewportSize({ width: 900, height: 600 });
+    await app.page.focus('#author');
+    assert.deepEqual(await app.page.evaluate(() => {
+      const data = document.querySelector('.side > .project-data').getBoundingClientRect();
+      const field = document.getElementById('author').getBoundingClientRect();
+      return [document.querySelector('.side').scrollTop, field.top >= data.top && field.bottom <= data.bottom];
+    }), [0, true]);
+  } finally {
+    await app.close();
+  }
+});
+
 test('a window at most 700 px wide shows one column in the stated order', async () => {
   const app = await openApp({ viewport: { width: 680, height: 900 } });
   try {

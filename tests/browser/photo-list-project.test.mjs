@@ -194,6 +194,48 @@ test('editing a caption updates the photo, sets dirty and keeps within 180 chara
   }
 });
 
+test('near the limit the caption shows its length against 180, also when it is cut there', async () => {
+  const { page } = app;
+  await loadPhotos(page, ['x'.repeat(175), '']);
+  await settle(page);
+  const counter = (index) => page.evaluate((index) => {
+    const tile = document.querySelectorAll('#photo-list > li')[index];
+    const field = tile.querySelector('.caption');
+    const count = tile.querySelector('.caption-count');
+    const f = field.getBoundingClientRect();
+    const c = count.getBoundingClientRect();
+    const shown = c.height > 0;
+    return {
+      text: shown ? count.textContent : null,
+      full: count.classList.contains('full'),
+      // Right below the field, at its right end.
+      placed: !shown || (c.top >= f.bottom - 1 && c.bottom <= tile.querySelector('.tools').getBoundingClientRect().top && Math.abs(c.right - f.right) < 12),
+      described: field.getAttribute('aria-describedby') ? document.getElementById(field.getAttribute('aria-describedby')).textContent : null,
+    };
+  }, index);
+  // A caption taken in near the limit shows it at once.
+  assert.deepEqual(await counter(0), { text: '175/180', full: false, placed: true, described: '175/180' });
+  assert.deepEqual(await counter(1), { text: null, full: false, placed: true, described: null });
+
+  const field = page.locator('#photo-list > li').nth(1).locator('.caption');
+  await field.fill('Riss '.repeat(31) + 'abcd');
+  assert.equal((await counter(1)).text, null, '159 characters');
+  await field.press('e');
+  assert.deepEqual(await counter(1), { text: '160/180', full: false, placed: true, described: '160/180' });
+  // Typed on past the limit, mid-word: the text stops at 180 and says so.
+  await field.pressSequentially('Feuchtigkeitsschaden im Keller');
+  assert.equal((await field.inputValue()).length, 180);
+  assert.deepEqual(await counter(1), { text: '180/180', full: true, placed: true, described: '180/180' });
+  if (process.env.MERKALO_SHOTS) await page.locator('#photo-list > li').nth(1).screenshot({ path: `${process.env.MERKALO_SHOTS}/caption-count.png` });
+  // Taking the edit back hides it again, as the caption goes below.
+  await page.locator('#photo-list > li').nth(1).locator('.preview').focus();
+  await page.keyboard.press('Control+KeyZ');
+  assert.equal(await field.inputValue(), '');
+  assert.deepEqual(await counter(1), { text: null, full: false, placed: true, described: null });
+  await page.keyboard.press('Control+Shift+KeyZ');
+  assert.deepEqual(await counter(1), { text: '180/180', full: true, placed: true, described: '180/180' });
+});
+
 test('the marks overlay takes the thumbnail size when there are marks and shrinks without', async () => {
   const { page } = app;
   const marks = [{ type: 'arrow', color: 'red', x1: 0.9, y1: 0.9, x2: 0.5, y2: 0.5 }];

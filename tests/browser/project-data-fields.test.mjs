@@ -86,6 +86,26 @@ test('the date display covers the field day.month.year unless it has the focus o
   }
 });
 
+test('eight digits typed into the date field are day, month and year', async () => {
+  // German, as the host sets it: the field shows day, month, year.
+  const app = await openData({ locale: 'de-DE' });
+  try {
+    const { page } = app;
+    const cases = [['03122026', '2026-12-03', '03.12.2026'], ['29022024', '2024-02-29', '29.02.2024'], ['01012030', '2030-01-01', '01.01.2030']];
+    for (const [typed, date, shown] of cases) {
+      await page.focus('#project');
+      await page.focus('#date');
+      await page.keyboard.type(typed, { delay: 20 });
+      await page.focus('#project');
+      const s = await view(page);
+      assert.deepEqual([s.fields.date, s.dateDe], [date, shown], typed);
+    }
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
+  }
+});
+
 test('the header reads the fields; showHeader fills them and their displays', async () => {
   const app = await openData();
   try {

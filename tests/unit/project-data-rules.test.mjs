@@ -3,10 +3,26 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cleanText, isDate, textOK, validHeader } from '../../src/app/project-data/validate.js';
 import { dataURL, unpack } from '../../src/app/project-data/data-url.js';
+import { dateOfDigits, partOrder } from '../../src/app/project-data/typed-date.js';
 
 const INVALID = 'Keine gültige MerkaloBilder-Projektdatei.';
 const DAMAGED = 'Die Projektdatei enthält beschädigte Bilddaten.';
 const MiB = 1048576;
+
+test('eight digits typed in a row are a date read day, month, year, when there is such a day', () => {
+  const cases = [
+    ['03122026', '2026-12-03'], ['29022024', '2024-02-29'], ['01010001', '0001-01-01'], ['31129999', '9999-12-31'],
+    ['29022026', null], ['31042026', null], ['00122026', null], ['03132026', null], ['03120000', null],
+    ['0312202', null], ['031220261', null], ['0312 026', null],
+  ];
+  for (const [digits, date] of cases) assert.equal(dateOfDigits(digits), date, digits);
+  // In the order of the field's language.
+  assert.deepEqual(partOrder('de-DE'), ['day', 'month', 'year']);
+  assert.deepEqual(partOrder('en-US'), ['month', 'day', 'year']);
+  assert.deepEqual(partOrder('sv-SE'), ['year', 'month', 'day']);
+  assert.equal(dateOfDigits('12032026', partOrder('en-US')), '2026-12-03');
+  assert.equal(dateOfDigits('20261203', partOrder('sv-SE')), '2026-12-03');
+});
 
 test('isDate accepts real calendar days only', () => {
   const cases = [

@@ -177,3 +177,27 @@ test('neighbouring parts are read at once, each run while the one before is writ
   const gone = typeof (/** @type {any} */ (ArrayBuffer.prototype)).transfer === 'function';
   assert.deepEqual(kept.map((b) => b.length), [20, prepared.body.length, ...(gone ? [0, 0, 0] : [40 + 24 * M, 12 * M, 30 * M + 100]), 16]);
 });
+
+test('the manifest is written in the order the README gives, and read in any order', async () => {
+  const readme = await import('node:fs/promises').then((fs) => fs.readFile(new URL('../../README.md', import.meta.url), 'utf8'));
+  const sentence = /The manifest of version 2 is an object with exactly these ten members, (?:written )?in this order:([\s\S]*?)Version 3 has twelve/.exec(readme);
+  assert.ok(sentence, 'the README describes the order of version 2');
+  const prepared = prepareManifest({ header, logo: null, options, photos: [photo('image/jpeg', 30, 1)] });
+  const written = Object.keys(prepared.manifest);
+  // The members in the order the README first names them.
+  const named = [...new Set([...sentence[1].matchAll(/`([a-zA-Z]+)`/g)].map((m) => m[1]))].filter((n) => written.includes(n));
+  assert.deepEqual(written, ['format', 'version', 'project', 'location', 'date', 'author', 'logo', 'perPage', 'quality', 'photos']);
+  assert.deepEqual(named, written);
+
+  // The members of the manifest, a photo entry and a mark turned round: the same project.
+  const reverse = (o) => Object.fromEntries(Object.entries(o).reverse());
+  const turned = reverse({ ...prepared.manifest, photos: prepared.manifest.photos.map((p) => reverse({ ...p, marks: [reverse(mark())] })) });
+  const body = new TextEncoder().encode(JSON.stringify(turned));
+  const length = new Uint8Array(4);
+  new DataView(length.buffer).setUint32(0, body.length, true);
+  const file = concat([PROJECT_HEAD, length, body, await bytesOfBlob(prepared.photos[0]), PROJECT_END]);
+  const opened = await openProjectFile(new Blob([file]));
+  assert.equal(opened.data.project, header.project);
+  assert.deepEqual(opened.data.photos[0].marks, [mark()]);
+  assert.deepEqual(await bytesOfBlob(await opened.photo(0)), await bytesOfBlob(prepared.photos[0]));
+});

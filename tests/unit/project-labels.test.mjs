@@ -2,12 +2,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { badgeText, pageEstimate, displayDate, clampCaption } from '../../src/app/project/labels.js';
 
-test('page estimate: photos divided by photos per page, rounded up', () => {
-  const cases = [
-    [0, 4, 'A4'], [0, 2, 'A4'], [1, 4, 'A4 · 1 Seite'], [4, 4, 'A4 · 1 Seite'], [5, 4, 'A4 · 2 Seiten'],
-    [9, 4, 'A4 · 3 Seiten'], [9, 2, 'A4 · 5 Seiten'], [2, 2, 'A4 · 1 Seite'], [500, 4, 'A4 · 125 Seiten'], [499, 2, 'A4 · 250 Seiten'],
-  ];
-  for (const [count, perPage, text] of cases) assert.equal(pageEstimate(count, perPage), text, `${count}/${perPage}`);
+test('page estimate: the paper alone without pages, then one "Seite" or several "Seiten"', () => {
+  const cases = [[0, 'A4'], [1, 'A4 · 1 Seite'], [2, 'A4 · 2 Seiten'], [4, 'A4 · 4 Seiten'], [272, 'A4 · 272 Seiten']];
+  for (const [pages, text] of cases) assert.equal(pageEstimate(pages), text, `${pages}`);
 });
 
 test('badge numbers have at least two digits', () => {

@@ -1,6 +1,7 @@
 // The new marks and turning in the web view users get: "Nummer", "Schwärzen" and "Freihand"
 // drawn by pointer events and keys on the editor's canvas, the photo turned, "Speichern" writing
-// a version 3 project that "Öffnen" reads back with the same marks and turn.
+// a version 3 project that "Öffnen" reads back with the same marks and turn; the editor's undo and
+// redo keys pressed on the real keyboard, and the help that follows the chosen tool.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@ namespace {
 using nlohmann::json;
 using test::Harness;
 using test::read_file;
+using test::xdotool;
 
 // One photo taken in, the editor opened on it by its "Markieren" button.
 const char* open_editor = R"JS(
@@ -124,6 +126,63 @@ TEST(MarksInTheWebView, NewKindsAndATurnAreSavedAsVersion3AndOpenAgain) {
     )JS", nullptr, 60000);
     EXPECT_EQ(opened["marks"], drawn["marks"]);
     EXPECT_EQ(opened["turn"], 1);
+}
+
+// Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y as the keyboard sends them to the web view (an upper-case "Z"
+// with Shift); the help and the note of "Schwärzen" as the tool changes.
+TEST(MarksInTheWebView, RedoKeysAndTheHelpOfEachTool) {
+    Harness h;
+    gtk_window_present(h.main_window());
+    EXPECT_EQ(h.eval(open_editor, nullptr, 60000), 1920);
+    // Two arrows by keyboard events; the keys of undo and redo come from the X server.
+    h.eval(R"JS(
+      const canvas = document.getElementById('drawing');
+      document.querySelector('#editor input[name="shape"][value="arrow"]').click();
+      canvas.focus();
+      const key = (k) => canvas.dispatchEvent(new KeyboardEvent('keydown', { key: k, shiftKey: true, bubbles: true }));
+      for (const dx of [1, 2]) {
+        key('Enter');
+        for (let i = 0; i < dx; i++) key('ArrowRight');
+        key('Enter');
+      }
+    )JS");
+    auto look = [&] {
+        return h.eval(R"JS(
+          const app = await import('./app.js');
+          return { marks: app.editorState.marks.length, count: document.getElementById('mark-count').textContent,
+                   open: document.getElementById('editor').open };
+        )JS");
+    };
+    EXPECT_EQ(look()["marks"], 2);
+    // The pointer over the window gives it the keyboard (no window manager under Xvfb).
+    const struct { const char* keys; int marks; } steps[] = {
+        {"ctrl+z", 1}, {"ctrl+z", 0}, {"ctrl+shift+z", 1}, {"ctrl+y", 2}, {"ctrl+y", 2}, {"ctrl+z", 1},
+    };
+    for (const auto& step : steps) {
+        h.eval("document.getElementById('drawing').focus();");
+        xdotool(h, std::string("mousemove 900 600 sleep 0.2 key ") + step.keys);
+        ASSERT_TRUE(h.wait_until([&] { return look()["marks"] == step.marks; }, 5000)) << step.keys << ": " << look();
+    }
+    EXPECT_EQ(look()["count"], "1 Markierung");
+    EXPECT_EQ(look()["open"], true);
+
+    json help = h.eval(R"JS(
+      const seen = {};
+      for (const shape of ['freehand', 'rect', 'redact']) {
+        document.querySelector(`#editor input[name="shape"][value="${shape}"]`).click();
+        const note = document.getElementById('redact-note');
+        seen[shape] = { help: document.getElementById('drawing-help').textContent,
+                        note: note.getBoundingClientRect().height > 0 ? note.textContent : '' };
+      }
+      return seen;
+    )JS");
+    const std::string seed = "Ziehen Sie im Bild. Mit der Tastatur: Pfeiltasten zum Bewegen, Eingabe für Start und Ende, Esc zum Abbrechen.";
+    const std::string note = "Geschwärzt wird im Bericht. Die Projektdatei behält das Originalfoto.";
+    EXPECT_EQ(help["rect"]["help"], seed) << help;
+    EXPECT_EQ(help["rect"]["note"], "");
+    EXPECT_EQ(help["freehand"]["note"], "");
+    EXPECT_NE(help["freehand"]["help"].get<std::string>().find("jeden Punkt"), std::string::npos) << help;
+    EXPECT_EQ(help["redact"]["note"], note) << help;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Ending a mark: kept when it is big enough and there is room, dropped otherwise; a label waits
-// for its text; and undo.
+// for its text; undo and redo.
 import { MAX_LABEL, MAX_POINTS } from '../../pdf/index.js';
 import { cleanText } from '../project-data/validate.js';
 import { editorState, drawingCanvas, roomLeft } from './state.js';
@@ -67,6 +67,12 @@ function closeLabelField() {
   if (hadFocus) drawingCanvas()?.focus();
 }
 
+/** A new mark: what was taken back can no longer be done again. @param {import('./state.js').Mark} mark */
+function addMark(mark) {
+  editorState.marks.push(mark);
+  editorState.undone = [];
+}
+
 /** Appends the mark being drawn if it is big enough and there is room; then renders. */
 export function finishMark() {
   const mark = currentMark();
@@ -82,7 +88,7 @@ export function finishMark() {
       return;
     }
     if (mark.type === 'freehand') mark.points = thinOut(path && path.length >= 4 ? path : /** @type {number[]} */ (mark.points));
-    editorState.marks.push(mark);
+    addMark(mark);
   }
   renderEditor();
 }
@@ -92,7 +98,7 @@ export function confirmLabel() {
   const label = editorState.label;
   const text = cleanText(labelField()?.value ?? '', true).trim().slice(0, MAX_LABEL);
   editorState.label = null;
-  if (label && text && roomLeft()) editorState.marks.push({ ...label, text });
+  if (label && text && roomLeft()) addMark({ ...label, text });
   closeLabelField();
   renderEditor();
 }
@@ -109,13 +115,30 @@ export function abandonMark() {
   return drawing;
 }
 
-/** "Rückgängig": drops a mark being drawn and removes the last finished one. */
-export function undoMark() {
+/** Drops a mark being drawn, before a step back or forward. */
+function dropCurrent() {
   editorState.start = null;
   editorState.path = null;
   editorState.label = null;
   closeLabelField();
   letPointerGo();
-  editorState.marks.pop();
+}
+
+/** "Rückgängig": drops a mark being drawn and removes the last finished one. */
+export function undoMark() {
+  dropCurrent();
+  const mark = editorState.marks.pop();
+  if (mark) editorState.undone.push(mark);
+  renderEditor();
+}
+
+/** There is a mark taken back that fits the list again. */
+export const canRedo = () => editorState.undone.length > 0 && roomLeft();
+
+/** The step back of "Rückgängig" forward again: the last mark taken back returns. */
+export function redoMark() {
+  if (!canRedo()) return;
+  dropCurrent();
+  editorState.marks.push(/** @type {import('./state.js').Mark} */ (editorState.undone.pop()));
   renderEditor();
 }

@@ -8,6 +8,7 @@ import { bindCanvasKeys, bindDialogKeys } from './keyboard.js';
 import { openEditor, applyEditor, closeEditor, letGo } from './open.js';
 import { watchArea } from './fit.js';
 import { turnPicture } from './turn.js';
+import { showToolHelp } from './tool-help.js';
 
 // The window's script re-exports these for the tests that drive the editor.
 export { editorState } from './state.js';
@@ -31,6 +32,8 @@ export function bindEditor() {
   for (const input of dialog.querySelectorAll('input[type="radio"]')) {
     input.addEventListener('change', renderEditor);
   }
+  for (const input of dialog.querySelectorAll('input[name="shape"]')) input.addEventListener('change', showToolHelp);
+  showToolHelp();
   const field = /** @type {HTMLInputElement | null} */ (document.getElementById('label-text'));
   field?.addEventListener('input', renderEditor);
   field?.addEventListener('keydown', (event) => {

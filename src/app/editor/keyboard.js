@@ -1,8 +1,8 @@
-// Drawing with the keyboard alone, and the dialog-wide keys (undo shortcut, Esc).
+// Drawing with the keyboard alone, and the dialog-wide keys (undo and redo shortcuts, Esc).
 import { MAX_POINTS } from '../../pdf/index.js';
 import { editorState, clamp01, roomLeft } from './state.js';
 import { renderEditor, chosenShape } from './render.js';
-import { finishMark, abandonMark } from './drawing.js';
+import { finishMark, abandonMark, redoMark } from './drawing.js';
 import { focusShown } from '../shell/focus-source.js';
 
 /** Cursor steps as fractions of the picture. */
@@ -69,18 +69,27 @@ export function bindCanvasKeys(canvas) {
 }
 
 /**
- * Ctrl+Z or Cmd+Z anywhere in the dialog presses "Rückgängig"; Esc first abandons a mark being
- * drawn and only then closes the dialog.
+ * Ctrl+Z or Cmd+Z anywhere in the dialog presses "Rückgängig", Ctrl+Shift+Z and Ctrl+Y (Cmd on
+ * macOS) do the undone step again, as the project's own keys do outside the dialog; Esc first
+ * abandons a mark being drawn and only then closes the dialog.
  * @param {HTMLDialogElement} dialog
  * @param {HTMLButtonElement} undo
  */
 export function bindDialogKeys(dialog, undo) {
   dialog.addEventListener('keydown', (event) => {
-    if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === 'z') {
-      event.preventDefault();
-      // A disabled button ignores the click: with nothing to undo nothing happens at all.
-      if (!undo.disabled) undo.click();
-      return;
+    if ((event.ctrlKey || event.metaKey) && !event.altKey) {
+      const key = event.key.toLowerCase();
+      if (key === 'z' && !event.shiftKey) {
+        event.preventDefault();
+        // A disabled button ignores the click: with nothing to undo nothing happens at all.
+        if (!undo.disabled) undo.click();
+        return;
+      }
+      if ((key === 'z' && event.shiftKey) || (key === 'y' && !event.shiftKey)) {
+        event.preventDefault();
+        redoMark();
+        return;
+      }
     }
     if (event.key === 'Escape' && (editorState.start || editorState.label)) {
       event.preventDefault();

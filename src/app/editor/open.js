@@ -41,6 +41,7 @@ export async function openEditor(item) {
     canvas.height = base.height;
     editorState.base = base;
     editorState.marks = Array.isArray(item.marks) ? item.marks.slice() : [];
+    editorState.undone = [];
     editorState.start = null;
     editorState.pointer = null;
     editorState.cursor = { x: 0.5, y: 0.5 };
@@ -126,6 +127,7 @@ export function letGo() {
   dropLayer();
   editorState.editing = null;
   editorState.marks = [];
+  editorState.undone = [];
   editorState.start = null;
   editorState.pointer = null;
   editorState.keyboard = false;

@@ -14,6 +14,7 @@ export const BASE_EDGE = 1920;
  *   editing: PhotoItem | null,
  *   base: HTMLCanvasElement | OffscreenCanvas | null,
  *   marks: Mark[],
+ *   undone: Mark[],
  *   start: Point | null,
  *   cursor: Point,
  *   pointer: number | null,
@@ -27,6 +28,8 @@ export const editorState = {
   editing: null,
   base: null,
   marks: [],
+  // Marks taken back by "Rückgängig", the last one last; a new mark or a turn forgets them.
+  undone: [],
   start: null,
   cursor: { x: 0.5, y: 0.5 },
   pointer: null,

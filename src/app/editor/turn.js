@@ -59,6 +59,8 @@ export function turnPicture(quarter) {
   if (!since || !sameList(since.result, editorState.marks)) since = { marks: editorState.marks.slice(), quarters: 0, result: [] };
   since.quarters += quarter;
   editorState.marks = turnMarks(since.marks, since.quarters);
+  // Marks taken back lie where the picture was before the turn.
+  editorState.undone = [];
   since.result = editorState.marks.slice();
   editorState.turn = (editorState.turn + quarter + 4) % 4;
   const { x, y } = editorState.cursor;

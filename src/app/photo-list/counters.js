@@ -1,4 +1,5 @@
 // The counters bound to the list: photo count, empty state, "PDF erstellen", page estimate.
+import { reportPageCount } from '../../pdf/index.js';
 import { state, pageEstimate } from '../project/index.js';
 
 /** @param {string} id */
@@ -26,5 +27,7 @@ export function syncCount() {
   if (instructions) instructions.hidden = count === 0;
   const create = /** @type {HTMLButtonElement | null} */ (byId('pdf'));
   if (create) create.disabled = count === 0;
-  showText(byId('page-estimate'), pageEstimate(count, state.options.perPage));
+  const { perPage, cover, index } = state.options;
+  const pages = count && reportPageCount(state.header, { photos: count, perPage, cover, index, logo: state.logo !== null });
+  showText(byId('page-estimate'), pageEstimate(pages));
 }

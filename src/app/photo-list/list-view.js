@@ -3,7 +3,7 @@
 import { drawPreview } from '../../pdf/index.js';
 import { modalOpen } from '../shell/run.js';
 import { state, badgeText } from '../project/index.js';
-import { createTile, showThumb, numberTile, releaseCopy, refreshCopies } from './tile.js';
+import { createTile, showThumb, numberTile, releaseCopy, refreshCopies, showCaptionCount } from './tile.js';
 import { move } from './commands.js';
 import { syncCount } from './counters.js';
 import { tileDrag, setTarget, endDrag, endDragFor, trackDragEnter, leavesWindow } from './drag.js';
@@ -86,6 +86,7 @@ function follow(change) {
     case 'caption': {
       const field = /** @type {HTMLTextAreaElement | null} */ (change.item.tile?.querySelector('.caption') ?? null);
       if (field && field.value !== change.item.caption) field.value = change.item.caption;
+      if (change.item.tile) showCaptionCount(change.item.tile);
       break;
     }
     case 'marks':
@@ -94,8 +95,11 @@ function follow(change) {
     case 'turn':
       showThumb(change.item);
       break;
+    // The project data and the logo set the header's height, and so the index's pages.
     case 'options':
     case 'preset':
+    case 'field':
+    case 'logo':
       syncCount();
       break;
     case 'replace': {

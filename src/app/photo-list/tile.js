@@ -58,6 +58,7 @@ function template() {
   <span class="badge"><span class="number"></span></span>
 </div>
 <textarea class="caption" rows="2" placeholder="Bildunterschrift …"></textarea>
+<span class="caption-count" hidden></span>
 <div class="tools">
   <span class="date"><span class="date-text"></span></span>
   <button type="button" class="mark">Markieren</button>
@@ -70,6 +71,33 @@ function template() {
   /** @type {HTMLTextAreaElement} */ (li.querySelector('.caption')).maxLength = MAX_CAPTION;
   prototype = li;
   return li;
+}
+
+/** From this length on, the caption's length shows below it: the field stops at the limit. */
+export const CAPTION_NEAR = MAX_CAPTION - 20;
+
+/** Tells the counters of the tiles apart for `aria-describedby`. */
+let captionCounters = 0;
+
+/**
+ * Shows the caption's length against the limit ("172/180") once it comes near, and hides it again
+ * below; the field's description names it while it shows.
+ * @param {HTMLElement} tile
+ */
+export function showCaptionCount(tile) {
+  const caption = /** @type {HTMLTextAreaElement | null} */ (tile.querySelector('.caption'));
+  const counter = /** @type {HTMLElement | null} */ (tile.querySelector('.caption-count'));
+  if (!caption || !counter) return;
+  const length = caption.value.length;
+  const near = length >= CAPTION_NEAR;
+  if (counter.hidden === near) {
+    counter.hidden = !near;
+    if (near) caption.setAttribute('aria-describedby', counter.id);
+    else caption.removeAttribute('aria-describedby');
+  }
+  counter.classList.toggle('full', length >= MAX_CAPTION);
+  const text = near ? `${length}/${MAX_CAPTION}` : '';
+  if (counter.textContent !== text) counter.textContent = text;
 }
 
 /**
@@ -174,6 +202,8 @@ export function createTile(item) {
   numbered.set(tile, { shown: 0, number, preview, caption, remove });
 
   caption.value = item.caption ?? '';
+  /** @type {HTMLElement} */ (tile.querySelector('.caption-count')).id = `caption-count-${(captionCounters += 1)}`;
+  showCaptionCount(tile);
   // All edits of one visit of the field are one step to undo.
   /** @type {object | null} */
   let visit = null;
@@ -188,6 +218,7 @@ export function createTile(item) {
     // The field's own limit may count line breaks differently; a longer caption would make
     // the project file unreadable.
     if (text !== caption.value) caption.value = text;
+    showCaptionCount(tile);
     state.setCaption(item, text, visit ?? {});
   });
 

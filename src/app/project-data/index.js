@@ -3,6 +3,7 @@ import { bindFields } from './fields.js';
 import { bindLogoView } from './logo-view.js';
 import { bindLogo } from './logo.js';
 import { bindMemory } from './memory.js';
+import { bindTypedDate } from './typed-date.js';
 
 export { validHeader } from './validate.js';
 export { header, showHeader } from './fields.js';
@@ -17,6 +18,7 @@ export { init } from './init.js';
 /** The fields, the logo control and the local memory follow the model; once at start. */
 export function bindProjectData() {
   bindFields();
+  bindTypedDate();
   bindLogoView();
   bindLogo();
   bindMemory();

@@ -11,12 +11,10 @@ export function badgeText(n) {
 }
 
 /**
- * The page estimate next to "PDF-Ausgabe".
- * @param {number} count photos in the list
- * @param {number} perPage 2 or 4
+ * The page estimate next to "PDF-Ausgabe": the paper, and the report's pages once there are any.
+ * @param {number} pages
  */
-export function pageEstimate(count, perPage) {
-  const pages = Math.ceil(count / perPage);
+export function pageEstimate(pages) {
   if (pages === 0) return 'A4';
   return `A4 · ${pages} ${pages === 1 ? 'Seite' : 'Seiten'}`;
 }

@@ -65,7 +65,7 @@ export async function launch() {
 
 /**
  * Opens the interface in a fresh page. Resolves to { browser, page, server, close }.
- * `options.viewport` defaults to the window's initial size.
+ * `options.viewport` defaults to the window's initial size; `options.locale` sets the page's language.
  */
 export async function openApp(options = {}) {
   const server = await serve(options.dir, options.routes);
@@ -74,6 +74,7 @@ export async function openApp(options = {}) {
     viewport: options.viewport ?? { width: 1180, height: 780 },
     acceptDownloads: true,
     colorScheme: options.colorScheme ?? 'light',
+    ...(options.locale ? { locale: options.locale } : {}),
   });
   const page = await context.newPage();
   const errors = [];
