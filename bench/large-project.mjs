@@ -2,6 +2,7 @@
 // headless Chromium, each figure beside its peer on the same files in the same run:
 //   taking the photos in, per photo        vipsthumbnail (libvips), one process over all files
 //   "Öffnen" of the saved project          reading the file (cat)
+//   "Öffnen" of it over itself             (its peak and what stays resident afterwards)
 //   "Speichern"                            cp + fsync of the same bytes
 //   "PDF erstellen", 100 photos            vipsthumbnail + img2pdf
 //   start to the first painted frame       a blank WebKitGTK window (host only)
@@ -315,9 +316,15 @@ async function main() {
       for (const [name, s] of runs) {
         if (s.report) console.log(`  ${name}: report of ${s.report.pages} pages, ${fmt(s.report.bytes / MiB, 1)} MiB, passes qpdf --check`);
         if (s.save) console.log(`  ${name}: project file ${fmt(s.save.bytes / MiB)} MiB`);
-        for (const step of ['intake', 'save', 'open', 'intake-report', 'report']) {
+        const byProcess = (m) => `${Object.entries(m).filter(([k]) => k !== 'all').map(([k, v]) => `${k} ${fmt(v)}`).join(', ')} MiB`;
+        for (const step of ['intake', 'save', 'open', 'open-over', 'intake-report', 'report']) {
           const m = s[step]?.memory;
-          if (m) console.log(`  ${name}: peak memory while ${step}: ${Object.entries(m).filter(([k]) => k !== 'all').map(([k, v]) => `${k} ${fmt(v)}`).join(', ')} MiB`);
+          if (m) console.log(`  ${name}: peak memory while ${step}: ${byProcess(m)}`);
+        }
+        const over = s['open-over'];
+        if (over) {
+          console.log(`  ${name}: "Öffnen" over the open project: ${fmt(over.seconds, 1)} s, ${over.photos} photos${over.notice ? ` [${over.notice}]` : ''}, peak ${fmt(over.memory.all)} MiB`);
+          console.log(`  ${name}: resident when it ended: ${byProcess(over.resident)}; 1.5 s later: ${byProcess(over['resident-later'])}`);
         }
       }
       for (let i = 0; i < runs.length; i++) await rm(path.join(work, `out-${i}`), { recursive: true, force: true });
