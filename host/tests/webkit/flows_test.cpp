@@ -307,17 +307,14 @@ TEST_F(Flows, OeffnenThatFailsAtAPhotoClosesOnlyAProjectThatIsSaved) {
         ASSERT_EQ(before["photos"].size(), 3u);
         json shown = open_over(h, broken);
         ASSERT_TRUE(shown.is_string());
-        const std::string text = shown;
-        EXPECT_EQ(text.rfind("Foto 2: ", 0), 0u) << text;
-        const std::string note = "Das bisherige Projekt wurde geschlossen; es ist unverändert gespeichert.";
-        const bool noted = text.size() > note.size() && text.compare(text.size() - note.size(), note.size(), note) == 0;
+        const std::string damage = "Bild beschädigt oder nicht lesbar.";
         json after = h.eval(project_script);
         if (c.changed) {
             // Unsaved work is never let go before the new project is whole.
-            EXPECT_FALSE(noted) << text;
+            EXPECT_EQ(shown, damage);
             EXPECT_EQ(after, before);
         } else {
-            EXPECT_TRUE(noted) << text;
+            EXPECT_EQ(shown, damage + " Das bisherige Projekt wurde geschlossen; es ist unverändert gespeichert.");
             EXPECT_EQ(after["photos"], json::array());
             EXPECT_EQ(after["dirty"], false);
             EXPECT_EQ(after["header"]["project"], "");
