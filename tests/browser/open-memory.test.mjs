@@ -12,6 +12,7 @@ import { openIntake, idle, occupyMemory } from '../fixtures/intake-page.mjs';
 
 const MEMORY_FULL = 'Der Browser kann keine weiteren Bilddaten im Speicher halten.';
 const CLOSED = 'Das bisherige Projekt wurde geschlossen; es ist unverändert gespeichert.';
+const CLOSED_EXAMPLE = 'Das Beispielprojekt wurde geschlossen.';
 const MiB = 1024 * 1024;
 const SIZES = Array(20).fill(30 * MiB);
 const small = plainPng(24, 16);
@@ -61,21 +62,25 @@ test('a project of 600 MiB opens whole in a new page', async () => {
 
 const esc = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
-for (const { name, changed, after } of [
-  { name: 'changed since opened: it stays', changed: true, after: '' },
-  { name: 'unchanged since opened: it was closed before the photos were read', changed: false, after: ` ${CLOSED}` },
+for (const { name, open: first, changed, after } of [
+  { name: 'changed since opened: it stays', open: 'file', changed: true, after: '' },
+  { name: 'unchanged since opened: it was closed before the photos were read', open: 'file', changed: false, after: ` ${CLOSED}` },
+  { name: 'the example: it was closed before the photos were read', open: 'example', changed: false, after: ` ${CLOSED_EXAMPLE}` },
 ]) {
   test(`beyond the browser's memory the open names the photo and the reason; the open project ${name}`, async () => {
     const app = await openIntake();
     try {
       const { page } = app;
       assert.equal(await open(page, 'klein.merkalobilder'), null);
+      if (first === 'example') await page.evaluate(() => { const { app } = /** @type {any} */ (window); return app.run('Beispiel laden …', () => app.loadDemo()); });
+      const opened = await photos(page);
+      assert.ok(opened.length > 0);
       if (changed) await page.evaluate(() => { const { state } = (/** @type {any} */ (window)).app; state.setCaption(state.photos[0], 'Nachgetragen'); });
       await occupyMemory(page, 1536);
       const shown = await open(page, '600mib.merkalobilder', undefined, { replace: changed });
       assert.match(String(shown), new RegExp(`^Foto (\\d+): ${esc(MEMORY_FULL)}${esc(after)}$`));
       assert.ok(Number(/^Foto (\d+)/.exec(String(shown))?.[1]) > 8, shown);
-      assert.deepEqual(await photos(page), changed ? [small.length] : []);
+      assert.deepEqual(await photos(page), changed ? opened : []);
       assert.deepEqual(app.errors, []);
     } finally {
       await app.close();
