@@ -106,13 +106,14 @@ export async function readProject(file, report = progress, checked = () => {}) {
 }
 
 /**
- * Closes the open project where nothing of it is lost by that: it has photos or a logo, and it is
- * unchanged since it was saved or opened, or it is the example. The workspace is then an empty
+ * Closes the open project where its photos hold memory and nothing is lost by closing it: it is
+ * unchanged since it was saved or opened, or it is the example (a project without photos is at
+ * most data and a logo, kept in the local memory, and stays). The workspace is then an empty
  * project, as after "Neu". Yields the note for a later failure, or null when it stays open.
  * @returns {string | null}
  */
 function closeUnchanged() {
-  if (state.dirty || (state.photos.length === 0 && !state.logo)) return null;
+  if (state.dirty || state.photos.length === 0) return null;
   const note = state.demo ? CLOSED_EXAMPLE : CLOSED_SAVED;
   replaceProject({ project: '', location: '', date: today(), author: '', perPage: 4, quality: 'standard' }, [], null, false);
   return note;
