@@ -202,6 +202,19 @@ async function chromiumRun(ui, photoDir, reportDir, files, reportFiles, out) {
       await page.setInputFiles('#project-file', project);
       await waitFor(page, files.length, true);
       steps.open = { seconds: (performance.now() - t) / 1000, photos: await count(page), notice: await notice(page), memory: await peaks() };
+      // Once more over the project just opened, unchanged since.
+      await page.evaluate(() => { window.benchBefore = window.benchApp.state.photos[0]; });
+      await clearNotice(page);
+      await resetPeaks();
+      const again = performance.now();
+      await page.setInputFiles('#project-file', project);
+      await page.waitForFunction(([n]) => {
+        const app = /** @type {any} */ (window).benchApp;
+        return app.state.photos[0] !== window.benchBefore && !app.running && !document.getElementById('busy').open &&
+          (app.state.photos.length === n || !document.getElementById('notification').hidden);
+      }, [files.length], { timeout: 0, polling: 20 });
+      steps['open-over'] = { seconds: (performance.now() - again) / 1000, photos: await count(page), notice: await notice(page), memory: await peaks() };
+      await page.evaluate(() => { window.benchBefore = null; });
       if (photoDir === reportDir) steps.report = await download(page, 'pdf', path.join(out, 'Bericht.pdf'));
     }
     steps.change = { tiles: steps.intake.photos, result: await page.evaluate(`(async () => {${changeBody}})()`) };
@@ -324,7 +337,7 @@ async function main() {
         const over = s['open-over'];
         if (over) {
           console.log(`  ${name}: "Öffnen" over the open project: ${fmt(over.seconds, 1)} s, ${over.photos} photos${over.notice ? ` [${over.notice}]` : ''}, peak ${fmt(over.memory.all)} MiB`);
-          console.log(`  ${name}: resident when it ended: ${byProcess(over.resident)}; 1.5 s later: ${byProcess(over['resident-later'])}`);
+          if (over.resident) console.log(`  ${name}: resident when it ended: ${byProcess(over.resident)}; 1.5 s later: ${byProcess(over['resident-later'])}`);
         }
       }
       for (let i = 0; i < runs.length; i++) await rm(path.join(work, `out-${i}`), { recursive: true, force: true });
