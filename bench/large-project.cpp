@@ -4,7 +4,7 @@
 //   large_project_bench --photos DIR --report DIR --work DIR --change SCRIPT [--start-rounds N]
 //
 // Takes in every photo of DIR through "Fotos hinzufügen" and the Open dialog, saves the project
-// with "Speichern", opens it again with "Neu" and "Öffnen", makes the report of the photos of
+// with "Speichern", opens it again with "Neu" and "Öffnen" and once more over itself, makes the report of the photos of
 // --report with "PDF erstellen" (the opened project when it is the same folder), then times
 // single changes to the list with SCRIPT (bench/lib/one-change.js). Start-up: this program started
 // again with --start app (the application's window and interface up to its first painted frame)
@@ -95,6 +95,21 @@ json peaks() {
         double peak = status_mib(pid, "VmHWM");
         out[name] = out.value(name, 0.0) + peak;
         all += peak;
+    }
+    out["all"] = all;
+    return out;
+}
+
+// Resident set per process now, summed by name as peaks() does.
+json resident() {
+    json out = json::object();
+    double all = 0;
+    for (const auto& pid : process_tree()) {
+        std::string name = pid == std::to_string(::getpid()) ? "host" : process_name(pid);
+        if (name == "bwrap" || name == "xdg-dbus-proxy") continue;
+        double now = status_mib(pid, "VmRSS");
+        out[name] = out.value(name, 0.0) + now;
+        all += now;
     }
     out["all"] = all;
     return out;
@@ -280,6 +295,19 @@ int main(int argc, char** argv) {
             double seconds = seconds_since(start);
             report("open", {{"seconds", seconds}, {"dialog", dialog}, {"photos", photos_now(h)}, {"notice", notice},
                             {"memory", peaks()}});
+            // "Öffnen" of the same file over the project just opened, which is unchanged since: what
+            // the two projects' photos cost at once, and what stays held after the open ended.
+            h.eval("window.benchBefore = (await import('./app.js')).state.photos[0];");
+            clear_notice(h);
+            reset_peaks();
+            start = Clock::now();
+            dialog = choose(h, "open", {project});
+            notice = notice_once(h, "(await import('./app.js')).state.photos[0] !== window.benchBefore && (" + arrived(count) + ")");
+            seconds = seconds_since(start);
+            json memory = peaks(), ended = resident();
+            h.eval("window.benchBefore = null; await new Promise((r) => setTimeout(r, 1500));");
+            report("open-over", {{"seconds", seconds}, {"dialog", dialog}, {"photos", photos_now(h)}, {"notice", notice},
+                                 {"memory", memory}, {"resident", ended}, {"resident-later", resident()}});
             if (fs::equivalent(photos, reported)) {
                 report("report", save_as(h, "pdf", work + "/Bericht.pdf"));
             }

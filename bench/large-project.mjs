@@ -2,6 +2,7 @@
 // headless Chromium, each figure beside its peer on the same files in the same run:
 //   taking the photos in, per photo        vipsthumbnail (libvips), one process over all files
 //   "Öffnen" of the saved project          reading the file (cat)
+//   "Öffnen" of it over itself             (its peak and what stays resident afterwards)
 //   "Speichern"                            cp + fsync of the same bytes
 //   "PDF erstellen", 100 photos            vipsthumbnail + img2pdf
 //   start to the first painted frame       a blank WebKitGTK window (host only)
@@ -201,6 +202,19 @@ async function chromiumRun(ui, photoDir, reportDir, files, reportFiles, out) {
       await page.setInputFiles('#project-file', project);
       await waitFor(page, files.length, true);
       steps.open = { seconds: (performance.now() - t) / 1000, photos: await count(page), notice: await notice(page), memory: await peaks() };
+      // Once more over the project just opened, unchanged since.
+      await page.evaluate(() => { window.benchBefore = window.benchApp.state.photos[0]; });
+      await clearNotice(page);
+      await resetPeaks();
+      const again = performance.now();
+      await page.setInputFiles('#project-file', project);
+      await page.waitForFunction(([n]) => {
+        const app = /** @type {any} */ (window).benchApp;
+        return app.state.photos[0] !== window.benchBefore && !app.running && !document.getElementById('busy').open &&
+          (app.state.photos.length === n || !document.getElementById('notification').hidden);
+      }, [files.length], { timeout: 0, polling: 20 });
+      steps['open-over'] = { seconds: (performance.now() - again) / 1000, photos: await count(page), notice: await notice(page), memory: await peaks() };
+      await page.evaluate(() => { window.benchBefore = null; });
       if (photoDir === reportDir) steps.report = await download(page, 'pdf', path.join(out, 'Bericht.pdf'));
     }
     steps.change = { tiles: steps.intake.photos, result: await page.evaluate(`(async () => {${changeBody}})()`) };
@@ -315,9 +329,15 @@ async function main() {
       for (const [name, s] of runs) {
         if (s.report) console.log(`  ${name}: report of ${s.report.pages} pages, ${fmt(s.report.bytes / MiB, 1)} MiB, passes qpdf --check`);
         if (s.save) console.log(`  ${name}: project file ${fmt(s.save.bytes / MiB)} MiB`);
-        for (const step of ['intake', 'save', 'open', 'intake-report', 'report']) {
+        const byProcess = (m) => `${Object.entries(m).filter(([k]) => k !== 'all').map(([k, v]) => `${k} ${fmt(v)}`).join(', ')} MiB`;
+        for (const step of ['intake', 'save', 'open', 'open-over', 'intake-report', 'report']) {
           const m = s[step]?.memory;
-          if (m) console.log(`  ${name}: peak memory while ${step}: ${Object.entries(m).filter(([k]) => k !== 'all').map(([k, v]) => `${k} ${fmt(v)}`).join(', ')} MiB`);
+          if (m) console.log(`  ${name}: peak memory while ${step}: ${byProcess(m)}`);
+        }
+        const over = s['open-over'];
+        if (over) {
+          console.log(`  ${name}: "Öffnen" over the open project: ${fmt(over.seconds, 1)} s, ${over.photos} photos${over.notice ? ` [${over.notice}]` : ''}, peak ${fmt(over.memory.all)} MiB`);
+          if (over.resident) console.log(`  ${name}: resident when it ended: ${byProcess(over.resident)}; 1.5 s later: ${byProcess(over['resident-later'])}`);
         }
       }
       for (let i = 0; i < runs.length; i++) await rm(path.join(work, `out-${i}`), { recursive: true, force: true });

@@ -1,9 +1,11 @@
 // The file commands in the web view users get: "PDF erstellen" and "Speichern" clicked with
 // photos in the project, the save dialog answered with a path, the files checked on disk with
-// outside tools; "Öffnen" reads the saved project back through the web view's file chooser.
+// outside tools; "Öffnen" reads the saved project back through the web view's file chooser, and
+// lets go of an open project that is unchanged since saved before it reads the new photos.
 #include <gtest/gtest.h>
 #include <glib.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,144 @@ TEST_F(Flows, SpeichernWritesAProjectThatOeffnenReadsBack) {
     json expected = saved;
     expected["dirty"] = false;
     EXPECT_EQ(opened, expected);
+}
+
+// Where each photo's bytes begin and end in a saved project file, from its head and manifest.
+std::vector<std::pair<size_t, size_t>> photo_parts(const std::string& file) {
+    uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<unsigned char>(file[16 + i]);
+    json manifest = json::parse(file.substr(20, length));
+    size_t at = 20 + length + (manifest["logo"].is_null() ? 0 : manifest["logo"]["size"].get<size_t>());
+    std::vector<std::pair<size_t, size_t>> parts;
+    for (const auto& photo : manifest["photos"]) {
+        size_t size = photo["size"].get<size_t>();
+        parts.emplace_back(at, at + size);
+        at += size;
+    }
+    return parts;
+}
+
+// Records, in order, the open project's replacement, the release of its thumbnails' addresses and
+// every byte range read from the file FILE.
+const char* order_log_script = R"JS(
+  const app = await import('./app.js');
+  const log = (window.openLog = []);
+  const thumbs = new Set(app.state.photos.map((p) => p.url).filter(Boolean));
+  app.state.subscribe((c) => { if (c.kind === 'replace') log.push(['replace', c.previous.length]); });
+  const revoke = URL.revokeObjectURL;
+  URL.revokeObjectURL = function (url) {
+    if (thumbs.has(url)) log.push(['revoked']);
+    return revoke.call(this, url);
+  };
+  const slice = Blob.prototype.slice;
+  Blob.prototype.slice = function (...range) {
+    if (this instanceof File && this.name === FILE) log.push(['read', range[0] ?? 0, range[1] ?? this.size]);
+    return slice.apply(this, range);
+  };
+  return thumbs.size;
+)JS";
+
+// Chooses FILE in "Öffnen"'s dialog, answers "Ersetzen" if asked, and waits until the open has
+// ended: a new first photo, or a notification. Yields the notification.
+json open_over(Harness& h, const std::string& file) {
+    h.eval(R"JS(
+      window.openBefore = (await import('./app.js')).state.photos[0] ?? null;
+      if (!document.getElementById('notification').hidden) document.getElementById('notification-close').click();
+    )JS");
+    test::OpenDialog chooser({file});
+    h.eval("document.getElementById('open').click();");
+    if (!h.wait_until([&] { return chooser.done(); })) throw std::runtime_error("no Open dialog");
+    return h.eval(R"JS(
+      const app = await import('./app.js');
+      const busy = document.getElementById('busy');
+      const bar = document.getElementById('notification');
+      for (;;) {
+        if (document.getElementById('confirm').open) document.getElementById('confirm-ok').click();
+        const ended = (app.state.photos[0] ?? null) !== window.openBefore || !bar.hidden;
+        if (ended && !app.running && !busy.open && !document.getElementById('confirm').open) break;
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      return bar.hidden ? null : document.getElementById('notification-text').textContent;
+    )JS",
+                  nullptr, 120000);
+}
+
+TEST_F(Flows, OeffnenOverASavedProjectLetsGoOfItsPhotosBeforeReadingTheNewOnes) {
+    const std::string target = dir / "Projekt.merkalobilder";
+    h.dialog().answer_path(target);
+    ASSERT_EQ(click(h, "save"), "Datei gespeichert.");
+    const json saved = h.eval(project_script);
+    const auto parts = photo_parts(read_file(target));
+    ASSERT_EQ(parts.size(), 3u);
+
+    std::string script = order_log_script;
+    script.replace(script.find("FILE"), 4, "'Projekt.merkalobilder'");
+    ASSERT_EQ(h.eval(script), 3);
+    EXPECT_TRUE(open_over(h, target).is_null());
+    json log = h.eval("return window.openLog;");
+
+    // The saved project left the window, its thumbnails released, before the first byte of any
+    // photo of the file was read; the file's head and description were read before that.
+    size_t replaced = log.size(), first_photo = log.size(), head = log.size(), revoked_before = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+        const std::string kind = log[i][0];
+        if (kind == "replace" && log[i][1] == 3 && replaced == log.size()) replaced = i;
+        if (kind == "revoked" && first_photo == log.size()) ++revoked_before;
+        if (kind != "read") continue;
+        size_t start = log[i][1];
+        if (start == 0 && head == log.size()) head = i;
+        for (const auto& [from, to] : parts)
+            if (start >= from && start < to && first_photo == log.size()) first_photo = i;
+    }
+    ASSERT_LT(first_photo, log.size()) << log;
+    EXPECT_LT(head, replaced) << log;
+    EXPECT_LT(replaced, first_photo) << log;
+    EXPECT_EQ(revoked_before, 3u) << log;
+
+    json opened = h.eval(project_script);
+    EXPECT_EQ(opened, saved);
+}
+
+TEST_F(Flows, OeffnenThatFailsAtAPhotoClosesOnlyAProjectThatIsSaved) {
+    const std::string target = dir / "Projekt.merkalobilder";
+    h.dialog().answer_path(target);
+    ASSERT_EQ(click(h, "save"), "Datei gespeichert.");
+    // The same project with its second photo's pixel data gone: the file passes every check of
+    // its head, description and size, and fails at that photo.
+    std::string damaged = read_file(target);
+    const auto parts = photo_parts(damaged);
+    ASSERT_EQ(parts.size(), 3u);
+    for (size_t i = parts[1].first + 33; i < parts[1].second; ++i) damaged[i] = 0;
+    const std::string broken = dir / "Beschädigt.merkalobilder";
+    test::write_file(broken, damaged);
+
+    struct Case {
+        const char* name;
+        bool changed;
+    } cases[] = {{"saved", false}, {"changed since saved", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.changed) h.eval("const app = await import('./app.js'); app.state.setCaption(app.state.photos[0], 'Nachgetragen');");
+        const json before = h.eval(project_script);
+        ASSERT_EQ(before["photos"].size(), 3u);
+        json shown = open_over(h, broken);
+        ASSERT_TRUE(shown.is_string());
+        const std::string damage = "Bild beschädigt oder nicht lesbar.";
+        json after = h.eval(project_script);
+        if (c.changed) {
+            // Unsaved work is never let go before the new project is whole.
+            EXPECT_EQ(shown, damage);
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_EQ(shown, damage + " Das bisherige Projekt wurde geschlossen; es ist unverändert gespeichert.");
+            EXPECT_EQ(after["photos"], json::array());
+            EXPECT_EQ(after["dirty"], false);
+            EXPECT_EQ(after["header"]["project"], "");
+            // The project is still in its file, whole.
+            EXPECT_TRUE(open_over(h, target).is_null());
+            EXPECT_EQ(h.eval(project_script), before);
+        }
+    }
 }
 
 }  // namespace

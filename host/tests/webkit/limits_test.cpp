@@ -218,17 +218,24 @@ TEST_F(Limits, AProjectOf2GiBOpensAndNothingMoreFits) {
 }
 
 TEST_F(Limits, AProjectFileCutShortWhileItOpensIsRefusedAndTheOpenProjectStays) {
+    // Unsaved work, which stays whole until the new project has been read completely (a saved
+    // one would be closed before the photos are read).
+    h->eval("(await import('./app.js')).state.setField('project', 'Entwurf');");
     const json before = h->eval(project_script);
+    ASSERT_EQ(before["project"], "Entwurf");
     const std::string file = *dir / "wechsel.merkalobilder";
     write_project(file, small, std::vector<uint64_t>(12, 32 * MiB));
     OpenDialog chooser({file});
     h->eval("(await import('./app.js')).dismiss(); document.getElementById('open').click();");
     ASSERT_TRUE(h->wait_until([&] { return chooser.done(); }));
+    ASSERT_TRUE(h->wait_until([&] { return h->eval("return document.getElementById('confirm').open;") == true; }));
+    h->eval("document.getElementById('confirm-ok').click();");
     // Cut short once the first photos have been read.
     ASSERT_TRUE(h->wait_until([&] { return h->eval("return Number(document.getElementById('busy-bar').value);").get<double>() >= 2; }, 120000));
     ASSERT_EQ(::truncate(file.c_str(), off_t(200 * MiB)), 0);
     EXPECT_EQ(finish(*h), "Die Projektdatei lässt sich nicht mehr lesen.");
     EXPECT_EQ(h->eval(project_script), before);
+    h->eval("(await import('./app.js')).state.undo();");
     std::filesystem::remove(file);
 }
 

@@ -1,5 +1,7 @@
-// Opening a project: every photo and the logo are prepared and checked before anything of the
-// open project changes.
+// Opening a project: every photo and the logo are prepared and checked before the new project
+// is swapped in. The open project stays whole until the file has passed its checks; then one that
+// is unchanged since it was saved or opened is closed, so that its photos' memory can come back
+// before the new photos are read: the two projects never need the engine's memory at once.
 import { copyMark } from '../../pdf/index.js';
 import { parseLogo } from '../project-data/index.js';
 import { photoItem } from '../intake/make-photo.js';
@@ -8,12 +10,17 @@ import { perform, jobsAtOnce, endPictureWorkers, inOrder } from '../workers/inde
 import { NOT_READABLE } from '../intake/add-photos.js';
 import { MEMORY_FULL, withRoom } from '../intake/held.js';
 import { Notice } from '../shell/notice.js';
-import { replaceProject } from '../project/index.js';
-import { progress } from '../shell/run.js';
+import { replaceProject, state } from '../project/index.js';
+import { progress, FAILED } from '../shell/run.js';
+import { today } from '../shell/today.js';
 import { openProjectFile } from './reader.js';
 import { GONE } from './format.js';
 
 export const OPENING = 'Projekt öffnen …';
+
+// Added to a failure after the open project was closed, so that the empty workspace is explained.
+export const CLOSED_SAVED = 'Das bisherige Projekt wurde geschlossen; es ist unverändert gespeichert.';
+export const CLOSED_EXAMPLE = 'Das Beispielprojekt wurde geschlossen.';
 
 /** @typedef {import('../project/photo-item.js').PhotoItem} PhotoItem */
 /** @typedef {import('../project/photo-item.js').ProjectData} ProjectData */
@@ -34,12 +41,15 @@ function preparing(error, i) {
  * one. Fails with a `Notice`.
  * @param {Blob} file
  * @param {(text: string, step?: number, total?: number) => void} [report]
+ * @param {() => void} [checked] called once the file has passed its checks (head, description,
+ *   sizes, end marker, logo), before any photo's bytes are read
  * @returns {Promise<{ data: ProjectData, photos: PhotoItem[], logo: any }>}
  */
-export async function readProject(file, report = progress) {
+export async function readProject(file, report = progress, checked = () => {}) {
   const source = await openProjectFile(file);
   const { data } = source;
   const logo = (await parseLogo(source.logo, true)) ?? null;
+  checked();
   const n = data.photos.length;
   /** @type {PhotoItem[]} */
   const photos = [];
@@ -96,10 +106,36 @@ export async function readProject(file, report = progress) {
 }
 
 /**
- * "Öffnen"'s task: reads the file completely, then swaps the new project in.
+ * Closes the open project where its photos hold memory and nothing is lost by closing it: it is
+ * unchanged since it was saved or opened, or it is the example (a project without photos is at
+ * most data and a logo, kept in the local memory, and stays). The workspace is then an empty
+ * project, as after "Neu". Yields the note for a later failure, or null when it stays open.
+ * @returns {string | null}
+ */
+function closeUnchanged() {
+  if (state.dirty || state.photos.length === 0) return null;
+  const note = state.demo ? CLOSED_EXAMPLE : CLOSED_SAVED;
+  replaceProject({ project: '', location: '', date: today(), author: '', perPage: 4, quality: 'standard' }, [], null, false);
+  return note;
+}
+
+/**
+ * "Öffnen"'s task: reads the file completely, then swaps the new project in. A project with
+ * unsaved changes stays whole until then, whatever happens; an unchanged one is closed once the
+ * file has passed its checks, and a failure after that says so.
  * @param {Blob} file
  */
 export async function loadProject(file) {
-  const { data, photos, logo } = await readProject(file);
-  replaceProject(data, photos, logo, false);
+  /** @type {string | null} */
+  let closed = null;
+  let read;
+  try {
+    read = await readProject(file, progress, () => {
+      closed = closeUnchanged();
+    });
+  } catch (error) {
+    if (closed === null) throw error;
+    throw new Notice(`${error instanceof Notice ? error.message : FAILED} ${closed}`);
+  }
+  replaceProject(read.data, read.photos, read.logo, false);
 }
