@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/app_identity.h"
 #include "core/recent_files.h"
@@ -16,17 +18,56 @@ struct Noted {
     std::string mime_type;
 };
 
+// What the desktop runs to open a noted file: the command of the menu entry, which finds the
+// installed program on the PATH (the application identifier is no command).
+std::string open_command() { return std::string(identity::package_name) + " %u"; }
+
 gboolean add_on_main_thread(gpointer data) {
     auto* noted = static_cast<Noted*>(data);
     if (GCharPtr uri{g_filename_to_uri(noted->path.c_str(), nullptr, nullptr)}) {
-        GCharPtr exec{g_strdup_printf("%s %%u", identity::package_name)};
+        std::string exec = open_command();
         GtkRecentData entry{};
         entry.mime_type = noted->mime_type.data();
         entry.app_name = const_cast<gchar*>(identity::product_name);
-        entry.app_exec = exec.get();
+        entry.app_exec = exec.data();
         gtk_recent_manager_add_full(gtk_recent_manager_get_default(), uri.get(), &entry);
     }
     return G_SOURCE_REMOVE;
+}
+
+// A file a chooser added to the recent files that was not there before it was chosen.
+struct ChooserEntry {
+    std::string uri;
+    gint64 chosen_at;  // monotonic microseconds
+};
+
+std::vector<ChooserEntry>& chooser_entries() {
+    static std::vector<ChooserEntry> entries;  // main thread only
+    return entries;
+}
+
+// Whether the entry's registration for this program is a chooser's: GtkRecentManager gives it the
+// program's name (g_get_prgname) as its command, where the host notes open_command().
+bool added_by_a_chooser(GtkRecentInfo* info) {
+    const gchar* exec = nullptr;
+    if (!gtk_recent_info_get_application_info(info, g_get_application_name(), &exec, nullptr, nullptr) || !exec)
+        return false;
+    std::string_view command(exec);
+    return command.substr(0, command.find(' ')) == g_get_prgname();
+}
+
+// The chooser's add arrives a moment after the choice (it asks for the file's type first); each
+// change of the list looks whether it has, and takes the entry out again.
+void on_recent_files_changed(GtkRecentManager* manager, gpointer) {
+    constexpr gint64 given_up_after = 60 * G_USEC_PER_SEC;  // the recent files may be switched off
+    const gint64 now = g_get_monotonic_time();
+    std::erase_if(chooser_entries(), [&](const ChooserEntry& entry) {
+        GtkRecentInfo* info = gtk_recent_manager_lookup_item(manager, entry.uri.c_str(), nullptr);
+        if (!info) return now - entry.chosen_at > given_up_after;
+        if (added_by_a_chooser(info)) gtk_recent_manager_remove_item(manager, entry.uri.c_str(), nullptr);
+        gtk_recent_info_unref(info);
+        return true;
+    });
 }
 
 }  // namespace
@@ -37,6 +78,22 @@ void use_gtk_recent_files() {
                                    new Noted{path, std::string(mime_type)},
                                    [](gpointer data) { delete static_cast<Noted*>(data); });
     });
+}
+
+void keep_chosen_out_of_recent_files(GtkFileChooser* chooser) {
+    GtkRecentManager* manager = gtk_recent_manager_get_default();
+    static const bool watching = [manager] {
+        g_signal_connect(manager, "changed", G_CALLBACK(on_recent_files_changed), nullptr);
+        return true;
+    }();
+    (void)watching;
+    GObjectListPtr files(gtk_file_chooser_get_files(chooser));
+    for (GSList* f = files.get(); f; f = f->next) {
+        GCharPtr uri{g_file_get_uri(G_FILE(f->data))};
+        // One the user had there already stays as it was.
+        if (uri && !gtk_recent_manager_has_item(manager, uri.get()))
+            chooser_entries().push_back({uri.get(), g_get_monotonic_time()});
+    }
 }
 
 }  // namespace merkalo
