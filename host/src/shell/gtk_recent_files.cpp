@@ -91,8 +91,12 @@ void keep_chosen_out_of_recent_files(GtkFileChooser* chooser) {
     for (GSList* f = files.get(); f; f = f->next) {
         GCharPtr uri{g_file_get_uri(G_FILE(f->data))};
         // One the user had there already stays as it was.
-        if (uri && !gtk_recent_manager_has_item(manager, uri.get()))
-            chooser_entries().push_back({uri.get(), g_get_monotonic_time()});
+        if (!uri) continue;
+        if (GtkRecentInfo* known = gtk_recent_manager_lookup_item(manager, uri.get(), nullptr)) {
+            gtk_recent_info_unref(known);
+            continue;
+        }
+        chooser_entries().push_back({uri.get(), g_get_monotonic_time()});
     }
 }
 
