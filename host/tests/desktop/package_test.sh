@@ -33,7 +33,7 @@ src=$(cd "$(dirname "$0")/../../.." && pwd)/src
 german=$(tr '\n' ' ' <"$metainfo" | sed -n 's/.*<p xml:lang="de">\(.*\)<\/p>.*/\1/p' | tr -s ' ')
 english=$(tr '\n' ' ' <"$metainfo" | sed -n 's/.*<description> *<p>\([^<]*\)<\/p>.*/\1/p' | tr -s ' ')
 package=$(dpkg-deb -f "$deb" Description | tr '\n' ' ' | tr -s ' ')
-labels=$(sed -n 's/.*name="shape" value="[a-z]*"><span data-icon="[a-z]*">\([^<]*\)<.*/\1/p' "$src/index.html")
+labels=$(sed -n 's/.*name="shape" value="[a-z]*"[^>]*><span data-icon="[a-z]*">\([^<]*\)<.*/\1/p' "$src/index.html")
 [ "$(echo "$labels" | wc -l)" -ge 7 ] || fail "the editor's tools not found in $src/index.html"
 for label in $labels; do
   echo "$german" | grep -qi -- "$label" || fail "the German description does not name \"$label\": $german"
