@@ -1,9 +1,9 @@
 #include "core/recent_files.h"
 
 #include <mutex>
+#include <utility>
 
 #include <sys/stat.h>
-#include <utility>
 
 namespace merkalo {
 namespace {

@@ -82,16 +82,13 @@ void use_gtk_recent_files() {
 
 void keep_chosen_out_of_recent_files(GtkFileChooser* chooser) {
     GtkRecentManager* manager = gtk_recent_manager_get_default();
-    static const bool watching = [manager] {
+    [[maybe_unused]] static const gulong watching =
         g_signal_connect(manager, "changed", G_CALLBACK(on_recent_files_changed), nullptr);
-        return true;
-    }();
-    (void)watching;
     GObjectListPtr files(gtk_file_chooser_get_files(chooser));
     for (GSList* f = files.get(); f; f = f->next) {
         GCharPtr uri{g_file_get_uri(G_FILE(f->data))};
-        // One the user had there already stays as it was.
         if (!uri) continue;
+        // One that was there already is left: the list cannot take back just the chooser's part.
         if (GtkRecentInfo* known = gtk_recent_manager_lookup_item(manager, uri.get(), nullptr)) {
             gtk_recent_info_unref(known);
             continue;
