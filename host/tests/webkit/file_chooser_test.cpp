@@ -165,6 +165,13 @@ TEST(FileChooser, ImagePickersListPhotosInAnyCaseAndPassTheChoiceOn) {
     }
 }
 
+// The entry is the program's own note: the command is the program the menu entry starts, and no
+// chooser's note (the application identifier for a command) is left in it.
+bool noted_by_the_program(const std::string& entry) {
+    return entry.find("name=\"MerkaloBilder\" exec=\"&apos;merkalobilder %u&apos;\"") != std::string::npos &&
+           entry.find("app.merkalobilder.desktop") == std::string::npos;
+}
+
 // The recent files hold what was saved and what opened as a project, with the command of the menu
 // entry; photos chosen to be taken in are no recent files, and neither is a save's name before the
 // save. Run in a child with recent files of its own (XDG_DATA_HOME), read back here.
@@ -200,11 +207,11 @@ TEST(FileChooser, RecentFilesHoldWhatWasSavedOrOpenedAndNoPhoto) {
             pick(h, dialog, "open");
             ASSERT_EQ(wait_in_page(h, "app.state.photos.length === 2 && app.state.dirty === false"), true);
         }
-        // Written by the recent files a moment later; the photos' entries, if any, are older.
+        // The recent files are written a moment after each change; what the choosers added comes first.
         EXPECT_TRUE(h.wait_until(
             [&] {
                 const std::string text = test::read_file(xbel);
-                return !bookmark_of(text, saved).empty() && !bookmark_of(text, copy).empty() &&
+                return noted_by_the_program(bookmark_of(text, saved)) && noted_by_the_program(bookmark_of(text, copy)) &&
                        bookmark_of(text, photos[0]).empty() && bookmark_of(text, photos[1]).empty();
             },
             30000))
@@ -230,16 +237,10 @@ TEST(FileChooser, RecentFilesHoldWhatWasSavedOrOpenedAndNoPhoto) {
 
     const std::string xbel = test::read_file(data + "/recently-used.xbel");
     for (const char* photo : {"IMG_0001.jpg", "IMG_0002.png"}) EXPECT_EQ(bookmark_of(xbel, dir / photo), "") << photo;
-    struct Expected {
-        const char* name;
-    } files[] = {{"Befund.merkalobilder"}, {"Kopie.merkalobilder"}};
-    for (const auto& f : files) {
-        const std::string entry = bookmark_of(xbel, dir / f.name);
-        EXPECT_NE(entry.find("mime-type type=\"application/x-merkalobilder\""), std::string::npos) << f.name << ": " << entry;
-        // The command is the program the menu entry starts, and only the program notes it.
-        EXPECT_NE(entry.find("name=\"MerkaloBilder\" exec=\"&apos;merkalobilder %u&apos;\""), std::string::npos)
-            << f.name << ": " << entry;
-        EXPECT_EQ(entry.find("app.merkalobilder.desktop"), std::string::npos) << f.name << ": " << entry;
+    for (const char* project : {"Befund.merkalobilder", "Kopie.merkalobilder"}) {
+        const std::string entry = bookmark_of(xbel, dir / project);
+        EXPECT_TRUE(noted_by_the_program(entry)) << project << ": " << entry;
+        EXPECT_NE(entry.find("mime-type type=\"application/x-merkalobilder\""), std::string::npos) << project << ": " << entry;
     }
 }
 
