@@ -41,10 +41,11 @@ Priority: optional
 Homepage: https://merkalobilder.app
 Description: photo documentation as a PDF report or project file
  MerkaloBilder gathers photos, puts them in page order, captions them, marks
- details with arrows, ellipses and rectangles, and creates an A4 PDF report
- with the project data. The whole project is saved as a project file and
- opened again. Everything stays on the computer: no account, no network.
- The interface is German.
+ details with arrows, ellipses, rectangles, numbers, text labels and freehand
+ lines, blacks out what must not be shared, and creates an A4 PDF report with
+ the project data. The whole project is saved as a project file and opened
+ again. Everything stays on the computer: no account, no network. The
+ interface is German.
 CONTROL
 chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
 

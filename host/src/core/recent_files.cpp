@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace merkalo {
 namespace {
 
@@ -25,6 +27,9 @@ void set_recent_files(RecentFilesHook h) {
 }
 
 void note_recent_file(const std::string& path, std::string_view mime_type) {
+    // A folder, a FIFO or a device announced as a file is nothing to open again.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     RecentFilesHook h;
     {
         std::lock_guard lock(hook_mutex);

@@ -14,7 +14,7 @@ inline constexpr std::string_view pdf_mime_type = "application/pdf";
 
 std::string_view mime_type_of(SaveKind kind);
 
-// Where noted files go; called from any thread.
+// Where noted files go; called from any thread, only for regular files.
 using RecentFilesHook = std::function<void(const std::string& path, std::string_view mime_type)>;
 void set_recent_files(RecentFilesHook hook);
 void note_recent_file(const std::string& path, std::string_view mime_type);

@@ -181,7 +181,8 @@ CommandReply SaveSessions::finish() {
 
     std::string_view tail(reinterpret_cast<const char*>(s.tail.data()), s.tail_size);
     if (!save_end_ok(s.kind, tail, s.written)) return fail(kBadFile);  // dropping `taken` deletes the file
-    if (auto message = s.temp.commit(s.target)) return fail(*message);
+    // A saved report or project is the user's file, to be shared like any other.
+    if (auto message = s.temp.commit(s.target, FileAccess::UserFile)) return fail(*message);
     note_recent_file(s.target, mime_type_of(s.kind));
     // Stamped at once: from now on only a change by someone else moves the stamp.
     if (s.kind == SaveKind::Merkalobilder && keep_saved_)

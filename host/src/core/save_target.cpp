@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -78,7 +79,45 @@ int full_sync(int fd) {
     return r == 0 ? 0 : errno;
 }
 
+// Read while the program starts, before any thread could create a file meanwhile; only where the
+// system does not report the mask.
+const mode_t mask_at_start = [] {
+    mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
+}();
+
+// Before the rename, so that the file never carries the target's name with other bits. A failure
+// leaves it private: some file systems (FAT, some network shares) refuse modes they cannot hold.
+void give_user_file_access(int fd, const std::string& target) {
+    struct stat replaced {};
+    if (::lstat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        // The group first, as changing it may clear bits. EPERM where the user is not in that group:
+        // the file keeps the user's own group then.
+        struct stat own {};
+        if (::fstat(fd, &own) == 0 && own.st_gid != replaced.st_gid &&
+            ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+        }
+        ::fchmod(fd, replaced.st_mode & 0777);
+    } else {
+        ::fchmod(fd, 0666 & ~file_creation_mask());
+    }
+}
+
 }  // namespace
+
+mode_t file_creation_mask() {
+    // Linux reports it since 4.7, without the set-and-restore of umask(2).
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(mask & 0777);
+    }
+    return mask_at_start;
+}
 
 std::string os_error_text(int error_number) {
     char buf[256] = {};
@@ -181,7 +220,7 @@ void PendingFile::cleanup() noexcept {
     close_quietly(folder_);
 }
 
-std::optional<std::string> PendingFile::commit(const std::string& target) {
+std::optional<std::string> PendingFile::commit(const std::string& target, FileAccess access) {
     // Whatever fails below, the temporary file goes when this returns; after the rename there is
     // none left to delete.
     struct CleanupOnReturn {
@@ -189,6 +228,7 @@ std::optional<std::string> PendingFile::commit(const std::string& target) {
         ~CleanupOnReturn() { pending.cleanup(); }
     } cleanup_on_return{*this};
 
+    if (access == FileAccess::UserFile) give_user_file_access(file_, target);
     if (int error_number = full_sync(file_)) return failed(error_number);
     int closed = ::close(file_);
     int close_error = closed == 0 ? 0 : errno;

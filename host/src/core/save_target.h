@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace merkalo {
 
 // The system's description of an error number: "No such file or directory (os error 2)".
@@ -22,6 +24,13 @@ struct TargetCheck {
 // Form of the path, canonical folder without links, every folder entry a directory,
 // the target absent or a regular file with a write bit.
 TargetCheck check_target(std::string_view path);
+
+// Who may read a committed file.
+enum class FileAccess {
+    Owner,     // 0600: the program's own data
+    UserFile,  // as any program makes a user's file: a new one 0666 less the file-creation mask,
+               // a replaced one keeps its permission bits and, where the user may set it, its group
+};
 
 // The temporary file of one write, beside its target: created exclusively, written, then either
 // renamed onto the target by commit() or deleted. Dropping it uncommitted deletes it; cleanup()
@@ -46,9 +55,10 @@ public:
     // Closes what is open and deletes the temporary file; never fails, never touches the target.
     void cleanup() noexcept;
 
-    // Full sync, close, the target checked again and compared, one rename. On success the file
-    // is the target; on failure it has been deleted and the message is returned.
-    std::optional<std::string> commit(const std::string& target);
+    // The permission bits for `access`, full sync, close, the target checked again and compared,
+    // one rename. On success the file is the target; on failure it has been deleted and the
+    // message is returned. The file stays 0600 until it is complete.
+    std::optional<std::string> commit(const std::string& target, FileAccess access = FileAccess::Owner);
 
 private:
     std::string path_;  // beside the target, name beginning with a dot
@@ -57,6 +67,10 @@ private:
                         // that folder is renamed while the save runs
     int error_ = 0;
 };
+
+// The process's file-creation mask, read without changing it (umask(2) can only set it, which
+// would race with other threads creating files).
+mode_t file_creation_mask();
 
 // Asks the system to start putting this range of the file on the disk now, without waiting:
 // the final sync then has little left. Only a hint; where it is not offered nothing happens.

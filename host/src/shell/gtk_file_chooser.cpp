@@ -2,6 +2,7 @@
 
 #include "shell/glib_handles.h"
 #include "shell/gtk_file_patterns.h"
+#include "shell/gtk_recent_files.h"
 
 #include "core/recent_files.h"
 
@@ -65,6 +66,8 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     GObjectPtr<WebKitFileChooserRequest> request(static_cast<WebKitFileChooserRequest*>(data));
     std::vector<GCharPtr> paths;
     if (response == GTK_RESPONSE_ACCEPT) {
+        // Photos are no recent files; a project becomes one once it has opened (chosen_opened).
+        keep_chosen_out_of_recent_files(GTK_FILE_CHOOSER(dialog));
         GObjectListPtr files(gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog)));
         for (GSList* f = files.get(); f; f = f->next)
             if (GCharPtr path{g_file_get_path(G_FILE(f->data))}) paths.push_back(std::move(path));

@@ -2,6 +2,7 @@
 
 #include "shell/glib_handles.h"
 #include "shell/gtk_file_patterns.h"
+#include "shell/gtk_recent_files.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -42,7 +43,11 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     SaveDialogAnswer answer;
     {
         GObjectPtr<GtkNativeDialog> shown(dialog);  // the reference the dialog was made with
-        if (response == GTK_RESPONSE_ACCEPT) answer = read_answer(GTK_FILE_CHOOSER(dialog));
+        if (response == GTK_RESPONSE_ACCEPT) {
+            // The host notes the file once it is saved; a save that fails or is left is none.
+            keep_chosen_out_of_recent_files(GTK_FILE_CHOOSER(dialog));
+            answer = read_answer(GTK_FILE_CHOOSER(dialog));
+        }
     }
     // Notified under the lock: once the worker sees the answer, `q` is gone.
     std::lock_guard lock(q->mutex);

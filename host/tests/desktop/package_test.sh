@@ -20,6 +20,29 @@ update-mime-database "$share/mime" || fail "update-mime-database"
 update-desktop-database "$share/applications" || fail "update-desktop-database"
 entry=app.merkalobilder.desktop.desktop
 
+# The menu entry without a single hint (one main category, so one place in the menu), and the
+# software centre metadata as the centre's own checker reads it.
+hints=$(desktop-file-validate "$share/applications/$entry" 2>&1) || fail "desktop-file-validate: $hints"
+[ -z "$hints" ] || fail "desktop-file-validate: $hints"
+metainfo=$share/metainfo/app.merkalobilder.desktop.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli: $(appstreamcli validate --no-net "$metainfo")"
+
+# Every tool of the marking editor is named where the program is described: the German text by
+# the editor's own labels ("Pfeil" in "Pfeilen"), the English ones by their English names.
+src=$(cd "$(dirname "$0")/../../.." && pwd)/src
+german=$(tr '\n' ' ' <"$metainfo" | sed -n 's/.*<p xml:lang="de">\(.*\)<\/p>.*/\1/p' | tr -s ' ')
+english=$(tr '\n' ' ' <"$metainfo" | sed -n 's/.*<description> *<p>\([^<]*\)<\/p>.*/\1/p' | tr -s ' ')
+package=$(dpkg-deb -f "$deb" Description | tr '\n' ' ' | tr -s ' ')
+labels=$(sed -n 's/.*name="shape" value="[a-z]*"[^>]*><span data-icon="[a-z]*">\([^<]*\)<.*/\1/p' "$src/index.html")
+[ "$(echo "$labels" | wc -l)" -ge 7 ] || fail "the editor's tools not found in $src/index.html"
+for label in $labels; do
+  echo "$german" | grep -qi -- "$label" || fail "the German description does not name \"$label\": $german"
+done
+for tool in arrows ellipses rectangles numbers "text labels" "freehand lines" "black out|blacks out"; do
+  echo "$english" | grep -Eq -- "$tool" || fail "the metainfo does not name \"$tool\": $english"
+  echo "$package" | grep -Eq -- "$tool" || fail "the package description does not name \"$tool\": $package"
+done
+
 gio mime application/x-merkalobilder | grep -q "$entry" || fail "gio mime: $(gio mime application/x-merkalobilder)"
 
 # A project of one photo, written as the program writes it.

@@ -99,6 +99,34 @@ TEST_F(SaveSessionTest, TailIsGatheredAcrossSmallBlocks) {
     }
 }
 
+// A saved report or project is the user's file: readable by whom the mask or the replaced file lets.
+TEST_F(SaveSessionTest, SavedFileHasTheModeOfAUsersFile) {
+    struct Case {
+        SaveKind kind;
+        mode_t mask, before, after;  // before 0: no file yet
+    } cases[] = {
+        {SaveKind::Pdf, 022, 0, 0644},
+        {SaveKind::Merkalobilder, 002, 0, 0664},
+        {SaveKind::Pdf, 077, 0, 0600},
+        {SaveKind::Merkalobilder, 077, 0640, 0640},
+        {SaveKind::Pdf, 022, 0664, 0664},
+    };
+    for (const auto& c : cases) {
+        ::umask(c.mask);
+        std::string path = dir / target_name(c.kind);
+        ::unlink(path.c_str());
+        if (c.before) write_file(path, "old", c.before);
+        SaveSessions sessions;
+        dialog.answer_path(path);
+        ASSERT_EQ(describe(sessions.begin(c.kind, dialog)), "true");
+        std::string content = c.kind == SaveKind::Pdf ? "%PDF-1.6\n%%EOF\n" : "MerkaloBilder/2\n{}\nMerkaloBilder.\n";
+        ASSERT_EQ(describe(sessions.chunk(bytes_of(content))), "null");
+        ASSERT_EQ(describe(sessions.finish()), "null");
+        EXPECT_EQ(read_file(path), content);
+        EXPECT_EQ(test::mode_of(path), c.after) << "mask " << c.mask << ", before " << c.before;
+    }
+}
+
 // Grows the file without writing its zeros, so that the size limits can be reached quickly;
 // the head and the tail of each block are real.
 std::optional<std::string> sparse_write(int file, std::span<const std::uint8_t> block) {

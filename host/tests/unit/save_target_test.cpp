@@ -4,6 +4,7 @@
 #include <regex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -182,6 +183,63 @@ TEST_F(SaveTargetTest, CommitReplacesTheTargetWithTheTemporaryFilesBits) {
         EXPECT_EQ(mode_of(dir / name), 0600u) << name;
     }
     EXPECT_TRUE(temp_files(dir.path()).empty());
+}
+
+// The program's own data: whatever the mask, and whatever the file it replaces allowed.
+TEST_F(SaveTargetTest, OwnerCommitStaysPrivateWhateverTheMask) {
+    ::umask(0);
+    write_file(dir / "shared.json", "old", 0666);
+    for (std::string name : {"shared.json", "fresh.json"}) {
+        Pending p = start(dir / name, "new");
+        EXPECT_EQ(p.temp.commit(p.target, FileAccess::Owner), std::nullopt) << name;
+        EXPECT_EQ(mode_of(dir / name), 0600u) << name;
+    }
+}
+
+// A user's file: new ones as the mask allows, replaced ones as they were; private while written.
+TEST_F(SaveTargetTest, UserFileCommitTakesTheMaskOrTheReplacedFilesMode) {
+    struct Case {
+        mode_t mask;
+        mode_t before;  // 0: no file yet
+        mode_t after;
+    } cases[] = {
+        {022, 0, 0644}, {002, 0, 0664}, {077, 0, 0600}, {027, 0, 0640},
+        {077, 0640, 0640}, {077, 0664, 0664}, {022, 0600, 0600}, {022, 0200, 0200}, {0, 0644, 0644},
+    };
+    for (const auto& c : cases) {
+        ::umask(c.mask);
+        std::string name = "report-" + std::to_string(c.mask) + "-" + std::to_string(c.before) + ".pdf";
+        if (c.before) write_file(dir / name, "old", c.before);
+        Pending p = start(dir / name, "new");
+        EXPECT_EQ(mode_of(p.temp.path()), 0600u) << name;
+        EXPECT_EQ(file_creation_mask(), c.mask);
+        EXPECT_EQ(p.temp.commit(p.target, FileAccess::UserFile), std::nullopt) << name;
+        EXPECT_EQ(read_file(dir / name), "new") << name;
+        EXPECT_EQ(mode_of(dir / name), c.after) << name;
+    }
+    EXPECT_TRUE(temp_files(dir.path()).empty());
+}
+
+// Colleagues of a shared folder's group keep reading the replaced report. Only a group the user
+// belongs to can be given (root: any); another one leaves the user's own.
+TEST_F(SaveTargetTest, UserFileCommitKeepsTheReplacedFilesGroupWherePermitted) {
+    gid_t other = 0;
+    std::vector<gid_t> groups(static_cast<std::size_t>(::getgroups(0, nullptr)) + 1);
+    groups.resize(static_cast<std::size_t>(::getgroups(static_cast<int>(groups.size()), groups.data())));
+    if (::geteuid() == 0) other = 4242;
+    for (gid_t g : groups)
+        if (!other && g != ::getegid()) other = g;
+    if (!other) GTEST_SKIP() << "the user belongs to no second group";
+
+    write_file(dir / "team.pdf", "old", 0664);
+    ASSERT_EQ(::chown((dir / "team.pdf").c_str(), static_cast<uid_t>(-1), other), 0);
+    ::chmod((dir / "team.pdf").c_str(), 0664);  // chown may clear bits
+    Pending p = start(dir / "team.pdf", "new");
+    EXPECT_EQ(p.temp.commit(p.target, FileAccess::UserFile), std::nullopt);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "team.pdf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, other);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 // What another program may do to the folder or the target while the blocks arrive.

@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "../unit/save_test_support.h"
 #include "harness.h"
 #include "open_dialog.h"
+#include "save_chooser.h"
+#include "shell/gtk_recent_files.h"
+#include "shell/gtk_save_dialog.h"
+#include "shell/gtk_toolkit.h"
 
 namespace merkalo {
 namespace {
@@ -41,6 +47,25 @@ void expect_lists(const OpenDialog& dialog, size_t filter, std::initializer_list
 }
 
 constexpr const char* other = "application/octet-stream";
+
+void make_photo(const std::string& path) {
+    const gchar* argv[] = {"/usr/bin/convert", "-size", "64x48", "xc:#336699", path.c_str(), nullptr};
+    gint status = 0;
+    ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                             nullptr, &status, nullptr) &&
+                g_spawn_check_wait_status(status, nullptr))
+        << path;
+}
+
+// The bookmark of `path` in the recent files' text ("" when there is none).
+std::string bookmark_of(const std::string& xbel, const std::string& path) {
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    const std::string head = std::string("<bookmark href=\"") + uri + "\"";
+    g_free(uri);
+    std::size_t at = xbel.find(head);
+    if (at == std::string::npos) return "";
+    return xbel.substr(at, xbel.find("</bookmark>", at) - at);
+}
 
 TEST(FileChooser, OeffnenListsProjectFilesAndOpensTheChosenOne) {
     test::ScratchFolder dir;
@@ -137,6 +162,85 @@ TEST(FileChooser, ImagePickersListPhotosInAnyCaseAndPassTheChoiceOn) {
         expect_lists(dialog, 1, {{"bericht.pdf", "application/pdf", true}});
         EXPECT_TRUE(dialog.selected_under_shown_filter());
         EXPECT_EQ(wait_in_page(h, c.arrived), true);
+    }
+}
+
+// The entry is the program's own note: the command is the program the menu entry starts, and no
+// chooser's note (the application identifier for a command) is left in it.
+bool noted_by_the_program(const std::string& entry) {
+    return entry.find("name=\"MerkaloBilder\" exec=\"&apos;merkalobilder %u&apos;\"") != std::string::npos &&
+           entry.find("app.merkalobilder.desktop") == std::string::npos;
+}
+
+// The recent files hold what was saved and what opened as a project, with the command of the menu
+// entry; photos chosen to be taken in are no recent files, and neither is a save's name before the
+// save. Run in a child with recent files of its own (XDG_DATA_HOME), read back here.
+constexpr const char* recent_child = "MERKALO_RECENT_FILES_FOLDER";
+
+TEST(FileChooser, RecentFilesHoldWhatWasSavedOrOpenedAndNoPhoto) {
+    if (const char* folder = g_getenv(recent_child)) {
+        const std::string dir = folder;
+        const std::vector<std::string> photos = {dir + "/IMG_0001.jpg", dir + "/IMG_0002.png"};
+        const std::string saved = dir + "/Befund.merkalobilder", copy = dir + "/Kopie.merkalobilder";
+        const std::string xbel = std::string(g_get_user_data_dir()) + "/recently-used.xbel";
+        // Named as the program names itself, which is whom a chooser notes its files for.
+        ASSERT_EQ(start_toolkit(), std::nullopt);
+        use_gtk_recent_files();
+        Harness h;
+        {
+            OpenDialog dialog(photos);
+            pick(h, dialog, "add");
+            ASSERT_EQ(wait_in_page(h, "app.state.photos.length === 2"), true);
+        }
+        GtkSaveDialog real;
+        real.set_parent([&h] { return h.main_window(); });
+        h.dialog().answer_with([&real](const SaveDialogRequest& request) { return real.ask(request); });
+        {
+            test::SaveChooser chooser(saved);
+            h.eval("document.getElementById('save').click();");
+            ASSERT_TRUE(h.wait_until([&] { return chooser.done(); }, 30000));
+            ASSERT_EQ(wait_in_page(h, "document.getElementById('notification-text').textContent"), "Datei gespeichert.");
+        }
+        ASSERT_EQ(::system(("cp '" + saved + "' '" + copy + "'").c_str()), 0);
+        {
+            OpenDialog dialog({copy});
+            pick(h, dialog, "open");
+            ASSERT_EQ(wait_in_page(h, "app.state.photos.length === 2 && app.state.dirty === false"), true);
+        }
+        // The recent files are written a moment after each change; what the choosers added comes first.
+        EXPECT_TRUE(h.wait_until(
+            [&] {
+                const std::string text = test::read_file(xbel);
+                return noted_by_the_program(bookmark_of(text, saved)) && noted_by_the_program(bookmark_of(text, copy)) &&
+                       bookmark_of(text, photos[0]).empty() && bookmark_of(text, photos[1]).empty();
+            },
+            30000))
+            << test::read_file(xbel);
+        return;
+    }
+
+    test::ScratchFolder dir;
+    make_photo(dir / "IMG_0001.jpg");
+    make_photo(dir / "IMG_0002.png");
+    const std::string data = dir / "data";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv(recent_child, dir.path().c_str(), 1);
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        ::execl("/proc/self/exe", "host_webkit_tests", "--gtest_filter=FileChooser.RecentFilesHoldWhatWasSavedOrOpenedAndNoPhoto",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed: see its output above";
+
+    const std::string xbel = test::read_file(data + "/recently-used.xbel");
+    for (const char* photo : {"IMG_0001.jpg", "IMG_0002.png"}) EXPECT_EQ(bookmark_of(xbel, dir / photo), "") << photo;
+    for (const char* project : {"Befund.merkalobilder", "Kopie.merkalobilder"}) {
+        const std::string entry = bookmark_of(xbel, dir / project);
+        EXPECT_TRUE(noted_by_the_program(entry)) << project << ": " << entry;
+        EXPECT_NE(entry.find("mime-type type=\"application/x-merkalobilder\""), std::string::npos) << project << ": " << entry;
     }
 }
 

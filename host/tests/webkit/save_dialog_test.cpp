@@ -8,7 +8,11 @@
 #include <future>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "../unit/save_test_support.h"
+#include "harness.h"
+#include "save_chooser.h"
 #include "shell/gtk_save_dialog.h"
 
 namespace merkalo {
@@ -90,6 +94,41 @@ TEST(SaveDialogGtk, ShowsTheRequestOverTheMainWindowAndReturnsTheChoice) {
         }
     }
     gtk_widget_destroy(main);
+}
+
+// The page's "Speichern" through the shell's save dialog: the saved project is readable by whom
+// any new file of the user is (the mask), and saved again over a file it keeps that file's mode.
+TEST(SaveDialogGtk, SavedFileHasTheMaskOrTheReplacedFilesMode) {
+    test::ScratchFolder dir;
+    test::Harness h;
+    GtkSaveDialog real;
+    real.set_parent([&h] { return h.main_window(); });
+    h.dialog().answer_with([&real](const SaveDialogRequest& request) { return real.ask(request); });
+    const std::string target = dir / "Befund.merkalobilder";
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(target.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    struct Step {
+        mode_t mask;
+        mode_t before;  // 0: no file yet
+        mode_t after;
+    } steps[] = {{002, 0, 0664}, {077, 0640, 0640}, {077, 0664, 0664}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.before);
+        const mode_t old_mask = ::umask(step.mask);
+        if (step.before) ::chmod(target.c_str(), step.before);
+        const ino_t was = inode();
+        test::SaveChooser chooser(target);
+        h.eval("document.getElementById('save').click();");
+        ASSERT_TRUE(h.wait_until([&] { return chooser.done(); }, 30000)) << "no save dialog answered";
+        // A new file under the name once the save is complete.
+        ASSERT_TRUE(h.wait_until([&] { return inode() != was && test::temp_files(dir.path()).empty(); }, 60000));
+        ASSERT_EQ(test::wait_in_page(h, "document.getElementById('notification-text').textContent"), "Datei gespeichert.");
+        ::umask(old_mask);
+        EXPECT_EQ(test::mode_of(target), step.after);
+        EXPECT_EQ(test::read_file(target).substr(0, 16), "MerkaloBilder/2\n");
+    }
 }
 
 TEST(SaveDialogGtk, AskingOnTheMainThreadIsAFaultNotAHang) {
