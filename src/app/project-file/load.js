@@ -10,7 +10,7 @@ import { perform, jobsAtOnce, endPictureWorkers, inOrder } from '../workers/inde
 import { NOT_READABLE } from '../intake/add-photos.js';
 import { MEMORY_FULL, withRoom } from '../intake/held.js';
 import { Notice } from '../shell/notice.js';
-import { replaceProject, state } from '../project/index.js';
+import { replaceProject, closeProject, state } from '../project/index.js';
 import { progress, FAILED } from '../shell/run.js';
 import { today } from '../shell/today.js';
 import { openProjectFile } from './reader.js';
@@ -115,7 +115,7 @@ export async function readProject(file, report = progress, checked = () => {}) {
 function closeUnchanged() {
   if (state.dirty || state.photos.length === 0) return null;
   const note = state.demo ? CLOSED_EXAMPLE : CLOSED_SAVED;
-  replaceProject({ project: '', location: '', date: today(), author: '', perPage: 4, quality: 'standard' }, [], null, false);
+  closeProject(today());
   return note;
 }
 

@@ -22,3 +22,11 @@ export function replaceProject(data, batch, image, isExample) {
   letGo(state.photos.reduce((sum, item) => sum + item.blob.size, 0));
   state.replace(data, batch, image, isExample);
 }
+
+/**
+ * Closes the project: an empty one dated `date` takes its place, as after "Neu".
+ * @param {string} date "YYYY-MM-DD"
+ */
+export function closeProject(date) {
+  replaceProject({ project: '', location: '', date, author: '', perPage: 4, quality: 'standard' }, [], null, false);
+}
