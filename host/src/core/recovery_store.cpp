@@ -118,7 +118,7 @@ RecoveryStore::RecoveryStore(std::string folder) {
     // The data folder itself is where the user's system puts it, links and all.
     std::error_code ignored;
     std::filesystem::create_directories(parent, ignored);
-    OwnedFd data(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    OwnedFd data(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
     if (!data) {
         fault_ = os_error_text(errno);
         return;

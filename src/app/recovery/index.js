@@ -14,7 +14,7 @@ export { DAMAGED } from './description.js';
 const WRITE_FAILED =
   'Die Wiederherstellungskopie kann nicht geschrieben werden. Sichern Sie Ihre Arbeit mit „Speichern“.';
 /** Followed by the host's reason: unsaved work is not being kept at all. */
-export const CANNOT_KEEP = 'Die Wiederherstellungskopie kann nicht angelegt werden: ';
+const CANNOT_KEEP = 'Die Wiederherstellungskopie kann nicht angelegt werden: ';
 export const RESTARTED = 'Die Oberfläche wurde unerwartet beendet und neu geladen.';
 /** The host's event after it has loaded the interface again in place of an ended one. */
 const RESTARTED_EVENT = 'interface-restarted';
