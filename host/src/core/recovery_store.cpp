@@ -150,11 +150,9 @@ RecoveryStore::RecoveryStore(std::string folder) {
     folder_ = std::move(own.fd);
     lock_ = std::move(lock.fd);
     tidy();
-    // Made now, so that a folder that cannot hold them is known at start.
-    if (entry_kind(folder_.get(), kCopy) == EntryKind::Missing) {
-        CopyFolders made = prepare_copy_folders();
-        if (!made.refused.empty()) lock_.reset();
-    }
+    // Made now, so that a folder that cannot hold them is said at start (the fault); the copy is
+    // still tried at each change, as a full disk may have room again.
+    if (entry_kind(folder_.get(), kCopy) == EntryKind::Missing) prepare_copy_folders();
 }
 
 RecoveryStore::~RecoveryStore() { upload_.reset(); }

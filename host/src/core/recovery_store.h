@@ -29,7 +29,8 @@ class RecoveryStore {
 public:
     // `folder` (in the data folder, which is made when missing) is created when missing; empty
     // keeps nothing. Without the lock (another process holds it) nothing is kept either, and
-    // nothing is offered. A folder that cannot hold the copy keeps nothing and says why.
+    // nothing is offered. A folder that cannot be used keeps nothing and says why; one where
+    // the copy's folders cannot be made says why and tries again at each write.
     explicit RecoveryStore(std::string folder);
     ~RecoveryStore();
     RecoveryStore(const RecoveryStore&) = delete;

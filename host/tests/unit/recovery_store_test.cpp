@@ -550,9 +550,6 @@ TEST_F(RecoveryStoreTest, AFolderThatCannotHoldTheCopyKeepsNothingAndSaysWhy) {
              return true;
          },
          "„recovery/lock“ im Datenordner ist keine Datei."},
-        {"its copy unwritable",
-         [](const std::string& r) { return ::geteuid() != 0 && fs::create_directory(r) && ::chmod(r.c_str(), 0500) == 0; },
-         os_error_text(EACCES)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -563,7 +560,21 @@ TEST_F(RecoveryStoreTest, AFolderThatCannotHoldTheCopyKeepsNothingAndSaysWhy) {
         std::string status = without_waiting([&] { return describe(RecoveryStore(folder()).status()); });
         EXPECT_EQ(status, nlohmann::json({{"kept", false}, {"found", false}, {"fault", c.fault}}).dump());
         EXPECT_EQ(tree_of(dir / "data"), before);
+    }
+    // Where only the copy's folders cannot be made, the store says so and tries at each write.
+    if (::geteuid() != 0) {
+        fs::remove_all(dir / "data");
+        fs::create_directories(folder());
+        write_file(folder() + "/lock", "");
+        ::chmod(folder().c_str(), 0500);
+        RecoveryStore store(folder());
+        const std::string why = os_error_text(EACCES);
+        EXPECT_EQ(describe(store.status()), nlohmann::json({{"kept", true}, {"found", false}, {"fault", why}}).dump());
+        EXPECT_EQ(describe(store.write_description(bytes_of(description({})))),
+                  "error: Die Wiederherstellungskopie konnte nicht geschrieben werden: " + why);
         ::chmod(folder().c_str(), 0700);
+        EXPECT_EQ(describe(store.write_description(bytes_of(description({})))), "null");
+        EXPECT_EQ(describe(store.status()), R"({"found":true,"kept":true})");
     }
 }
 

@@ -603,10 +603,14 @@ TEST(Recovery, LinksInTheDataFolderAreNeverFollowed) {
 // Mounts for the cases below; where this process may not mount, error() says why.
 class TestMount {
 public:
-    // A tmpfs of `bytes` on `folder`.
-    TestMount(const std::string& folder, std::size_t bytes) : folder_(folder) {
-        std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-        if (::mount("merkalo-test", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) error_ = errno;
+    // A tmpfs on `folder` with these options (size, nr_inodes).
+    TestMount(const std::string& folder, const std::string& options) : folder_(folder) {
+        if (::mount("merkalo-test", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, (options + ",mode=0700").c_str()) != 0)
+            error_ = errno;
+    }
+    // The tmpfs with other options.
+    bool remount(const std::string& options) {
+        return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, options.c_str()) == 0;
     }
     // `folder` read-only: bound over itself and remounted so.
     explicit TestMount(const std::string& folder) : folder_(folder) {
@@ -687,32 +691,43 @@ TEST(Recovery, AFolderThatCannotHoldTheCopyIsSaidAtStart) {
     }
 }
 
-// A copy that cannot be written at the first change is said then, once; when there is room
-// again, the copy is written.
+// A copy that cannot be written is said at the first change, also when its folders could not be
+// made at start (said then too); once there is room, the copy is written.
 TEST(Recovery, AFirstChangeThatCannotBeKeptIsSaid) {
-    Folder f;
-    fs::create_directories(f.recovery());
-    TestMount small(f.recovery(), 1 << 20);
-    if (!small.error().empty()) GTEST_SKIP() << small.error();
-    HostChild host(f.data());
-    EXPECT_TRUE(host.eval(told_at_start).is_null());
-    // The file system fills up.
-    const std::string filler = f.recovery() + "/filler";
-    {
-        int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
-        std::string block(65536, 'x');
-        while (::write(fd, block.data(), block.size()) > 0) {
+    const std::string why = kCannotKeep + os_error_text(ENOSPC);
+    for (bool at_start : {false, true}) {
+        SCOPED_TRACE(at_start ? "no room for the copy's folders at start" : "the disk full after the start");
+        Folder f;
+        fs::create_directories(f.recovery());
+        // At start: room for the lock alone (the folder itself takes one entry).
+        TestMount small(f.recovery(), at_start ? "size=1m,nr_inodes=2" : "size=1m");
+        if (!small.error().empty()) GTEST_SKIP() << small.error();
+        HostChild host(f.data());
+        const std::string filler = f.recovery() + "/filler";
+        if (at_start) {
+            EXPECT_EQ(host.eval(told_at_start), why);
+            host.eval("document.getElementById('notification-close').click();");
+        } else {
+            EXPECT_TRUE(host.eval(told_at_start).is_null());
+            int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+            std::string block(65536, 'x');
+            while (::write(fd, block.data(), block.size()) > 0) {
+            }
+            ASSERT_EQ(errno, ENOSPC);
+            ::close(fd);
         }
-        ASSERT_EQ(errno, ENOSPC);
-        ::close(fd);
+        host.eval(type_project_name);
+        EXPECT_EQ(host.eval(P + R"JS(
+          const text = document.getElementById('notification-text');
+          while (text.textContent === '') await sleep(30);
+          return text.textContent;)JS"), why);
+        if (at_start) {
+            ASSERT_TRUE(small.remount("nr_inodes=100"));
+        } else {
+            fs::remove(filler);
+        }
+        EXPECT_TRUE(copy_becomes(f, [](const json& d) { return d.is_object() && d["photos"].empty(); }, 60000));
     }
-    host.eval(type_project_name);
-    EXPECT_EQ(host.eval(P + R"JS(
-      const text = document.getElementById('notification-text');
-      while (text.textContent === '') await sleep(30);
-      return text.textContent;)JS"), kCannotKeep + os_error_text(ENOSPC));
-    fs::remove(filler);
-    EXPECT_TRUE(copy_becomes(f, [](const json& d) { return d.is_object() && d["photos"].empty(); }, 60000));
 }
 
 }  // namespace

@@ -106,15 +106,17 @@ async function begin(before) {
   if (typeof status !== 'object' || status === null) return;
   await before;
   await whenIdle();
+  // Another window keeping the copy is no fault; a folder that cannot hold it is.
+  const fault = typeof status.fault === 'string' ? CANNOT_KEEP + status.fault : null;
+  const offered = status.kept && status.found;
+  const known = offered ? await offer(copy, restarted) : [];
+  if (!offered && (restarted || fault)) {
+    notify([restarted ? RESTARTED : '', fault ?? ''].filter(Boolean).join(' '), { persistent: true });
+  }
   if (!status.kept) {
-    // Another window keeping the copy is no fault; a folder that cannot hold it is.
-    const text = typeof status.fault === 'string' ? CANNOT_KEEP + status.fault : null;
-    if (text || restarted) notify(text && restarted ? `${RESTARTED} ${text}` : text ?? RESTARTED, { persistent: true });
-    if (text) sayAtFirstChange(text);
+    if (fault) sayAtFirstChange(fault);
     return;
   }
-  const known = status.found ? await offer(copy, restarted) : [];
-  if (restarted && !status.found) notify(RESTARTED, { persistent: true });
   const kept = createKeeper({ project, copy, onFailure: () => tellFailure(copy, kept) });
   keeper = kept;
   for (const { blob, sha256 } of known) kept.know(blob, sha256);
