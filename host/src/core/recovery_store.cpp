@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <set>
 #include <string_view>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,6 +17,7 @@
 
 #include "core/save_target.h"
 #include "core/sha256.h"
+#include "core/stale_temp_files.h"
 
 namespace merkalo {
 
@@ -35,49 +34,24 @@ constexpr std::string_view kBadDescription = "Die Beschreibung der Wiederherstel
 constexpr std::string_view kPhotoMissing = "Ein Foto der Wiederherstellungskopie fehlt.";
 constexpr std::string_view kNone = "Keine Wiederherstellungskopie vorhanden.";
 constexpr std::string_view kDamaged = "Die Wiederherstellungskopie ist beschädigt.";
+// Why a folder cannot hold the copy; `name` is the store's folder in the data folder.
+std::string not_a_folder(std::string_view name) { return "„" + std::string(name) + "“ im Datenordner ist kein Ordner."; }
+std::string owned_by_another(std::string_view name) {
+    return "„" + std::string(name) + "“ im Datenordner gehört einem anderen Benutzer.";
+}
+std::string lock_not_a_file(std::string_view name) {
+    return "„" + std::string(name) + "/lock“ im Datenordner ist keine Datei.";
+}
+
+constexpr const char* kCopy = "copy";
+constexpr const char* kPhotos = "photos";
+constexpr const char* kDescription = "description.json";
+constexpr const char* kLock = "lock";
 
 CommandReply fail(std::string_view text) { return CommandReply::error(std::string(text)); }
 CommandReply fail(std::string_view text, int error_number) {
     return CommandReply::error(std::string(text) + os_error_text(error_number));
 }
-
-void close_quietly(int& fd) noexcept {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-// Makes a rename or a new entry in `folder` durable (the file's own data are synced before).
-void sync_folder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    while (::fsync(fd) != 0 && errno == EINTR) {
-    }
-    ::close(fd);
-}
-
-int make_folder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return 0;
-    return errno;
-}
-
-bool is_regular(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::vector<std::string> entries_of(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return names;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
-    }
-    ::closedir(dir);
-    return names;
-}
-
-bool is_leftover_temp(std::string_view name) { return name.starts_with(".merkalobilder-") && name.ends_with(".tmp"); }
 
 // The digests the description names, or nothing when its shape is not that of a description.
 std::optional<std::set<std::string>> referenced_photos(std::span<const std::uint8_t> json) {
@@ -101,7 +75,7 @@ std::optional<std::set<std::string>> referenced_photos(std::span<const std::uint
 }
 
 // "set-aside-20261219T025103Z", unique within the folder.
-std::string set_aside_name(const std::string& folder) {
+std::string set_aside_name(int folder) {
     std::time_t now = std::time(nullptr);
     std::tm utc {};
     ::gmtime_r(&now, &utc);
@@ -109,14 +83,28 @@ std::string set_aside_name(const std::string& folder) {
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
     std::string base = std::string("set-aside-") + stamp;
     std::string name = base;
-    for (int n = 2; ::access((folder + "/" + name).c_str(), F_OK) == 0; ++n) name = base + "-" + std::to_string(n);
+    for (int n = 2; entry_kind(folder, name) != EntryKind::Missing; ++n) name = base + "-" + std::to_string(n);
     return name;
+}
+
+// What a killed process of this store left half-written: its temporary files, nothing else.
+void remove_leftover_temps(int folder) {
+    for (const auto& name : names_in(folder))
+        if (temp_file_pid(name) && entry_kind(folder, name) == EntryKind::File) ::unlinkat(folder, name.c_str(), 0);
+}
+
+// Deletes the photos (files named by a digest) that `keep` does not hold.
+void remove_photos(int photos, const std::set<std::string>& keep = {}) {
+    for (const auto& name : names_in(photos))
+        if (is_sha256_hex(name) && !keep.contains(name) && entry_kind(photos, name) == EntryKind::File)
+            ::unlinkat(photos, name.c_str(), 0);
 }
 
 }  // namespace
 
 struct RecoveryStore::Upload {
-    PendingFile temp;
+    NewFileIn temp;
+    OwnedFd photos;
     std::uint64_t size = 0;
     std::uint64_t written = 0;
     Sha256 hash;
@@ -124,53 +112,148 @@ struct RecoveryStore::Upload {
 
 RecoveryStore::RecoveryStore(std::string folder) {
     if (folder.empty()) return;
+    std::size_t slash = folder.rfind('/');
+    std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    std::string name = folder.substr(slash == std::string::npos ? 0 : slash + 1);
+    // The data folder itself is where the user's system puts it, links and all.
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ignored);
-    if (make_folder(folder) != 0) return;
-    std::unique_ptr<char, decltype(&std::free)> canonical(::realpath(folder.c_str(), nullptr), &std::free);
-    if (!canonical) return;
-    folder_ = canonical.get();
-    int fd = ::open((folder_ + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    // Held until the process ends: a second instance finds it taken and keeps no copy.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    std::filesystem::create_directories(parent, ignored);
+    OwnedFd data(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (!data) {
+        fault_ = os_error_text(errno);
         return;
     }
-    lock_ = fd;
-    tidy();
-}
-
-RecoveryStore::~RecoveryStore() {
-    upload_.reset();
-    close_quietly(lock_);
-}
-
-// With the lock taken: what a killed process left half-written goes, and photos without a
-// description are of no use.
-void RecoveryStore::tidy() {
-    for (const auto& folder : {copy_folder(), photos_folder()})
-        for (const auto& name : entries_of(folder))
-            if (is_leftover_temp(name)) ::unlink((folder + "/" + name).c_str());
-    if (is_regular(description_path())) return;
-    for (const auto& name : entries_of(photos_folder()))
-        if (is_sha256_hex(name)) ::unlink((photos_folder() + "/" + name).c_str());
-}
-
-std::string RecoveryStore::prepare_copy_folders() {
-    for (const auto& folder : {copy_folder(), photos_folder()}) {
-        if (is_regular(folder)) return std::string(kWriteFailed) + os_error_text(ENOTDIR);
-        if (int error = make_folder(folder)) return std::string(kWriteFailed) + os_error_text(error);
+    Opened own = make_folder(data.get(), name);
+    if (!own.fd) {
+        fault_ = own.error == ELOOP || own.error == ENOTDIR ? not_a_folder(name) : os_error_text(own.error);
+        return;
     }
-    return {};
+    struct stat st {};
+    if (::fstat(own.fd.get(), &st) != 0) {
+        fault_ = os_error_text(errno);
+        return;
+    }
+    if (st.st_uid != ::geteuid()) {
+        fault_ = owned_by_another(name);
+        return;
+    }
+    Opened lock = open_regular(own.fd.get(), kLock, O_RDWR | O_CREAT);
+    if (!lock.fd) {
+        fault_ = lock.not_regular ? lock_not_a_file(name) : os_error_text(lock.error);
+        return;
+    }
+    // Held until the process ends: a second instance finds it taken and keeps no copy.
+    if (::flock(lock.fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) fault_ = os_error_text(errno);
+        return;
+    }
+    folder_ = std::move(own.fd);
+    lock_ = std::move(lock.fd);
+    tidy();
+    // Made now, so that a folder that cannot hold them is said at start (the fault); the copy is
+    // still tried at each change, as a full disk may have room again.
+    if (entry_kind(folder_.get(), kCopy) == EntryKind::Missing) prepare_copy_folders();
+}
+
+RecoveryStore::~RecoveryStore() { upload_.reset(); }
+
+// With the lock taken: what a killed process left half-written goes. Photos without a
+// description are of no use, but they are kept aside, not deleted; a copy in any other form
+// stays for the interface to refuse.
+void RecoveryStore::tidy() {
+    if (entry_kind(folder_.get(), kCopy) != EntryKind::Folder) return;
+    Opened copy = open_folder(folder_.get(), kCopy);
+    if (!copy.fd) return;
+    remove_leftover_temps(copy.fd.get());
+    bool empty_photos = false;
+    if (entry_kind(copy.fd.get(), kPhotos) == EntryKind::Folder) {
+        Opened photos = open_folder(copy.fd.get(), kPhotos);
+        if (photos.fd) {
+            remove_leftover_temps(photos.fd.get());
+            empty_photos = names_in(photos.fd.get()).empty();
+        }
+    }
+    if (entry_kind(copy.fd.get(), kDescription) != EntryKind::Missing) return;
+    auto names = names_in(copy.fd.get());
+    bool nothing = names.empty() || (names.size() == 1 && names[0] == kPhotos && empty_photos);
+    if (!nothing) set_aside_locked();
+}
+
+// The copy's entry, or what stands in its place, whatever it is.
+bool RecoveryStore::copy_found() {
+    EntryKind copy = entry_kind(folder_.get(), kCopy);
+    if (copy == EntryKind::Missing) return false;
+    if (copy != EntryKind::Folder) return true;
+    Opened folder = open_folder(folder_.get(), kCopy);
+    return !folder.fd || entry_kind(folder.fd.get(), kDescription) != EntryKind::Missing;
+}
+
+RecoveryStore::CopyFolders RecoveryStore::prepare_copy_folders() {
+    CopyFolders out;
+    // A copy whose folders or description are not what this store writes is damage: kept, not
+    // written into.
+    bool damaged = false;
+    EntryKind copy = entry_kind(folder_.get(), kCopy);
+    if (copy == EntryKind::Folder) {
+        Opened folder = open_folder(folder_.get(), kCopy);
+        if (folder.fd) {
+            EntryKind photos = entry_kind(folder.fd.get(), kPhotos);
+            EntryKind description = entry_kind(folder.fd.get(), kDescription);
+            damaged = (photos != EntryKind::Missing && photos != EntryKind::Folder) ||
+                      (description != EntryKind::Missing && description != EntryKind::File);
+        }
+    } else if (copy != EntryKind::Missing) {
+        damaged = true;
+    }
+    if (damaged) {
+        if (auto refused = set_aside_locked()) {
+            out.refused = *refused;
+            fault_ = out.refused;
+            return out;
+        }
+    }
+    Opened made = make_folder(folder_.get(), kCopy);
+    if (made.fd) {
+        out.copy = std::move(made.fd);
+        made = make_folder(out.copy.get(), kPhotos);
+        if (made.fd) out.photos = std::move(made.fd);
+    }
+    if (!out.photos) {
+        out.refused = made.error == ELOOP || made.error == ENOTDIR ? std::string(kDamaged) : os_error_text(made.error);
+        fault_ = out.refused;
+        out.copy.reset();
+    }
+    return out;
+}
+
+std::optional<std::string> RecoveryStore::set_aside_locked() {
+    EntryKind kind = entry_kind(folder_.get(), kCopy);
+    if (kind == EntryKind::Missing) return std::nullopt;
+    std::string aside = set_aside_name(folder_.get());
+    if (kind == EntryKind::Folder) {
+        if (::renameat(folder_.get(), kCopy, folder_.get(), aside.c_str()) != 0) return os_error_text(errno);
+    } else {
+        // A link, a file or whatever it is goes as it is into a folder of its own.
+        Opened into = make_folder(folder_.get(), aside);
+        if (!into.fd) return os_error_text(into.error);
+        if (::renameat(folder_.get(), kCopy, into.fd.get(), kCopy) != 0) return os_error_text(errno);
+    }
+    sync_folder(folder_.get());
+    return std::nullopt;
+}
+
+CommandReply RecoveryStore::write_failed(std::string reason) {
+    fault_ = std::move(reason);
+    return CommandReply::error(std::string(kWriteFailed) + fault_);
 }
 
 void RecoveryStore::abort_upload_locked() { upload_.reset(); }
 
 CommandReply RecoveryStore::status() {
     std::lock_guard lock(mutex_);
-    bool found = kept() && is_regular(description_path());
-    return CommandReply::value({{"kept", kept()}, {"found", found}});
+    nlohmann::json reply = {{"kept", kept()}, {"found", kept() && copy_found()}};
+    if (!fault_.empty()) reply["fault"] = fault_;
+    return CommandReply::value(std::move(reply));
 }
 
 CommandReply RecoveryStore::begin_photo(std::uint64_t size) {
@@ -178,11 +261,13 @@ CommandReply RecoveryStore::begin_photo(std::uint64_t size) {
     if (!kept()) return fail(kNotKept);
     abort_upload_locked();
     if (size == 0 || size > kMaxRecoveryPhoto) return fail(kBadRequest);
-    if (auto refused = prepare_copy_folders(); !refused.empty()) return CommandReply::error(refused);
+    CopyFolders folders = prepare_copy_folders();
+    if (!folders.refused.empty()) return CommandReply::error(std::string(kWriteFailed) + folders.refused);
     auto upload = std::make_unique<Upload>();
     // The final name is known only at the end; the temporary file lies beside it already.
-    upload->temp = PendingFile(photos_folder() + "/upload");
-    if (!upload->temp.is_open()) return fail(kWriteFailed, upload->temp.error());
+    upload->temp = NewFileIn(folders.photos.get());
+    if (!upload->temp.is_open()) return write_failed(os_error_text(upload->temp.error()));
+    upload->photos = std::move(folders.photos);
     upload->size = size;
     upload_ = std::move(upload);
     return CommandReply::value(nullptr);
@@ -195,9 +280,9 @@ CommandReply RecoveryStore::photo_piece(std::span<const std::uint8_t> piece) {
         abort_upload_locked();
         return fail(kBadBlock);
     }
-    if (auto failed = write_block(upload_->temp.file(), piece)) {
+    if (int error = write_all(upload_->temp.file(), piece)) {
         abort_upload_locked();
-        return CommandReply::error(*failed);
+        return write_failed(os_error_text(error));
     }
     upload_->hash.update(piece);
     upload_->written += piece.size();
@@ -210,12 +295,17 @@ CommandReply RecoveryStore::end_photo() {
     std::unique_ptr<Upload> upload = std::move(upload_);
     if (upload->written != upload->size) return fail(kIncomplete);
     std::string sha = upload->hash.hex();
-    std::string target = photos_folder() + "/" + sha;
     // Written once: the same bytes under the same name are there already.
-    if (!is_regular(target)) {
-        if (auto failed = upload->temp.commit(target))
-            return CommandReply::error(*failed);
-        sync_folder(photos_folder());
+    switch (entry_kind(upload->photos.get(), sha)) {
+    case EntryKind::File:
+        break;
+    case EntryKind::Missing:
+        if (int error = upload->temp.commit(sha)) return write_failed(os_error_text(error));
+        sync_folder(upload->photos.get());
+        break;
+    default:
+        // Something else under the photo's name is not replaced.
+        return write_failed(std::string(kDamaged));
     }
     return CommandReply::value({{"sha256", sha}});
 }
@@ -226,42 +316,49 @@ CommandReply RecoveryStore::write_description(std::span<const std::uint8_t> json
     if (json.size() > kMaxRecoveryDescription) return fail(kBadDescription);
     auto names = referenced_photos(json);
     if (!names) return fail(kBadDescription);
+    CopyFolders folders = prepare_copy_folders();
+    if (!folders.refused.empty()) return CommandReply::error(std::string(kWriteFailed) + folders.refused);
     for (const auto& name : *names)
-        if (!is_regular(photos_folder() + "/" + name)) return fail(kPhotoMissing);
-    if (auto refused = prepare_copy_folders(); !refused.empty()) return CommandReply::error(refused);
+        if (entry_kind(folders.photos.get(), name) != EntryKind::File) return fail(kPhotoMissing);
 
-    PendingFile temp(description_path());
-    if (!temp.is_open()) return fail(kWriteFailed, temp.error());
-    if (auto failed = write_block(temp.file(), json)) return CommandReply::error(*failed);
-    if (auto failed = temp.commit(description_path()))
-        return CommandReply::error(*failed);
-    sync_folder(copy_folder());
+    NewFileIn temp(folders.copy.get());
+    if (!temp.is_open()) return write_failed(os_error_text(temp.error()));
+    if (int error = write_all(temp.file(), json)) return write_failed(os_error_text(error));
+    if (int error = temp.commit(kDescription)) return write_failed(os_error_text(error));
+    sync_folder(folders.copy.get());
+    fault_.clear();
 
-    for (const auto& name : entries_of(photos_folder()))
-        if (is_sha256_hex(name) && !names->contains(name)) ::unlink((photos_folder() + "/" + name).c_str());
+    remove_photos(folders.photos.get(), *names);
     return CommandReply::value(nullptr);
 }
 
 CommandReply RecoveryStore::read_description() {
     std::lock_guard lock(mutex_);
     if (!kept()) return fail(kNotKept);
-    int fd = ::open(description_path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return errno == ENOENT ? fail(kNone) : fail(kReadFailed, errno);
+    if (entry_kind(folder_.get(), kCopy) == EntryKind::Missing) return fail(kNone);
+    Opened copy = open_folder(folder_.get(), kCopy);
+    if (!copy.fd) return fail(kDamaged);
+    Opened file = open_regular(copy.fd.get(), kDescription, O_RDONLY);
+    if (!file.fd) {
+        if (file.not_regular) return fail(kDamaged);
+        return file.error == ENOENT ? fail(kNone) : fail(kReadFailed, file.error);
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxRecoveryDescription) {
-        ::close(fd);
+    if (::fstat(file.fd.get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) > kMaxRecoveryDescription)
         return fail(kDamaged);
-    }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+    bytes.resize(read_at(file.fd.get(), bytes.data(), bytes.size(), 0));
+    // Every photo it names is there, as a file: a copy that cannot be restored is not offered.
+    auto names = referenced_photos(bytes);
+    if (!names) return fail(kDamaged);
+    EntryKind photos_kind = entry_kind(copy.fd.get(), kPhotos);
+    if (photos_kind != EntryKind::Folder && (photos_kind != EntryKind::Missing || !names->empty())) return fail(kDamaged);
+    if (!names->empty()) {
+        Opened photos = open_folder(copy.fd.get(), kPhotos);
+        if (!photos.fd) return fail(kDamaged);
+        for (const auto& name : *names)
+            if (entry_kind(photos.fd.get(), name) != EntryKind::File) return fail(kDamaged);
     }
-    ::close(fd);
-    bytes.resize(got);
     return CommandReply::raw(std::move(bytes));
 }
 
@@ -269,47 +366,35 @@ CommandReply RecoveryStore::read_photo(const std::string& sha256, std::uint64_t 
     std::lock_guard lock(mutex_);
     if (!kept()) return fail(kNotKept);
     if (!is_sha256_hex(sha256)) return fail(kBadRequest);
-    int fd = ::open((photos_folder() + "/" + sha256).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return errno == ENOENT ? fail(kPhotoMissing) : fail(kReadFailed, errno);
+    Opened copy = open_folder(folder_.get(), kCopy);
+    if (!copy.fd) return copy.error == ENOENT ? fail(kPhotoMissing) : fail(kDamaged);
+    Opened photos = open_folder(copy.fd.get(), kPhotos);
+    if (!photos.fd) return photos.error == ENOENT ? fail(kPhotoMissing) : fail(kDamaged);
+    Opened file = open_regular(photos.fd.get(), sha256, O_RDONLY);
+    if (!file.fd) {
+        if (file.not_regular) return fail(kDamaged);
+        return file.error == ENOENT ? fail(kPhotoMissing) : fail(kReadFailed, file.error);
+    }
+    int fd = file.fd.get();
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail(kDamaged);
-    }
+    if (::fstat(fd, &st) != 0) return fail(kDamaged);
     auto size = static_cast<std::uint64_t>(st.st_size);
-    if (offset > size) {
-        ::close(fd);
-        return fail(kBadRequest);
-    }
-    auto read_at = [fd](std::uint8_t* into, std::size_t length, std::uint64_t at) -> std::size_t {
-        std::size_t got = 0;
-        while (got < length) {
-            ssize_t n = ::pread(fd, into + got, length - got, static_cast<off_t>(at + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        return got;
-    };
+    if (offset > size) return fail(kBadRequest);
     if (offset == 0) {
         // Bytes that do not match their name are not the photo that was kept.
         Sha256 hash;
         std::vector<std::uint8_t> buffer(1 << 20);
         for (std::uint64_t at = 0; at < size;) {
-            std::size_t got = read_at(buffer.data(), buffer.size(), at);
+            std::size_t got = read_at(fd, buffer.data(), buffer.size(), at);
             if (got == 0) break;
             hash.update(std::span(buffer.data(), got));
             at += got;
         }
-        if (hash.hex() != sha256) {
-            ::close(fd);
-            return fail(kDamaged);
-        }
+        if (hash.hex() != sha256) return fail(kDamaged);
     }
     std::uint64_t length = std::min<std::uint64_t>(kMaxRecoveryPiece, size - offset);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    bytes.resize(read_at(bytes.data(), bytes.size(), offset));
-    ::close(fd);
+    bytes.resize(read_at(fd, bytes.data(), bytes.size(), offset));
     if (bytes.size() != length) return fail(kDamaged);
     return CommandReply::raw(std::move(bytes));
 }
@@ -318,10 +403,15 @@ CommandReply RecoveryStore::discard(bool keep_photos) {
     std::lock_guard lock(mutex_);
     if (!kept()) return fail(kNotKept);
     abort_upload_locked();
-    if (::unlink(description_path().c_str()) == 0) sync_folder(copy_folder());
-    if (!keep_photos)
-        for (const auto& name : entries_of(photos_folder()))
-            if (is_sha256_hex(name)) ::unlink((photos_folder() + "/" + name).c_str());
+    // Only what this store wrote goes; anything else in the copy's place stays as it is.
+    Opened copy = open_folder(folder_.get(), kCopy);
+    if (!copy.fd) return CommandReply::value(nullptr);
+    if (entry_kind(copy.fd.get(), kDescription) == EntryKind::File && ::unlinkat(copy.fd.get(), kDescription, 0) == 0)
+        sync_folder(copy.fd.get());
+    if (!keep_photos) {
+        Opened photos = open_folder(copy.fd.get(), kPhotos);
+        if (photos.fd) remove_photos(photos.fd.get());
+    }
     return CommandReply::value(nullptr);
 }
 
@@ -329,11 +419,7 @@ CommandReply RecoveryStore::set_aside() {
     std::lock_guard lock(mutex_);
     if (!kept()) return fail(kNotKept);
     abort_upload_locked();
-    struct stat st {};
-    if (::lstat(copy_folder().c_str(), &st) != 0) return CommandReply::value(nullptr);
-    std::string aside = folder_ + "/" + set_aside_name(folder_);
-    if (::rename(copy_folder().c_str(), aside.c_str()) != 0) return fail(kWriteFailed, errno);
-    sync_folder(folder_);
+    if (auto refused = set_aside_locked()) return CommandReply::error(std::string(kWriteFailed) + *refused);
     return CommandReply::value(nullptr);
 }
 

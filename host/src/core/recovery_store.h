@@ -4,15 +4,19 @@
 // for the life of the process, and keeps
 //   copy/description.json   the small description the interface rewrites (atomically)
 //   copy/photos/<sha256>    each photo's bytes, written once and named by their digest
-// A copy the interface found damaged is renamed to set-aside-<time>, never deleted.
+// Every entry is reached from the folder's descriptor without following links. A copy that
+// cannot be read, whatever its form, is moved whole to set-aside-<time>, never deleted; the
+// store deletes only files it made itself.
 // Knows nothing of the toolkit; every operation takes the store's own lock.
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "core/command.h"
+#include "core/data_folder.h"
 
 namespace merkalo {
 
@@ -23,17 +27,20 @@ inline constexpr std::size_t kMaxRecoveryParts = 501;               // 500 photo
 
 class RecoveryStore {
 public:
-    // `folder` is created when missing; empty keeps nothing. Without the lock (another process
-    // holds it) nothing is kept either, and nothing is offered.
+    // `folder` (in the data folder, which is made when missing) is created when missing; empty
+    // keeps nothing. Without the lock (another process holds it) nothing is kept either, and
+    // nothing is offered. A folder that cannot be used keeps nothing and says why; one where
+    // the copy's folders cannot be made says why and tries again at each write.
     explicit RecoveryStore(std::string folder);
     ~RecoveryStore();
     RecoveryStore(const RecoveryStore&) = delete;
     RecoveryStore& operator=(const RecoveryStore&) = delete;
 
-    bool kept() const { return lock_ >= 0; }
-    const std::string& folder() const { return folder_; }
+    bool kept() const { return static_cast<bool>(lock_); }
 
-    // {"kept": bool, "found": bool}: whether this process keeps the copy, whether one is there.
+    // {"kept": bool, "found": bool}: whether this process keeps the copy, whether one (or
+    // something in its place) is there; with "fault": why the copy cannot be kept or written,
+    // when it cannot.
     CommandReply status();
     // One photo in pieces: begin with its size, the pieces in order, end yields {"sha256": hex}.
     CommandReply begin_photo(std::uint64_t size);
@@ -41,6 +48,8 @@ public:
     CommandReply end_photo();
     // Replaces the description; every photo it names must be there. Photos it no longer names go.
     CommandReply write_description(std::span<const std::uint8_t> json);
+    // Refused as damaged unless the copy's folders, the description and every photo it names
+    // are what the store writes.
     CommandReply read_description();
     // Up to kMaxRecoveryPiece bytes from `offset`; reading from 0 first checks the whole file
     // against its name.
@@ -48,6 +57,7 @@ public:
     // The copy is gone (no description); the photos stay when `keep_photos` (the next
     // description names them again).
     CommandReply discard(bool keep_photos);
+    // The copy, whatever its form, moved whole to set-aside-<time>.
     CommandReply set_aside();
     // The application exits: a photo half taken over is deleted.
     void exit_cleanup();
@@ -56,16 +66,22 @@ public:
 
 private:
     struct Upload;
+    struct CopyFolders {
+        OwnedFd copy, photos;
+        std::string refused;  // the reason when they could not be had
+    };
     void abort_upload_locked();
-    std::string copy_folder() const { return folder_ + "/copy"; }
-    std::string photos_folder() const { return folder_ + "/copy/photos"; }
-    std::string description_path() const { return folder_ + "/copy/description.json"; }
-    std::string prepare_copy_folders();  // empty on success, else the reply text
+    bool copy_found();
+    // The copy's folders for writing, made when missing; damage in their place is set aside.
+    CopyFolders prepare_copy_folders();
+    std::optional<std::string> set_aside_locked();  // the reason when the copy could not be moved
+    CommandReply write_failed(std::string reason);
     void tidy();
 
     std::mutex mutex_;
-    std::string folder_;  // canonical
-    int lock_ = -1;
+    OwnedFd folder_;  // the store's folder, opened from the data folder without following a link
+    OwnedFd lock_;
+    std::string fault_;  // why the copy cannot be kept or was not written last time
     std::unique_ptr<Upload> upload_;
 };
 

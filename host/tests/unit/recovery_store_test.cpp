@@ -1,15 +1,23 @@
 // The recovery copy on disk: photos written once under their digest, the description replaced
-// atomically, discarding, setting a damaged copy aside, and the lock between instances.
+// atomically, discarding, setting a damaged copy of any form aside, links never followed, a
+// folder that cannot hold the copy said, and the lock between instances.
 #include "core/recovery_commands.h"
 #include "core/recovery_store.h"
+#include "core/save_target.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <glib.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,8 +83,74 @@ protected:
     }
     std::string sha_reply(const std::string& bytes) { return nlohmann::json{{"sha256", sha256_of(bytes)}}.dump(); }
 
+    // A copy of two photos as a process that ended leaves it.
+    void leave_copy() {
+        RecoveryStore store(folder());
+        ASSERT_EQ(put(store, "photo one"), sha_reply("photo one"));
+        ASSERT_EQ(put(store, "photo two"), sha_reply("photo two"));
+        const std::string json = description({sha256_of("photo one"), sha256_of("photo two")}, "Fassade");
+        ASSERT_EQ(describe(store.write_description(bytes_of(json))), "null");
+    }
+    std::vector<std::string> set_aside() const {
+        std::vector<std::string> aside;
+        for (const auto& name : names_in(folder()))
+            if (name.starts_with("set-aside-")) aside.push_back(folder() + "/" + name);
+        return aside;
+    }
+
     test::ScratchFolder dir;
 };
+
+// Everything at and below `path`, links not followed: each entry's kind with its bytes or target.
+std::map<std::string, std::string> tree_of(const fs::path& path) {
+    std::map<std::string, std::string> tree;
+    auto add = [&](const fs::path& p, const std::string& name) {
+        auto st = fs::symlink_status(p);
+        if (fs::is_symlink(st)) tree[name] = "link to " + fs::read_symlink(p).string();
+        else if (fs::is_regular_file(st)) tree[name] = "file " + read_file(p);
+        else if (fs::is_directory(st)) tree[name] = "folder";
+        else if (fs::exists(st)) tree[name] = "other";
+    };
+    add(path, ".");
+    if (fs::is_directory(fs::symlink_status(path)))
+        for (auto& e : fs::recursive_directory_iterator(path)) add(e.path(), fs::relative(e.path(), path));
+    return tree;
+}
+
+// The reply of `call`, made in a child process: a call that would wait for good fails the test
+// ("still waiting" after a minute) instead of hanging it.
+std::string without_waiting(const std::function<std::string()>& call) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string reply = call();
+        ssize_t ignored = ::write(fds[1], reply.data(), reply.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string reply;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    bool ended = false;
+    while (!ended) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) == 0) break;
+        char chunk[4096];
+        ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+        if (n > 0) reply.append(chunk, static_cast<std::size_t>(n));
+        ended = n <= 0;
+    }
+    ::close(fds[0]);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        reply = "still waiting";
+    }
+    ::waitpid(child, nullptr, 0);
+    return reply;
+}
 
 TEST_F(RecoveryStoreTest, PhotosAreWrittenOnceUnderTheirDigest) {
     RecoveryStore store(folder());
@@ -200,10 +274,17 @@ TEST_F(RecoveryStoreTest, DiscardAndSetAside) {
         EXPECT_EQ(describe(store.read_description()), "error: Keine Wiederherstellungskopie vorhanden.");
         EXPECT_EQ(names_in(photos()).size(), 1u);
     }
-    // A start without a description clears photos left without one.
+    // A start without a description keeps photos left without one aside, and starts afresh.
     {
         RecoveryStore store(folder());
         EXPECT_TRUE(names_in(photos()).empty());
+        EXPECT_EQ(describe(store.status()), R"({"found":false,"kept":true})");
+        std::vector<std::string> aside;
+        for (const auto& name : names_in(folder()))
+            if (name.starts_with("set-aside-")) aside.push_back(name);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(read_file(folder() + "/" + aside[0] + "/photos/" + sha256_of("kept photo")), "kept photo");
+        fs::remove_all(folder() + "/" + aside[0]);
         ASSERT_EQ(put(store, "photo"), sha_reply("photo"));
         ASSERT_EQ(describe(store.write_description(bytes_of(description({sha256_of("photo")})))), "null");
         ASSERT_EQ(describe(store.discard(false)), "null");
@@ -313,6 +394,188 @@ TEST_F(RecoveryStoreTest, CommandsCheckTheWindowAndTheRequestFirst) {
               "bytes");
     EXPECT_EQ(call(json_call("recovery_discard", R"({"keep_photos":false})")), "null");
     EXPECT_EQ(call(json_call("recovery_status", "{}")), R"({"found":false,"kept":true})");
+}
+
+TEST_F(RecoveryStoreTest, ADamagedCopyOfAnyFormIsSetAsideWholeAndANewOneIsWritten) {
+    const std::string damaged = "error: Die Wiederherstellungskopie ist beschädigt.";
+    struct Case {
+        const char* what;
+        void (*damage)(const std::string& copy, const std::string& elsewhere);
+        bool found;  // offered (and refused), or set aside at start without a word
+    } cases[] = {
+        {"description a link",
+         [](const std::string& copy, const std::string& elsewhere) {
+             fs::rename(copy + "/description.json", elsewhere + "/description.json");
+             fs::create_symlink(elsewhere + "/description.json", copy + "/description.json");
+         },
+         true},
+        {"description a folder",
+         [](const std::string& copy, const std::string&) {
+             fs::remove(copy + "/description.json");
+             fs::create_directory(copy + "/description.json");
+         },
+         true},
+        {"description a FIFO",
+         [](const std::string& copy, const std::string&) {
+             fs::remove(copy + "/description.json");
+             ::mkfifo((copy + "/description.json").c_str(), 0600);
+         },
+         true},
+        {"description missing", [](const std::string& copy, const std::string&) { fs::remove(copy + "/description.json"); },
+         false},
+        {"a photo a FIFO",
+         [](const std::string& copy, const std::string&) {
+             std::string photo = copy + "/photos/" + sha256_of("photo two");
+             fs::remove(photo);
+             ::mkfifo(photo.c_str(), 0600);
+         },
+         true},
+        {"a photo missing", [](const std::string& copy, const std::string&) { fs::remove(copy + "/photos/" + sha256_of("photo one")); },
+         true},
+        {"photos a link",
+         [](const std::string& copy, const std::string& elsewhere) {
+             fs::rename(copy + "/photos", elsewhere + "/photos");
+             fs::create_directory_symlink(elsewhere + "/photos", copy + "/photos");
+         },
+         true},
+        {"copy a link",
+         [](const std::string& copy, const std::string& elsewhere) {
+             fs::rename(copy, elsewhere + "/copy");
+             fs::create_directory_symlink(elsewhere + "/copy", copy);
+         },
+         true},
+        {"copy a FIFO",
+         [](const std::string& copy, const std::string& elsewhere) {
+             fs::rename(copy, elsewhere + "/copy");
+             ::mkfifo(copy.c_str(), 0600);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "data");
+        const std::string copy = folder() + "/copy", elsewhere = dir / "elsewhere";
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        ASSERT_NO_FATAL_FAILURE(leave_copy());
+        c.damage(copy, elsewhere);
+        const bool copy_is_folder = fs::is_directory(fs::symlink_status(copy));
+        const auto before = tree_of(copy), outside = tree_of(elsewhere);
+
+        RecoveryStore store(folder());
+        ASSERT_TRUE(store.kept());
+        EXPECT_EQ(describe(store.status()), nlohmann::json({{"kept", true}, {"found", c.found}}).dump());
+        if (c.found) {
+            EXPECT_EQ(without_waiting([&] { return describe(store.read_description()); }), damaged);
+            EXPECT_NE(without_waiting([&] { return describe(store.read_photo(sha256_of("photo two"), 0)); }),
+                      "still waiting");
+            EXPECT_EQ(describe(store.set_aside()), "null");
+        }
+        auto aside = set_aside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(tree_of(copy_is_folder ? aside[0] : aside[0] + "/copy"), before);
+        EXPECT_EQ(tree_of(elsewhere), outside);
+
+        // The next copy is written as if there had been none.
+        EXPECT_EQ(describe(store.status()), R"({"found":false,"kept":true})");
+        ASSERT_EQ(put(store, "photo one"), sha_reply("photo one"));
+        const std::string json = description({sha256_of("photo one")}, "neu");
+        EXPECT_EQ(describe(store.write_description(bytes_of(json))), "null");
+        EXPECT_EQ(text_of(store.read_description()), json);
+        ASSERT_EQ(describe(store.discard(false)), "null");
+        EXPECT_EQ(tree_of(copy_is_folder ? aside[0] : aside[0] + "/copy"), before);
+        EXPECT_EQ(tree_of(elsewhere), outside);
+    }
+}
+
+TEST_F(RecoveryStoreTest, LinksOutOfTheFolderAreNeverFollowed) {
+    const char* links[] = {"data/recovery", "data/recovery/copy", "data/recovery/copy/photos"};
+    for (const std::string link : links) {
+        SCOPED_TRACE(link);
+        fs::remove_all(dir / "data");
+        // A user's folder holding files named as the store names its own.
+        const std::string elsewhere = dir / "elsewhere";
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere + "/photos");
+        write_file(elsewhere + "/.merkalobilder-1-2.tmp", "halb gesichert");
+        write_file(elsewhere + "/photos/.merkalobilder-3-4.tmp", "auch halb");
+        write_file(elsewhere + "/photos/" + sha256_of("fremd"), "fremd");
+        write_file(elsewhere + "/" + sha256_of("fremd"), "fremd");
+        fs::create_directories(fs::path(dir / link).parent_path());
+        fs::create_directory_symlink(elsewhere, dir / link);
+        const auto outside = tree_of(elsewhere);
+        {
+            RecoveryStore store(folder());
+            if (store.kept()) {
+                describe(store.read_description());
+                describe(store.set_aside());
+                ASSERT_EQ(put(store, "photo"), sha_reply("photo"));
+                ASSERT_EQ(describe(store.write_description(bytes_of(description({sha256_of("photo")})))), "null");
+                ASSERT_EQ(describe(store.write_description(bytes_of(description({})))), "null");
+                ASSERT_EQ(describe(store.discard(false)), "null");
+            } else {
+                EXPECT_EQ(describe(store.status()),
+                          R"({"fault":"„recovery“ im Datenordner ist kein Ordner.","found":false,"kept":false})");
+            }
+        }
+        EXPECT_EQ(tree_of(elsewhere), outside);
+        // The link itself stays, in its place or set aside.
+        std::vector<std::string> found;
+        for (auto& e : fs::recursive_directory_iterator(dir / "data"))
+            if (e.is_symlink()) found.push_back(fs::read_symlink(e.path()));
+        EXPECT_EQ(found, std::vector<std::string>{elsewhere});
+    }
+}
+
+TEST_F(RecoveryStoreTest, AFolderThatCannotHoldTheCopyKeepsNothingAndSaysWhy) {
+    struct Case {
+        const char* what;
+        bool (*prepare)(const std::string& recovery);  // false: cannot be made here
+        std::string fault;
+    } cases[] = {
+        {"a file", [](const std::string& r) { write_file(r, "kein Ordner"); return true; },
+         "„recovery“ im Datenordner ist kein Ordner."},
+        {"a dangling link", [](const std::string& r) { fs::create_symlink(r + "-gone", r); return true; },
+         "„recovery“ im Datenordner ist kein Ordner."},
+        {"owned by another user",
+         [](const std::string& r) { return fs::create_directory(r) && ::chown(r.c_str(), 65534, 65534) == 0; },
+         "„recovery“ im Datenordner gehört einem anderen Benutzer."},
+        {"its lock a FIFO", [](const std::string& r) { return fs::create_directory(r) && ::mkfifo((r + "/lock").c_str(), 0600) == 0; },
+         "„recovery/lock“ im Datenordner ist keine Datei."},
+        {"its lock a link",
+         [](const std::string& r) {
+             fs::create_directory(r);
+             write_file(r + "-lock", "");
+             fs::create_symlink(r + "-lock", r + "/lock");
+             return true;
+         },
+         "„recovery/lock“ im Datenordner ist keine Datei."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "data");
+        fs::create_directories(dir / "data");
+        if (!c.prepare(folder())) continue;
+        const auto before = tree_of(dir / "data");
+        std::string status = without_waiting([&] { return describe(RecoveryStore(folder()).status()); });
+        EXPECT_EQ(status, nlohmann::json({{"kept", false}, {"found", false}, {"fault", c.fault}}).dump());
+        EXPECT_EQ(tree_of(dir / "data"), before);
+    }
+    // Where only the copy's folders cannot be made, the store says so and tries at each write.
+    if (::geteuid() != 0) {
+        fs::remove_all(dir / "data");
+        fs::create_directories(folder());
+        write_file(folder() + "/lock", "");
+        ::chmod(folder().c_str(), 0500);
+        RecoveryStore store(folder());
+        const std::string why = os_error_text(EACCES);
+        EXPECT_EQ(describe(store.status()), nlohmann::json({{"kept", true}, {"found", false}, {"fault", why}}).dump());
+        EXPECT_EQ(describe(store.write_description(bytes_of(description({})))),
+                  "error: Die Wiederherstellungskopie konnte nicht geschrieben werden: " + why);
+        ::chmod(folder().c_str(), 0700);
+        EXPECT_EQ(describe(store.write_description(bytes_of(description({})))), "null");
+        EXPECT_EQ(describe(store.status()), R"({"found":true,"kept":true})");
+    }
 }
 
 }  // namespace

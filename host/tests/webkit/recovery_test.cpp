@@ -1,20 +1,31 @@
 // The recovery copy in the real host: work kept while it is unsaved, offered and restored at the
-// next start after the host was killed at a random moment, a damaged copy refused and kept aside,
+// next start after the host was killed at a random moment, a damaged copy of any form refused and
+// kept aside, links in the data folder never followed, a folder that cannot hold the copy said,
 // clean ends leaving no copy, one copy per data folder, and the interface loaded again with the
 // copy offered when its web process ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "../unit/save_test_support.h"
+#include "core/save_target.h"
+#include "core/sha256.h"
 #include "harness.h"
 #include "host_child.h"
 
@@ -352,6 +363,371 @@ TEST(Recovery, NeuAndClosingWithoutSavingRemoveTheCopy) {
     ASSERT_TRUE(h.wait_until([&] { return !h.main_window(); }));
     EXPECT_FALSE(fs::exists(f.description()));
     EXPECT_TRUE(f.photos().empty());
+}
+
+// ---- damaged copies, links and folders that cannot hold a copy ----
+
+const std::string kDamaged =
+    "Das nicht gespeicherte Projekt lässt sich nicht wiederherstellen: Die Kopie ist beschädigt oder "
+    "unvollständig. Sie wurde aufbewahrt, nicht gelöscht.";
+const std::string kCannotKeep = "Die Wiederherstellungskopie kann nicht angelegt werden: ";
+
+// The notification once the start has decided about the recovery copy.
+const std::string told_at_start = P + R"JS(
+  await app.recoveryReady;
+  await idle();
+  const bar = document.getElementById('notification');
+  return bar.hidden ? null : document.getElementById('notification-text').textContent;)JS";
+
+// As typing the project's name.
+const std::string type_project_name = P + R"JS(
+  const field = document.getElementById('project');
+  field.value = 'Wohnhaus Bergstraße';
+  field.dispatchEvent(new Event('input', { bubbles: true }));)JS";
+
+// A copy as a killed host leaves it: two photos, the second captioned.
+void leave_copy(const Folder& f, int seed) {
+    HostChild host(f.data());
+    ASSERT_EQ(host.eval(add_photos(2, seed)), 2);
+    host.eval(set_caption(1, "Feuchte Ecke"));
+    ASSERT_TRUE(copy_becomes(f, [](const json& d) { return captions_are(d, {"", "Feuchte Ecke"}); }));
+    host.kill();
+}
+
+std::string sha256_hex(const std::string& bytes) {
+    Sha256 hash;
+    hash.update(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return hash.hex();
+}
+
+// Everything at and below `path`, links not followed: each entry's kind with its bytes' digest
+// or its target.
+std::map<std::string, std::string> tree_of(const fs::path& path) {
+    std::map<std::string, std::string> tree;
+    auto describe = [&](const fs::path& p, const std::string& name) {
+        auto st = fs::symlink_status(p);
+        if (fs::is_symlink(st)) tree[name] = "link to " + fs::read_symlink(p).string();
+        else if (fs::is_regular_file(st)) tree[name] = "file " + sha256_hex(read_file(p));
+        else if (fs::is_directory(st)) tree[name] = "folder";
+        else if (fs::is_fifo(st)) tree[name] = "fifo";
+        else if (fs::exists(st)) tree[name] = "other";
+    };
+    describe(path, ".");
+    if (fs::is_directory(fs::symlink_status(path)))
+        for (auto& e : fs::recursive_directory_iterator(path)) describe(e.path(), fs::relative(e.path(), path));
+    return tree;
+}
+
+std::vector<fs::path> set_aside(const Folder& f) {
+    std::vector<fs::path> aside;
+    if (fs::is_directory(fs::symlink_status(f.recovery())))
+        for (auto& e : fs::directory_iterator(f.recovery()))
+            if (e.path().filename().string().starts_with("set-aside-")) aside.push_back(e.path());
+    return aside;
+}
+
+// Replaces the entry with a FIFO.
+void make_fifo(const std::string& path) {
+    fs::remove_all(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+}
+
+// A copy may be found in any form: each is refused without asking, kept whole as
+// set-aside-<time> (a copy that is no folder inside it, as `copy`), nothing it holds or points to
+// changed, and the next change writes a new copy.
+TEST(Recovery, ACopyDamagedInAnyFormIsKeptWholeAndANewCopyIsWritten) {
+    struct Case {
+        const char* what;
+        void (*damage)(const Folder& f, const std::string& elsewhere);
+        bool told;  // the start says that the copy could not be restored
+    } cases[] = {
+        {"description a link",
+         [](const Folder& f, const std::string& elsewhere) {
+             fs::rename(f.description(), elsewhere + "/description.json");
+             fs::create_symlink(elsewhere + "/description.json", f.description());
+         },
+         true},
+        {"description a folder",
+         [](const Folder& f, const std::string&) {
+             fs::remove(f.description());
+             fs::create_directory(f.description());
+         },
+         true},
+        {"description a FIFO", [](const Folder& f, const std::string&) { make_fifo(f.description()); }, true},
+        {"description missing", [](const Folder& f, const std::string&) { fs::remove(f.description()); }, false},
+        {"copy a link",
+         [](const Folder& f, const std::string& elsewhere) {
+             fs::rename(f.recovery() + "/copy", elsewhere + "/copy");
+             fs::create_directory_symlink(elsewhere + "/copy", f.recovery() + "/copy");
+         },
+         true},
+        {"copy a file",
+         [](const Folder& f, const std::string& elsewhere) {
+             fs::rename(f.recovery() + "/copy", elsewhere + "/copy");
+             test::write_file(f.recovery() + "/copy", "kein Ordner", 0600);
+         },
+         true},
+        {"photos a link",
+         [](const Folder& f, const std::string& elsewhere) {
+             fs::rename(f.recovery() + "/copy/photos", elsewhere + "/photos");
+             fs::create_directory_symlink(elsewhere + "/photos", f.recovery() + "/copy/photos");
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        const std::string elsewhere = f.data() + "/elsewhere";
+        fs::create_directory(elsewhere);
+        ASSERT_NO_FATAL_FAILURE(leave_copy(f, 7));
+        c.damage(f, elsewhere);
+        const std::string copy = f.recovery() + "/copy";
+        const bool copy_is_folder = fs::is_directory(fs::symlink_status(copy));
+        const auto damaged = tree_of(copy);
+        const auto outside = tree_of(elsewhere);
+
+        HostChild next(f.data());
+        EXPECT_TRUE(next.eval(offered).is_null());
+        EXPECT_EQ(next.eval(told_at_start), c.told ? json(kDamaged) : json(nullptr));
+        EXPECT_EQ(next.eval(project_state)["photos"].size(), 0u);
+        auto aside = set_aside(f);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(tree_of(copy_is_folder ? aside[0] : aside[0] / "copy"), damaged);
+        EXPECT_EQ(tree_of(elsewhere), outside);
+
+        ASSERT_EQ(next.eval(add_photos(1, 8)), 1);
+        next.eval(set_caption(0, "neu"));
+        EXPECT_TRUE(copy_becomes(f, [](const json& d) { return captions_are(d, {"neu"}); }));
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(copy)));
+        // Nothing says that the copy cannot be written.
+        EXPECT_TRUE(next.eval(notification).is_null());
+        EXPECT_EQ(tree_of(copy_is_folder ? aside[0] : aside[0] / "copy"), damaged);
+        EXPECT_EQ(tree_of(elsewhere), outside);
+    }
+}
+
+// A FIFO among the photos is no photo: the copy is refused before the question, and a FIFO
+// that appears while the question waits ends "Wiederherstellen" with the message, not a hang.
+TEST(Recovery, AFifoAmongThePhotosNeverHangsTheRestore) {
+    for (bool at_start : {true, false}) {
+        SCOPED_TRACE(at_start ? "FIFO at start" : "FIFO while the question waits");
+        Folder f;
+        ASSERT_NO_FATAL_FAILURE(leave_copy(f, 9));
+        const std::string photo = f.recovery() + "/copy/photos/" + f.photos().front();
+        if (at_start) {
+            ASSERT_NO_FATAL_FAILURE(make_fifo(photo));
+        }
+
+        HostChild next(f.data());
+        json question = next.eval(offered);
+        if (at_start) {
+            EXPECT_TRUE(question.is_null());
+            EXPECT_EQ(next.eval(told_at_start), kDamaged);
+        } else {
+            ASSERT_TRUE(question.is_string());
+            ASSERT_NO_FATAL_FAILURE(make_fifo(photo));
+            EXPECT_EQ(next.eval(answer_script("recovery-restore")), kDamaged);
+        }
+        EXPECT_EQ(next.eval(project_state)["photos"].size(), 0u);
+        auto aside = set_aside(f);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(aside[0] / "photos" / fs::path(photo).filename())));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(aside[0] / "description.json")));
+        // Every later start finds nothing to offer.
+        next.kill();
+        HostChild third(f.data());
+        EXPECT_TRUE(third.eval(offered).is_null());
+        EXPECT_TRUE(third.eval(told_at_start).is_null());
+    }
+}
+
+// recovery/, copy/ or copy/photos as a link to a user's folder: nothing there is created,
+// changed or deleted through a whole session, not even files named as the store names its own.
+TEST(Recovery, LinksInTheDataFolderAreNeverFollowed) {
+    struct Case {
+        const char* what;
+        std::string link;  // below the data folder
+        json told;
+    } cases[] = {
+        {"recovery a link", "data/recovery", kCannotKeep + "„recovery“ im Datenordner ist kein Ordner."},
+        {"copy a link", "data/recovery/copy", kDamaged},
+        {"photos a link", "data/recovery/copy/photos", nullptr},
+    };
+    const std::string foreign = "fremdes Foto", foreign_too = "noch ein fremdes Foto";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        const std::string elsewhere = f.data() + "/elsewhere";
+        fs::create_directories(elsewhere + "/photos");
+        test::write_file(elsewhere + "/.merkalobilder-1-2.tmp", "halb gesichert", 0600);
+        test::write_file(elsewhere + "/" + sha256_hex(foreign), foreign, 0600);
+        test::write_file(elsewhere + "/photos/.merkalobilder-3-4.tmp", "auch halb", 0600);
+        test::write_file(elsewhere + "/photos/" + sha256_hex(foreign_too), foreign_too, 0600);
+        const std::string link = f.data() + "/" + c.link;
+        fs::create_directories(fs::path(link).parent_path());
+        fs::create_directory_symlink(elsewhere, link);
+        const auto outside = tree_of(elsewhere);
+
+        {
+            HostChild host(f.data());
+            EXPECT_EQ(host.eval(told_at_start), c.told);
+            ASSERT_EQ(host.eval(add_photos(2, 13)), 2);
+            host.eval(set_caption(0, "Sitzung"));
+            if (c.link != "data/recovery") {
+                ASSERT_TRUE(copy_becomes(f, [](const json& d) { return captions_are(d, {"Sitzung", ""}); }));
+                EXPECT_EQ(f.photos().size(), 2u);
+            }
+            EXPECT_EQ(tree_of(elsewhere), outside);
+            // "Neu": the copy is discarded, its photos deleted.
+            host.eval("document.getElementById('new').click();");
+            host.eval(P + R"JS(while (!document.getElementById('confirm').open) await sleep(30);
+              document.getElementById('confirm-ok').click(); await idle();)JS");
+            if (c.link != "data/recovery") {
+                EXPECT_TRUE(copy_becomes(f, [](const json& d) { return d.is_null(); }));
+                EXPECT_TRUE(f.photos().empty());
+            }
+            EXPECT_EQ(tree_of(elsewhere), outside);
+            host.kill();
+        }
+        HostChild next(f.data());
+        EXPECT_TRUE(next.eval(offered).is_null());
+        EXPECT_EQ(tree_of(elsewhere), outside);
+        // The link itself is still there, where it was or set aside.
+        std::vector<std::string> links;
+        for (auto& e : fs::recursive_directory_iterator(f.data() + "/data"))
+            if (e.is_symlink()) links.push_back(fs::read_symlink(e.path()));
+        EXPECT_EQ(links, std::vector<std::string>{elsewhere});
+    }
+}
+
+// Mounts for the cases below; where this process may not mount, error() says why.
+class TestMount {
+public:
+    // A tmpfs on `folder` with these options (size, nr_inodes).
+    TestMount(const std::string& folder, const std::string& options) : folder_(folder) {
+        if (::mount("merkalo-test", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, (options + ",mode=0700").c_str()) != 0)
+            error_ = errno;
+    }
+    // The tmpfs with other options.
+    bool remount(const std::string& options) {
+        return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    }
+    // `folder` read-only: bound over itself and remounted so.
+    explicit TestMount(const std::string& folder) : folder_(folder) {
+        if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            error_ = errno;
+            return;
+        }
+        if (::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) error_ = errno;
+    }
+    ~TestMount() { ::umount2(folder_.c_str(), MNT_DETACH); }
+    TestMount(const TestMount&) = delete;
+    TestMount& operator=(const TestMount&) = delete;
+    std::string error() const {
+        return error_ == 0 ? "" : std::string("this test cannot mount here (") + std::strerror(error_) + ")";
+    }
+
+private:
+    std::string folder_;
+    int error_ = 0;
+};
+
+// A recovery folder that cannot hold the copy is said at start, in a notification that stays
+// while the work goes on.
+TEST(Recovery, AFolderThatCannotHoldTheCopyIsSaidAtStart) {
+    struct Case {
+        const char* what;
+        // Prepares recovery/ (below an existing data folder); "" or why the case cannot run here.
+        std::string (*prepare)(const std::string& recovery, std::unique_ptr<TestMount>& mount);
+        std::string reason;
+    } cases[] = {
+        {"a file",
+         [](const std::string& recovery, std::unique_ptr<TestMount>&) {
+             test::write_file(recovery, "kein Ordner", 0600);
+             return std::string();
+         },
+         "„recovery“ im Datenordner ist kein Ordner."},
+        {"owned by another user",
+         [](const std::string& recovery, std::unique_ptr<TestMount>&) {
+             fs::create_directory(recovery);
+             if (::chown(recovery.c_str(), 65534, 65534) != 0)
+                 return std::string("this test may not give a folder away (") + std::strerror(errno) + ")";
+             return std::string();
+         },
+         "„recovery“ im Datenordner gehört einem anderen Benutzer."},
+        {"on a read-only file system",
+         [](const std::string& recovery, std::unique_ptr<TestMount>& mount) {
+             fs::create_directory(recovery);
+             mount = std::make_unique<TestMount>(recovery);
+             return mount->error();
+         },
+         os_error_text(EROFS)},
+        {"unreadable",
+         [](const std::string& recovery, std::unique_ptr<TestMount>&) {
+             fs::create_directory(recovery);
+             ::chmod(recovery.c_str(), 0);
+             return ::geteuid() == 0 ? std::string("permissions do not bind root") : std::string();
+         },
+         os_error_text(EACCES)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        fs::create_directories(f.data() + "/data");
+        std::unique_ptr<TestMount> mount;
+        if (std::string skipped = c.prepare(f.recovery(), mount); !skipped.empty()) {
+            std::printf("[recovery] folder %s: skipped, %s\n", c.what, skipped.c_str());
+            continue;
+        }
+        const auto before = tree_of(f.recovery());
+        HostChild host(f.data());
+        EXPECT_EQ(host.eval(told_at_start), kCannotKeep + c.reason);
+        ASSERT_EQ(host.eval(add_photos(2, 17)), 2);
+        host.eval(set_caption(0, "ungesichert"));
+        EXPECT_EQ(host.eval(notification), kCannotKeep + c.reason);
+        host.kill();
+        EXPECT_EQ(tree_of(f.recovery()), before);
+        ::chmod(f.recovery().c_str(), 0700);
+    }
+}
+
+// A copy that cannot be written is said at the first change, also when its folders could not be
+// made at start (said then too); once there is room, the copy is written.
+TEST(Recovery, AFirstChangeThatCannotBeKeptIsSaid) {
+    const std::string why = kCannotKeep + os_error_text(ENOSPC);
+    for (bool at_start : {false, true}) {
+        SCOPED_TRACE(at_start ? "no room for the copy's folders at start" : "the disk full after the start");
+        Folder f;
+        fs::create_directories(f.recovery());
+        // At start: room for the lock alone (the folder itself takes one entry).
+        TestMount small(f.recovery(), at_start ? "size=1m,nr_inodes=2" : "size=1m");
+        if (!small.error().empty()) GTEST_SKIP() << small.error();
+        HostChild host(f.data());
+        const std::string filler = f.recovery() + "/filler";
+        if (at_start) {
+            EXPECT_EQ(host.eval(told_at_start), why);
+            host.eval("document.getElementById('notification-close').click();");
+        } else {
+            EXPECT_TRUE(host.eval(told_at_start).is_null());
+            int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+            std::string block(65536, 'x');
+            while (::write(fd, block.data(), block.size()) > 0) {
+            }
+            ASSERT_EQ(errno, ENOSPC);
+            ::close(fd);
+        }
+        host.eval(type_project_name);
+        EXPECT_EQ(host.eval(P + R"JS(
+          const text = document.getElementById('notification-text');
+          while (text.textContent === '') await sleep(30);
+          return text.textContent;)JS"), why);
+        if (at_start) {
+            ASSERT_TRUE(small.remount("nr_inodes=100"));
+        } else {
+            fs::remove(filler);
+        }
+        EXPECT_TRUE(copy_becomes(f, [](const json& d) { return d.is_object() && d["photos"].empty(); }, 60000));
+    }
 }
 
 }  // namespace

@@ -16,7 +16,11 @@ export function hostBridge() {
 /** @param {Bridge} host */
 export function hostCopy(host) {
   return {
-    /** @returns {Promise<{ kept: boolean, found: boolean }>} */
+    /**
+     * Whether this window keeps the copy and one is there; `fault`, the host's reason, when the
+     * copy cannot be kept or was not written last time.
+     * @returns {Promise<{ kept: boolean, found: boolean, fault?: string }>}
+     */
     status: () => host.invoke('recovery_status', {}),
 
     /**

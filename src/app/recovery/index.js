@@ -13,6 +13,8 @@ export { DAMAGED } from './description.js';
 
 const WRITE_FAILED =
   'Die Wiederherstellungskopie kann nicht geschrieben werden. Sichern Sie Ihre Arbeit mit „Speichern“.';
+/** Followed by the host's reason: unsaved work is not being kept at all. */
+const CANNOT_KEEP = 'Die Wiederherstellungskopie kann nicht angelegt werden: ';
 export const RESTARTED = 'Die Oberfläche wurde unerwartet beendet und neu geladen.';
 /** The host's event after it has loaded the interface again in place of an ended one. */
 const RESTARTED_EVENT = 'interface-restarted';
@@ -104,14 +106,48 @@ async function begin(before) {
   if (typeof status !== 'object' || status === null) return;
   await before;
   await whenIdle();
+  // Another window keeping the copy is no fault; a folder that cannot hold it is.
+  const fault = typeof status.fault === 'string' ? CANNOT_KEEP + status.fault : null;
+  const offered = status.kept && status.found;
+  const known = offered ? await offer(copy, restarted) : [];
+  if (!offered && (restarted || fault)) {
+    notify([restarted ? RESTARTED : '', fault ?? ''].filter(Boolean).join(' '), { persistent: true });
+  }
   if (!status.kept) {
-    if (restarted) notify(RESTARTED, { persistent: true });
+    if (fault) sayAtFirstChange(fault);
     return;
   }
-  const known = status.found ? await offer(copy, restarted) : [];
-  if (restarted && !status.found) notify(RESTARTED, { persistent: true });
-  keeper = createKeeper({ project, copy, onFailure: () => notify(WRITE_FAILED, { persistent: true }) });
-  for (const { blob, sha256 } of known) keeper.know(blob, sha256);
+  const kept = createKeeper({ project, copy, onFailure: () => tellFailure(copy, kept) });
+  keeper = kept;
+  for (const { blob, sha256 } of known) kept.know(blob, sha256);
+}
+
+/**
+ * Says it once more when the first unsaved work begins: a task started meanwhile (taking photos
+ * in) has put the notice of the start away.
+ * @param {string} text
+ */
+function sayAtFirstChange(text) {
+  const stop = project.onProjectChange(() => {
+    if (!project.isDirty()) return;
+    stop();
+    notify(text, { persistent: true });
+  });
+}
+
+/**
+ * Says that the copy is not being written: before any copy was written in this window, why
+ * none can be kept at all; afterwards, that the last one is falling behind.
+ * @param {import('./host-copy.js').HostCopy} copy
+ * @param {ReturnType<typeof createKeeper>} kept
+ */
+async function tellFailure(copy, kept) {
+  let text = WRITE_FAILED;
+  if (kept.stats().writes === 0) {
+    const status = await copy.status().catch(() => null);
+    if (typeof status?.fault === 'string') text = CANNOT_KEEP + status.fault;
+  }
+  notify(text, { persistent: true });
 }
 
 /** The window closes with the user's consent: the copy is no longer wanted. */
