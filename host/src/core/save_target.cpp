@@ -26,10 +26,6 @@ constexpr std::string_view kFileUnreachable = "Zieldatei nicht zugänglich: ";
 constexpr std::string_view kNotWritable = "Bitte wählen Sie eine beschreibbare Datei, keinen Ordner oder Link.";
 constexpr std::string_view kFolderChanged = "Der Zielordner hat sich während des Speicherns geändert.";
 
-// strerror_r comes in a GNU and an XSI flavour; take whichever this libc has.
-[[maybe_unused]] const char* picked(const char* gnu, const char*) { return gnu; }
-[[maybe_unused]] const char* picked(int xsi, const char* buf) { return xsi == 0 ? buf : nullptr; }
-
 TargetCheck refuse(std::string_view message, int error_number = 0) {
     std::string text(message);
     if (error_number != 0) text += os_error_text(error_number);
@@ -79,13 +75,6 @@ int full_sync(int fd) {
 }
 
 }  // namespace
-
-std::string os_error_text(int error_number) {
-    char buf[256] = {};
-    const char* description = picked(strerror_r(error_number, buf, sizeof buf), buf);
-    std::string text = description ? description : "Unknown error";
-    return text + " (os error " + std::to_string(error_number) + ")";
-}
 
 TargetCheck check_target(std::string_view path) {
     if (!clean_form(path)) return refuse(kNotAPath);
