@@ -46,6 +46,12 @@ std::string pattern(std::size_t size, int seed) {
     return bytes;
 }
 
+// Pieces of 16 MiB (the most one read answers): the main window's answers hold four at once,
+// and 1024 more reads may wait.
+constexpr std::uint64_t piece_length = 16 * 1024 * 1024;
+constexpr std::size_t held_at_once = 4;
+constexpr std::size_t waiting_at_most = 1024;
+
 class FileReads : public ::testing::Test {
 protected:
     void SetUp() override { register_file_read(table, pool, batches); }
@@ -77,18 +83,18 @@ protected:
 
 TEST_F(FileReads, AnswersHoldNoMoreThanTheBudgetAndTheReadsBeyondWaitInOrder) {
     const std::string file = dir / "gross.merkalobilder";
-    const std::string content = pattern(2 * file_piece + 5, 3);
+    const std::string content = pattern(2 * piece_length + 5, 3);
     write_file(file, content);
     const std::uint32_t batch = announce(file);
 
-    const std::size_t reads = 2 * (file_read_budget / file_piece);
-    for (std::size_t k = 0; k < reads; ++k) call("file_read", piece(batch, (k % 2) * file_piece + k, file_piece));
+    const std::size_t reads = 2 * (held_at_once);
+    for (std::size_t k = 0; k < reads; ++k) call("file_read", piece(batch, (k % 2) * piece_length + k, piece_length));
     pool.run_all();
     // Each answer holds its bytes until it is let go; only as many as the budget takes are read.
-    ASSERT_EQ(replies.size(), file_read_budget / file_piece);
+    ASSERT_EQ(replies.size(), held_at_once);
     replies.erase(replies.begin());
     pool.run_all();
-    EXPECT_EQ(replies.size(), file_read_budget / file_piece);
+    EXPECT_EQ(replies.size(), held_at_once);
     while (!replies.empty()) {
         replies.clear();
         pool.run_all();
@@ -96,7 +102,7 @@ TEST_F(FileReads, AnswersHoldNoMoreThanTheBudgetAndTheReadsBeyondWaitInOrder) {
 
     // The same again, each answer checked as it comes: in the order asked, and whole.
     std::vector<std::string> got;
-    for (std::size_t k = 0; k < reads; ++k) call("file_read", piece(batch, (k % 2) * file_piece + k, file_piece));
+    for (std::size_t k = 0; k < reads; ++k) call("file_read", piece(batch, (k % 2) * piece_length + k, piece_length));
     for (pool.run_all(); !replies.empty(); pool.run_all()) {
         for (auto& r : replies) {
             ASSERT_EQ(r.kind, CommandReply::Kind::Bytes) << describe(r);
@@ -106,27 +112,27 @@ TEST_F(FileReads, AnswersHoldNoMoreThanTheBudgetAndTheReadsBeyondWaitInOrder) {
     }
     ASSERT_EQ(got.size(), reads);
     for (std::size_t k = 0; k < reads; ++k) {
-        const std::size_t from = (k % 2) * file_piece + k;
-        EXPECT_TRUE(got[k] == content.substr(from, file_piece)) << "read " << k;
+        const std::size_t from = (k % 2) * piece_length + k;
+        EXPECT_TRUE(got[k] == content.substr(from, piece_length)) << "read " << k;
     }
 
     // Beyond the reads that may wait, a read is refused at once.
-    for (std::size_t k = 0; k < file_read_budget / file_piece; ++k) call("file_read", piece(batch, 0, file_piece));
+    for (std::size_t k = 0; k < held_at_once; ++k) call("file_read", piece(batch, 0, piece_length));
     pool.run_all();
     const std::size_t held = replies.size();
-    for (std::size_t k = 0; k < file_reads_waiting; ++k) call("file_read", piece(batch, 0, 1));
+    for (std::size_t k = 0; k < waiting_at_most; ++k) call("file_read", piece(batch, 0, 1));
     pool.run_all();
     EXPECT_EQ(replies.size(), held);
     call("file_read", piece(batch, 0, 1));
     pool.run_all();
     ASSERT_EQ(replies.size(), held + 1);
-    EXPECT_EQ(describe(replies.back()), std::string("error: ") + file_reads_too_many);
+    EXPECT_EQ(describe(replies.back()), "error: Zu viele Lesevorgänge auf einmal. Bitte versuchen Sie es erneut.");
 }
 
 TEST_F(FileReads, APieceOfAFileChangedSinceItsSizeWasAskedIsRefused) {
     const std::string file = dir / "projekt.merkalobilder";
     const std::string old = pattern(4096, 1), other = pattern(4096, 2);
-    const std::string changed = std::string("error: ") + file_changed;
+    const std::string changed = "error: Die Datei hat sich während des Öffnens geändert. Bitte versuchen Sie es erneut.";
     struct Case {
         const char* change;
         std::function<void()> make;
