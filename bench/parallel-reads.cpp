@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     const double after = peak_mib("self");
     std::filesystem::remove(file);
 
-    std::printf("%d reads of 16 MiB at once (file_read)\n", reads);
+    std::printf("%d reads of 16 MiB %s (file_read)\n", reads, one_by_one ? "one by one" : "at once");
     std::printf("  whole pieces      %d of %d (%.2f s)\n", got.get<int>(), reads, seconds);
     std::printf("  host peak memory (VmHWM)  %.0f MiB before, %.0f MiB after\n", before, after);
     std::printf("  web engine's helpers (VmHWM):\n%s", helper_peaks().c_str());

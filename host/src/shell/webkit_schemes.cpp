@@ -12,6 +12,7 @@
 #include "core/content_policy.h"
 #include "core/permissions.h"
 #include "shell/glib_handles.h"
+#include "shell/webkit_answer_holds.h"
 #include "shell/gtk_shell.h"
 
 namespace merkalo {
@@ -85,6 +86,8 @@ void finish_ipc(WebKitURISchemeRequest* request, int status, const char* type, G
 
 void finish_reply(WebKitURISchemeRequest* request, CommandReply reply) {
     const std::string json_type(bridge::json_type), raw_type(bridge::raw_type), text_type(bridge::text_type);
+    keep_until_delivered(webkit_uri_scheme_request_get_web_view(request), webkit_uri_scheme_request_get_uri(request),
+                         reply.hold);
     switch (reply.kind) {
         case CommandReply::Kind::Json:
             finish_ipc(request, bridge::status_ok, json_type.c_str(),
