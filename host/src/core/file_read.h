@@ -13,8 +13,9 @@ namespace merkalo {
 
 // The most one file_read answers: a project of 2 GiB is read in pieces of this size.
 inline constexpr std::uint64_t file_piece = 16ull * 1024 * 1024;
-// The bytes the main window's reads (no other window may read) hold in the host at once; a read
-// beyond waits until answers before it are gone, and beyond file_reads_waiting it is refused.
+// The bytes the answers to the main window's reads (no other window may read) hold in the host
+// at once, until the page has them; a read beyond waits for the answers before it, and beyond
+// file_reads_waiting waiting reads it is refused.
 inline constexpr std::uint64_t file_read_budget = 4 * file_piece;
 inline constexpr std::size_t file_reads_waiting = 1024;
 inline constexpr const char* file_not_available = "Datei nicht verfügbar.";
