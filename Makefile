@@ -71,7 +71,7 @@ bench: build
 
 # The benchmarks' programs in the real host, built (not run) by make test so that they keep up
 # with the host and its test harness.
-BENCH_DRIVERS := engine_paths_bench large_project_bench oversized_block_bench recovery_copy_bench save_bridge_bench save_project_bench
+BENCH_DRIVERS := engine_paths_bench large_project_bench oversized_block_bench parallel_reads_bench recovery_copy_bench save_bridge_bench save_project_bench
 bench-drivers: host
 	@cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_DRIVERS)
 

@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
         read_argument([&] { args.u64("index"); });
         read_argument([&] { args.text("name"); });
+        read_argument([&] { args.no_others({"batch", "index"}); });
     } catch (const ArgumentError& e) {
         FUZZ_EXPECT(std::string_view(e.what()).starts_with(prefix), "argument error names the command");
     }

@@ -6,6 +6,7 @@ import {
   JSON_TOO_BIG, NOT_READABLE,
 } from '../../src/app/project-file/index.js';
 import { manifest, mark, container, validFile, imageBytes, watchedFile, concat, bytesOfBlob } from './project-file-fixtures.mjs';
+import { Notice } from '../../src/app/shell/notice.js';
 
 const MiB = 1048576;
 const enc = (text) => new TextEncoder().encode(text);
@@ -132,6 +133,30 @@ test('version 2 is read in ranges, never whole, and a file cut short later is no
   const unreadable = { size: bytes.length, slice: (a, b) => (a === lastAt ? { arrayBuffer: () => Promise.reject(new Error('NotReadableError')) } : new Blob([bytes]).slice(a, b)) };
   const gone = await openProjectFile(unreadable);
   await assert.rejects(gone.photo(2), { message: GONE });
+});
+
+// A file the host reads refuses a range with its own reason (the file changed while it opens,
+// it is gone): that reason is what the open fails with, wherever the range lies.
+test('a reason given for an unreadable range is the reason the open fails with', async () => {
+  const reason = 'Die Datei hat sich während des Öffnens geändert. Bitte versuchen Sie es erneut.';
+  const sizes = [4000, 3000];
+  const bytes = validFile(manifest({}, sizes));
+  const length = new DataView(bytes.buffer, bytes.byteOffset).getUint32(16, true);
+  const end = bytes.length - 16;
+  const refusing = (refused) => ({
+    size: bytes.length,
+    slice: (a, b) => (refused(a) ? { arrayBuffer: () => Promise.reject(new Notice(reason)) } : new Blob([bytes]).slice(a, b)),
+  });
+  await assert.rejects(openProjectFile(refusing((a) => a === 0)), { name: 'Notice', message: reason });
+  await assert.rejects(openProjectFile(refusing((a) => a === 20)), { name: 'Notice', message: reason });
+  await assert.rejects(openProjectFile(refusing((a) => a === end)), { name: 'Notice', message: reason });
+  const photo = await openProjectFile(refusing((a) => a === 20 + length));
+  await assert.rejects(photo.photo(0), { name: 'Notice', message: reason });
+  let reads = 0;
+  const later = await openProjectFile(refusing((a) => a === end && ++reads > 1));
+  await assert.rejects(later.intact(), { name: 'Notice', message: reason });
+  const v1 = { size: 30, slice: (a, b) => new Blob([enc('{"format":"MerkaloBilder"}    ')]).slice(a, b), text: () => Promise.reject(new Notice(reason)) };
+  await assert.rejects(openProjectFile(v1), { name: 'Notice', message: reason });
 });
 
 // Version 1: one JSON text, photos and logo as data URLs.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -36,11 +37,16 @@ struct CommandReply {
     nlohmann::json json;
     std::vector<std::uint8_t> bytes;
     std::string text;
+    // Kept, by whoever holds `bytes`, for as long as they are held: a command's count of the
+    // bytes its answers hold at once ends only when the bytes are gone.
+    std::shared_ptr<void> hold;
 
-    static CommandReply value(nlohmann::json v) { return {Kind::Json, std::move(v), {}, {}}; }
-    static CommandReply raw(std::vector<std::uint8_t> b) { return {Kind::Bytes, nullptr, std::move(b), {}}; }
-    static CommandReply error(std::string t) { return {Kind::Error, nullptr, {}, std::move(t)}; }
-    static CommandReply refused(std::string t) { return {Kind::Refused, nullptr, {}, std::move(t)}; }
+    static CommandReply value(nlohmann::json v) { return {Kind::Json, std::move(v), {}, {}, {}}; }
+    static CommandReply raw(std::vector<std::uint8_t> b, std::shared_ptr<void> hold = {}) {
+        return {Kind::Bytes, nullptr, std::move(b), {}, std::move(hold)};
+    }
+    static CommandReply error(std::string t) { return {Kind::Error, nullptr, {}, std::move(t), {}}; }
+    static CommandReply refused(std::string t) { return {Kind::Refused, nullptr, {}, std::move(t), {}}; }
 };
 
 // Called exactly once per call, from any thread; the shell finishes the request on its main thread.

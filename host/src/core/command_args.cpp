@@ -1,5 +1,6 @@
 #include "core/command_args.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace merkalo {
@@ -47,6 +48,12 @@ std::string ArgumentReader::text(std::string_view name) const {
     const auto& value = field(name);
     if (!value.is_string()) fail(in_quotes(name) + " muss ein Text sein.");
     return value.get<std::string>();
+}
+
+void ArgumentReader::no_others(std::initializer_list<std::string_view> names) const {
+    for (const auto& member : args_.items())
+        if (std::find(names.begin(), names.end(), member.key()) == names.end())
+            fail("Die Angabe " + in_quotes(member.key()) + " ist unbekannt.");
 }
 
 }  // namespace merkalo

@@ -2,6 +2,7 @@
 // The bridge's reading of a command's JSON arguments. Every failure is the bridge's own
 // argument error: a German text that ends the call before the command runs.
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ public:
     std::uint32_t u32(std::string_view name) const;
     std::uint64_t u64(std::string_view name) const;
     std::string text(std::string_view name) const;
+    // Throws ArgumentError when the object has a member not among `names`.
+    void no_others(std::initializer_list<std::string_view> names) const;
 
 private:
     const nlohmann::json& field(std::string_view name) const;

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "core/command_args.h"
-#include "core/save_target.h"
+#include "core/error_text.h"
 
 namespace merkalo {
 namespace {

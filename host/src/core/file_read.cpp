@@ -3,15 +3,20 @@
 #include "core/host_texts.h"
 
 #include <cerrno>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/chosen_files.h"
 #include "core/command_args.h"
-#include "core/drop_read.h"
+#include "core/error_text.h"
+#include "core/read_budget.h"
 #include "core/recent_files.h"
-#include "core/save_target.h"
 
 namespace merkalo {
 namespace {
@@ -31,37 +36,113 @@ CommandReply open_regular(const std::string& path, Descriptor& file, struct stat
     return CommandReply::value(nullptr);
 }
 
-CommandReply checked(const CommandCall& call, const DropBatches& batches, bool ranged) {
+bool failed(const CommandReply& reply) { return reply.kind == CommandReply::Kind::Error; }
+
+// The stamp of each announced file when its size was last asked: what its pieces must find.
+class SizedFiles {
+public:
+    void remember(std::uint32_t batch, std::uint64_t index, const FileStamp& stamp) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(files_, [&](const Entry& e) { return e.batch == batch && e.index == index; });
+        files_.push_back({batch, index, stamp});
+        // The page reads one file at a time; the oldest beyond these are long done.
+        if (files_.size() > kept) files_.pop_front();
+    }
+    std::optional<FileStamp> find(std::uint32_t batch, std::uint64_t index) const {
+        std::lock_guard lock(mutex_);
+        for (const auto& e : files_)
+            if (e.batch == batch && e.index == index) return e.stamp;
+        return std::nullopt;
+    }
+
+private:
+    static constexpr std::size_t kept = 64;
+    struct Entry {
+        std::uint32_t batch;
+        std::uint64_t index;
+        FileStamp stamp;
+    };
+    mutable std::mutex mutex_;
+    std::deque<Entry> files_;
+};
+
+// What the commands keep between calls, shared by them and by the reads waiting for room.
+struct Reads {
+    Reads(const DropBatches& b, WorkerPool& p) : batches(b), pool(p) {}
+    const DropBatches& batches;
+    WorkerPool& pool;
+    SizedFiles sized;
+    ReadBudget budget{file_read_budget, file_reads_waiting};
+};
+
+struct Piece {
     std::uint32_t batch = 0;
     std::uint64_t index = 0, offset = 0, length = 0;
+    std::string path;
+};
+
+// Arguments, window, limit and the announced file, in that order; none when the reply is due.
+std::optional<Piece> checked(const CommandCall& call, const DropBatches& batches, bool ranged, CommandReply& refusal) {
+    Piece piece;
     const char* name = ranged ? "file_read" : "file_size";
     try {
         ArgumentReader args(name, call);
-        batch = args.u32("batch");
-        index = args.u64("index");
+        piece.batch = args.u32("batch");
+        piece.index = args.u64("index");
         if (ranged) {
-            offset = args.u64("offset");
-            length = args.u64("length");
+            piece.offset = args.u64("offset");
+            piece.length = args.u64("length");
+            args.no_others({"batch", "index", "offset", "length"});
+        } else {
+            args.no_others({"batch", "index"});
         }
     } catch (const ArgumentError& e) {
-        return CommandReply::error(e.what());
+        refusal = CommandReply::error(e.what());
+        return std::nullopt;
     }
-    if (!call.from_main_window) return CommandReply::error(std::string(texts::main_window_only));
-    if (length > file_piece) return CommandReply::error(file_piece_too_large);
+    if (!call.from_main_window) {
+        refusal = CommandReply::error(std::string(texts::main_window_only));
+        return std::nullopt;
+    }
+    if (piece.length > file_piece) {
+        refusal = CommandReply::error(file_piece_too_large);
+        return std::nullopt;
+    }
     // Only files the host announced itself.
-    auto path = batches.path(batch, index);
-    if (!path) return CommandReply::error(file_not_available);
+    auto path = batches.path(piece.batch, piece.index);
+    if (!path) {
+        refusal = CommandReply::error(file_not_available);
+        return std::nullopt;
+    }
+    piece.path = std::move(*path);
+    return piece;
+}
 
+CommandReply size_of(Reads& reads, const Piece& piece) {
     Descriptor file;
     struct stat st {};
-    if (auto opened = open_regular(*path, file, st); opened.kind == CommandReply::Kind::Error) return opened;
-    if (!ranged) return CommandReply::value(static_cast<std::uint64_t>(st.st_size));
+    if (auto opened = open_regular(piece.path, file, st); failed(opened)) return opened;
+    auto stamp = stamp_of_descriptor(file.fd);
+    if (!stamp) return CommandReply::error(file_failed);
+    reads.sized.remember(piece.batch, piece.index, *stamp);
+    return CommandReply::value(stamp->size);
+}
 
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+// The piece, read only while the file is the one whose size was asked (where it was) and
+// unchanged from before the read to after it.
+CommandReply read_piece(Reads& reads, const Piece& piece, ReadBudget::Lease lease) {
+    Descriptor file;
+    struct stat st {};
+    if (auto opened = open_regular(piece.path, file, st); failed(opened)) return opened;
+    const auto before = stamp_of_descriptor(file.fd);
+    const auto sized = reads.sized.find(piece.batch, piece.index);
+    if (!before || (sized && *sized != *before)) return CommandReply::error(file_changed);
+
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(piece.length));
     std::size_t used = 0;
     while (used < bytes.size()) {
         ssize_t n = ::pread(file.fd, bytes.data() + used, bytes.size() - used,
-                            static_cast<off_t>(offset + used));
+                            static_cast<off_t>(piece.offset + used));
         if (n < 0) {
             if (errno == EINTR) continue;
             return unreadable(errno);
@@ -69,23 +150,53 @@ CommandReply checked(const CommandCall& call, const DropBatches& batches, bool r
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
     }
+    if (stamp_of_descriptor(file.fd) != before) return CommandReply::error(file_changed);
     bytes.resize(used);
-    return CommandReply::raw(std::move(bytes));
+    return CommandReply::raw(std::move(bytes), std::move(lease));
 }
 
-CommandReply guarded(const CommandCall& call, const DropBatches& batches, bool ranged) {
-    // Runs on a worker thread: an exception there would end the program.
+// Runs on a worker thread: an exception there would end the program.
+template <class Work>
+CommandReply guarded(Work work) {
     try {
-        return checked(call, batches, ranged);
+        return work();
     } catch (...) {
         return CommandReply::error(file_failed);
     }
 }
 
-}  // namespace
+void run_size(const std::shared_ptr<Reads>& reads, CommandCall call, ReplyFn reply) {
+    reads->pool.post([reads, call = std::move(call), reply = std::move(reply)] {
+        reply(guarded([&] {
+            CommandReply refusal;
+            auto piece = checked(call, reads->batches, false, refusal);
+            return piece ? size_of(*reads, *piece) : std::move(refusal);
+        }));
+    });
+}
 
-CommandReply file_size(const CommandCall& call, const DropBatches& batches) { return guarded(call, batches, false); }
-CommandReply file_read(const CommandCall& call, const DropBatches& batches) { return guarded(call, batches, true); }
+// Checked on the pool, then read once its length fits the budget; the answer holds the lease.
+void run_read(const std::shared_ptr<Reads>& reads, CommandCall call, ReplyFn reply) {
+    reads->pool.post([reads, call = std::move(call), reply = std::move(reply)]() mutable {
+        CommandReply refusal;
+        std::optional<Piece> piece;
+        try {
+            piece = checked(call, reads->batches, true, refusal);
+        } catch (...) {
+            refusal = CommandReply::error(file_failed);
+        }
+        if (!piece) return reply(std::move(refusal));
+        const std::uint64_t length = piece->length;
+        auto start = [reads, piece = std::move(*piece), reply](ReadBudget::Lease lease) mutable {
+            reads->pool.post([reads, piece = std::move(piece), reply = std::move(reply), lease = std::move(lease)]() mutable {
+                reply(guarded([&] { return read_piece(*reads, piece, std::move(lease)); }));
+            });
+        };
+        if (!reads->budget.admit(length, std::move(start))) reply(CommandReply::error(file_reads_too_many));
+    });
+}
+
+}  // namespace
 
 CommandReply file_opened(const CommandCall& call, const DropBatches& batches) {
     std::uint32_t batch = 0;
@@ -129,16 +240,9 @@ void register_file_read(CommandTable& commands, WorkerPool& pool, const DropBatc
         pool.post([call = std::move(call), reply = std::move(reply), &batches] { reply(file_opened(call, batches)); });
     };
     commands.add("file_opened", std::move(opened));
-    for (bool ranged : {false, true}) {
-        CommandSpec spec;
-        spec.max_body = 4096;
-        spec.run = [&pool, &batches, ranged](CommandCall call, ReplyFn reply) {
-            pool.post([call = std::move(call), reply = std::move(reply), &batches, ranged] {
-                reply(ranged ? file_read(call, batches) : file_size(call, batches));
-            });
-        };
-        commands.add(ranged ? "file_read" : "file_size", std::move(spec));
-    }
+    auto reads = std::make_shared<Reads>(batches, pool);
+    commands.add("file_size", {4096, [reads](CommandCall call, ReplyFn reply) { run_size(reads, std::move(call), std::move(reply)); }});
+    commands.add("file_read", {4096, [reads](CommandCall call, ReplyFn reply) { run_read(reads, std::move(call), std::move(reply)); }});
 }
 
 }  // namespace merkalo

@@ -27,10 +27,6 @@ constexpr std::string_view kFileUnreachable = "Zieldatei nicht zugänglich: ";
 constexpr std::string_view kNotWritable = "Bitte wählen Sie eine beschreibbare Datei, keinen Ordner oder Link.";
 constexpr std::string_view kFolderChanged = "Der Zielordner hat sich während des Speicherns geändert.";
 
-// strerror_r comes in a GNU and an XSI flavour; take whichever this libc has.
-[[maybe_unused]] const char* picked(const char* gnu, const char*) { return gnu; }
-[[maybe_unused]] const char* picked(int xsi, const char* buf) { return xsi == 0 ? buf : nullptr; }
-
 TargetCheck refuse(std::string_view message, int error_number = 0) {
     std::string text(message);
     if (error_number != 0) text += os_error_text(error_number);
@@ -95,9 +91,8 @@ void give_user_file_access(int fd, const std::string& target) {
         // The group first, as changing it may clear bits. EPERM where the user is not in that group:
         // the file keeps the user's own group then.
         struct stat own {};
-        if (::fstat(fd, &own) == 0 && own.st_gid != replaced.st_gid &&
-            ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
-        }
+        if (::fstat(fd, &own) == 0 && own.st_gid != replaced.st_gid)
+            (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
         ::fchmod(fd, replaced.st_mode & 0777);
     } else {
         ::fchmod(fd, 0666 & ~file_creation_mask());
@@ -117,13 +112,6 @@ mode_t file_creation_mask() {
         if (found) return static_cast<mode_t>(mask & 0777);
     }
     return mask_at_start;
-}
-
-std::string os_error_text(int error_number) {
-    char buf[256] = {};
-    const char* description = picked(strerror_r(error_number, buf, sizeof buf), buf);
-    std::string text = description ? description : "Unknown error";
-    return text + " (os error " + std::to_string(error_number) + ")";
 }
 
 TargetCheck check_target(std::string_view path) {

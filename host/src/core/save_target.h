@@ -10,10 +10,9 @@
 
 #include <sys/types.h>
 
-namespace merkalo {
+#include "core/error_text.h"  // ends the texts of failed writes
 
-// The system's description of an error number: "No such file or directory (os error 2)".
-std::string os_error_text(int error_number);
+namespace merkalo {
 
 struct TargetCheck {
     std::string target;   // canonical target path when accepted

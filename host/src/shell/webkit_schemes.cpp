@@ -12,6 +12,7 @@
 #include "core/content_policy.h"
 #include "core/permissions.h"
 #include "shell/glib_handles.h"
+#include "shell/webkit_answer_holds.h"
 #include "shell/gtk_shell.h"
 
 namespace merkalo {
@@ -29,10 +30,15 @@ const char* reason_of(int status) {
     }
 }
 
-GBytesPtr bytes_of(std::vector<std::uint8_t> data) {
-    auto* owned = new std::vector<std::uint8_t>(std::move(data));
+// The bytes and what is kept with them (a reply's hold) go when the engine has let go of them.
+GBytesPtr bytes_of(std::vector<std::uint8_t> data, std::shared_ptr<void> hold = {}) {
+    struct Owned {
+        std::vector<std::uint8_t> data;
+        std::shared_ptr<void> hold;
+    };
+    auto* owned = new Owned{std::move(data), std::move(hold)};
     return GBytesPtr(g_bytes_new_with_free_func(
-        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, owned));
+        owned->data.data(), owned->data.size(), [](gpointer p) { delete static_cast<Owned*>(p); }, owned));
 }
 
 GBytesPtr bytes_of(const std::string& text) { return GBytesPtr(g_bytes_new(text.data(), text.size())); }
@@ -80,13 +86,15 @@ void finish_ipc(WebKitURISchemeRequest* request, int status, const char* type, G
 
 void finish_reply(WebKitURISchemeRequest* request, CommandReply reply) {
     const std::string json_type(bridge::json_type), raw_type(bridge::raw_type), text_type(bridge::text_type);
+    keep_until_delivered(webkit_uri_scheme_request_get_web_view(request), webkit_uri_scheme_request_get_uri(request),
+                         reply.hold);
     switch (reply.kind) {
         case CommandReply::Kind::Json:
             finish_ipc(request, bridge::status_ok, json_type.c_str(),
                        bytes_of(reply.json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
             break;
         case CommandReply::Kind::Bytes:
-            finish_ipc(request, bridge::status_ok, raw_type.c_str(), bytes_of(std::move(reply.bytes)));
+            finish_ipc(request, bridge::status_ok, raw_type.c_str(), bytes_of(std::move(reply.bytes), std::move(reply.hold)));
             break;
         case CommandReply::Kind::Error:
             finish_ipc(request, bridge::status_command_error, text_type.c_str(), bytes_of(reply.text));

@@ -8,6 +8,7 @@
 #include "shell/gtk_drop_relay.h"
 #include "shell/gtk_file_chooser.h"
 #include "shell/glib_handles.h"
+#include "shell/webkit_answer_holds.h"
 #include "shell/gtk_shell.h"
 #include "shell/webkit_drawing_path.h"
 
@@ -161,6 +162,7 @@ WebKitWebView* Shell::create_view() {
                                               nullptr));
     attach_drop_relay(*this, view);
     attach_file_chooser(view, chosen_);
+    attach_answer_holds(view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);

@@ -132,7 +132,7 @@ TEST_F(DropReadFiles, AnswersTheBytesOrAReason) {
         {4, "Bild größer als 32 MiB."},
         {5, "Bild nicht lesbar: Das ist keine gewöhnliche Datei."},
         {6, "Bild nicht lesbar: Das ist keine gewöhnliche Datei."},  // and no wait for a writer
-        {7, "Bild nicht lesbar: No such file or directory (os error 2)"},
+        {7, "Bild nicht lesbar: Datei oder Ordner nicht gefunden."},
         {8, "Bild nicht lesbar: Too many levels of symbolic links (os error 40)"},
         {9, "Bild nicht lesbar: Das ist keine gewöhnliche Datei."},
         {10, "Nicht verfügbar."},  // beyond the drop

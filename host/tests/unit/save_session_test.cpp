@@ -222,7 +222,7 @@ TEST_F(SaveSessionTest, DialogAnswers) {
         {SaveKind::Pdf, {Kind::Path, dir / "x.pdf."}, pdf_extension},
         {SaveKind::Merkalobilder, {Kind::Path, dir / "x.pdf"}, "error: Bitte verwenden Sie die Dateiendung .merkalobilder."},
         {SaveKind::Pdf, {Kind::Path, dir / "missing/x.pdf"},
-         "error: Zielordner nicht zugänglich: No such file or directory (os error 2)"},
+         "error: Zielordner nicht zugänglich: Datei oder Ordner nicht gefunden."},
         {SaveKind::Pdf, {Kind::Path, dir / "a//x.pdf"}, "error: Bitte wählen Sie einen vollständigen lokalen Dateipfad."},
         {SaveKind::Pdf, {Kind::Path, dir / "X.PDF"}, "true"},
         {SaveKind::Merkalobilder, {Kind::Path, dir / "x.MerkaloBilder"}, "true"},
@@ -241,16 +241,16 @@ TEST_F(SaveSessionTest, TemporaryFileThatCannotBeCreated) {
     SaveSessions sessions;
     dialog.answer_path("/sys/merkalo-save-test.pdf");
     EXPECT_EQ(describe(sessions.begin(SaveKind::Pdf, dialog)),
-              "error: Speichern fehlgeschlagen: Permission denied (os error 13)");
+              "error: Speichern fehlgeschlagen: Keine Berechtigung.");
 }
 
 TEST_F(SaveSessionTest, WriteFailureDiscardsTheSession) {
     SaveSessions sessions([](int, std::span<const std::uint8_t>) -> std::optional<std::string> {
-        return "Speichern fehlgeschlagen: No space left on device (os error 28)";
+        return "Speichern fehlgeschlagen: Kein Speicherplatz mehr frei.";
     });
     open(sessions, SaveKind::Pdf);
     EXPECT_EQ(describe(sessions.chunk(bytes_of("%PDF-1.6"))),
-              "error: Speichern fehlgeschlagen: No space left on device (os error 28)");
+              "error: Speichern fehlgeschlagen: Kein Speicherplatz mehr frei.");
     EXPECT_TRUE(temp_files(dir.path()).empty());
     EXPECT_EQ(describe(sessions.chunk(bytes_of("%PDF-1.6"))), kNoSession);
 }
@@ -266,7 +266,7 @@ struct Placed {
 
 TEST_F(SaveSessionTest, BlocksAheadWaitAndAreAnsweredOnceWrittenOrWithWhatEndedTheSession) {
     const std::string a = "%PDF-1.6\n", b(70, 'b'), c = "\n%%EOF\n";
-    const std::string full = "Speichern fehlgeschlagen: No space left on device (os error 28)";
+    const std::string full = "Speichern fehlgeschlagen: Kein Speicherplatz mehr frei.";
     SaveSessions plain;
     int writes = 0;
     SaveSessions failing([&](int fd, std::span<const std::uint8_t> block) -> std::optional<std::string> {

@@ -71,9 +71,9 @@ TEST_F(SaveTargetTest, RefusesFoldersThatCannotBeReachedOrAreNoFolders) {
     struct Case {
         std::string path, message;
     } cases[] = {
-        {dir / "missing/x.pdf", "Zielordner nicht zugänglich: No such file or directory (os error 2)"},
-        {dir / "dangling/x.pdf", "Zielordner nicht zugänglich: No such file or directory (os error 2)"},
-        {dir / "plain/sub/x.pdf", "Zielordner nicht zugänglich: Not a directory (os error 20)"},
+        {dir / "missing/x.pdf", "Zielordner nicht zugänglich: Datei oder Ordner nicht gefunden."},
+        {dir / "dangling/x.pdf", "Zielordner nicht zugänglich: Datei oder Ordner nicht gefunden."},
+        {dir / "plain/sub/x.pdf", "Zielordner nicht zugänglich: Ein Teil des Pfads ist kein Ordner."},
         {dir / "plain/x.pdf", kRedirected},
         {dir / std::string(300, 'n'), "Zieldatei nicht zugänglich: File name too long (os error 36)"},
     };
@@ -138,7 +138,7 @@ TEST_F(SaveTargetTest, TemporaryFileIsAHiddenExclusiveWriteOnlyFileBesideTheTarg
 
     PendingFile none(dir / "missing/x.pdf");
     EXPECT_FALSE(none.is_open());
-    EXPECT_EQ(os_error_text(none.error()), "No such file or directory (os error 2)");
+    EXPECT_EQ(os_error_text(none.error()), "Datei oder Ordner nicht gefunden.");
 }
 
 // Every way a pending file can end: it is deleted exactly once, and a committed one's clean-up
@@ -250,7 +250,7 @@ TEST_F(SaveTargetTest, CommitRefusesATargetThatChangedAndLeavesNoTemporaryFile) 
         std::string message;
     } cases[] = {
         {"folder renamed", [](auto& d) { std::filesystem::rename(d / "work", d / "moved"); },
-         "Zielordner nicht zugänglich: No such file or directory (os error 2)"},
+         "Zielordner nicht zugänglich: Datei oder Ordner nicht gefunden."},
         {"folder replaced by a link to another folder",
          [](auto& d) {
              std::filesystem::rename(d / "work", d / "moved");
@@ -263,7 +263,7 @@ TEST_F(SaveTargetTest, CommitRefusesATargetThatChangedAndLeavesNoTemporaryFile) 
              std::filesystem::rename(d / "work", d / "moved");
              ::mkdir((d / "work").c_str(), 0755);
          },
-         "Speichern fehlgeschlagen: No such file or directory (os error 2)"},
+         "Speichern fehlgeschlagen: Datei oder Ordner nicht gefunden."},
         {"target replaced by a folder",
          [](auto& d) {
              std::filesystem::remove(d / "work/x.pdf");
@@ -299,7 +299,7 @@ TEST_F(SaveTargetTest, WriteBlockReportsTheSystemError) {
     int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     const std::uint8_t byte = 1;
-    EXPECT_EQ(write_block(fd, std::span(&byte, 1)), "Speichern fehlgeschlagen: No space left on device (os error 28)");
+    EXPECT_EQ(write_block(fd, std::span(&byte, 1)), "Speichern fehlgeschlagen: Kein Speicherplatz mehr frei.");
     ::close(fd);
 }
 

@@ -95,11 +95,9 @@ struct PausedSave {
     }
 };
 
-// "Speichern fehlgeschlagen: <the system's description> (os error N)", in the locale's language.
-bool save_failed(const std::string& outcome, int error_number) {
-    return outcome.starts_with("Notice: Speichern fehlgeschlagen: ") &&
-           outcome.ends_with(" (os error " + std::to_string(error_number) + ")");
-}
+// What the page is told of a full or a read-only file system, whatever the locale.
+const std::string disk_full = "Notice: Speichern fehlgeschlagen: Kein Speicherplatz mehr frei.";
+const std::string read_only_disk = "Notice: Speichern fehlgeschlagen: Der Datenträger ist schreibgeschützt.";
 
 std::string mount_refusal(int error_number) {
     return std::string("this test cannot mount here (") + std::strerror(error_number) +
@@ -193,7 +191,7 @@ TEST_F(DiskFaults, FileSystemFullInTheMiddleOfABlock) {
     // 12 MiB go out as one block; the file system fills up after about 7 MiB of it.
     h->dialog().answer_path(target);
     std::string outcome = PausedSave(*h, 2, 12, -1).result();
-    EXPECT_TRUE(save_failed(outcome, ENOSPC)) << outcome;
+    EXPECT_EQ(outcome, disk_full);
     EXPECT_TRUE(read_file(target) == old);
     EXPECT_TRUE(temp_files(fs.dir().path()).empty());
     EXPECT_EQ(fs.free_bytes(), free_before) << "the partial temporary file still takes space";
@@ -226,7 +224,7 @@ TEST_F(DiskFaults, FolderTurnsReadOnly) {
         }
         std::string outcome = save.result();
         read_only.undo();
-        EXPECT_TRUE(save_failed(outcome, EROFS)) << outcome;
+        EXPECT_EQ(outcome, read_only_disk);
         EXPECT_TRUE(read_file(target) == old);
         EXPECT_TRUE(temp_files(dir.path()).empty());
         report("folder read-only during the save", outcome);
@@ -237,7 +235,7 @@ TEST_F(DiskFaults, FolderTurnsReadOnly) {
         ASSERT_EQ(read_only.error(), 0);
         std::string outcome = PausedSave(*h, 6, 2, -1).result();
         read_only.undo();
-        EXPECT_TRUE(save_failed(outcome, EROFS)) << outcome;
+        EXPECT_EQ(outcome, read_only_disk);
         EXPECT_TRUE(read_file(target) == old);
         EXPECT_TRUE(temp_files(dir.path()).empty());
         report("folder read-only before the save", outcome);

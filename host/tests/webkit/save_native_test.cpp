@@ -122,8 +122,7 @@ TEST_F(SaveNative, RefusalsReachThePageAsTheirGermanText) {
         std::string answer, end, outcome;
     } cases[] = {
         {dir / "report.txt", "\\n%%EOF\\n", "Notice: Bitte verwenden Sie die Dateiendung .pdf."},
-        // The system's description of the error follows; its language is the locale's.
-        {dir / "missing/report.pdf", "\\n%%EOF\\n", "Notice: Zielordner nicht zugänglich: * (os error 2)"},
+        {dir / "missing/report.pdf", "\\n%%EOF\\n", "Notice: Zielordner nicht zugänglich: Datei oder Ordner nicht gefunden."},
         {dir / "report.pdf", "\\nkein Ende", "Notice: Datei unvollständig oder falscher Dateityp. Bitte erneut erstellen."},
         {"", "", "Speichern abgebrochen."},
     };
@@ -134,12 +133,7 @@ TEST_F(SaveNative, RefusalsReachThePageAsTheirGermanText) {
             h.dialog().answer_path(c.answer);
         }
         std::string outcome = h.eval(save_script("[100]", c.end)).get<std::string>();
-        if (auto star = c.outcome.find('*'); star != std::string::npos) {
-            EXPECT_TRUE(outcome.starts_with(c.outcome.substr(0, star)) && outcome.ends_with(c.outcome.substr(star + 1)))
-                << outcome;
-        } else {
-            EXPECT_EQ(outcome, c.outcome) << c.answer;
-        }
+        EXPECT_EQ(outcome, c.outcome) << c.answer;
         EXPECT_EQ(read_file(dir / "report.pdf"), "old");
         EXPECT_TRUE(temp_files(dir.path()).empty());
     }

@@ -21,7 +21,8 @@ import {
  * @property {Blob | string | null} logo
  * @property {(i: number) => Promise<Blob>} photo
  * @property {() => Promise<boolean>} intact whether the file still ends as it did when it was
- *   opened; a file cut short while it is read can give its missing bytes as zeros
+ *   opened; a file cut short while it is read can give its missing bytes as zeros. Fails with
+ *   the reader's `Notice` where the file's reader gives one.
  */
 
 /**
@@ -35,6 +36,16 @@ async function range(file, start, stop) {
 }
 
 /**
+ * A failed read as the user is told it: a `Notice` (the host's reason for a file it reads, such
+ * as one that changed while it opens) as it is, the engine's own failure as `fallback`.
+ * @param {unknown} error
+ * @param {string} fallback
+ */
+function readFailure(error, fallback) {
+  return error instanceof Notice ? error : new Notice(fallback);
+}
+
+/**
  * One binary part, copied into memory and typed as the manifest says.
  * @param {Blob} file
  * @param {number} at
@@ -45,8 +56,8 @@ async function readPart(file, at, size, type) {
   let bytes;
   try {
     bytes = await range(file, at, at + size);
-  } catch {
-    throw new Notice(GONE);
+  } catch (error) {
+    throw readFailure(error, GONE);
   }
   if (bytes.length !== size) throw new Notice(GONE);
   // Beyond the engine's memory the part would exist unreadable and then pass for a damaged photo.
@@ -75,8 +86,8 @@ export async function readContainer(file, head) {
     if (bytes.length !== length) throw new Error('short');
     // Strict UTF-8; a leading byte order mark is dropped by the decoder.
     data = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
-  } catch {
-    throw new Notice(MANIFEST_DAMAGED);
+  } catch (error) {
+    throw readFailure(error, MANIFEST_DAMAGED);
   }
   const version = WRITTEN.includes(data?.version) ? data.version : WRITTEN[0];
   validateProject(data, version);
@@ -92,15 +103,16 @@ export async function readContainer(file, head) {
   let tail;
   try {
     tail = await endMarker();
-  } catch {
-    throw new Notice(GONE);
+  } catch (error) {
+    throw readFailure(error, GONE);
   }
   if (!startsWith(tail, PROJECT_END)) throw new Notice(INCOMPLETE);
   const intact = async () => {
     try {
       const end = await endMarker();
       return end.length === PROJECT_END.length && startsWith(end, PROJECT_END);
-    } catch {
+    } catch (error) {
+      if (error instanceof Notice) throw error;
       return false;
     }
   };
@@ -125,8 +137,8 @@ export async function readJSON(file) {
   let data;
   try {
     data = JSON.parse(await file.text());
-  } catch {
-    throw new Notice(NOT_READABLE);
+  } catch (error) {
+    throw readFailure(error, NOT_READABLE);
   }
   validateProject(data, 1);
 
@@ -161,8 +173,8 @@ export async function openProjectFile(file) {
   let head;
   try {
     head = await range(file, 0, HEAD_SIZE);
-  } catch {
-    throw new Notice(GONE);
+  } catch (error) {
+    throw readFailure(error, GONE);
   }
   if (head.length === HEAD_SIZE && startsWith(head, PROJECT_HEAD)) return readContainer(file, head);
   return readJSON(file);

@@ -1,0 +1,19 @@
+#pragma once
+// What an answer of the bridge holds (CommandReply::hold) is let go only once the page has the
+// answer: the engine lets go of an answer's bytes as soon as it has read them, while copies of
+// them are still on their way to the page's process. The view reports each of its page's loads
+// finished; the answers to one command address are answered and finished in the same number,
+// so the oldest hold of that address goes with each finished load. Main thread only.
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+namespace merkalo {
+
+// Watches the loads of the view's page; on a new load of the page everything kept is let go.
+void attach_answer_holds(WebKitWebView* view);
+
+// Keeps `hold` (may be empty: every answer counts) until the next load of `uri` has finished.
+void keep_until_delivered(WebKitWebView* view, const char* uri, std::shared_ptr<void> hold);
+
+}  // namespace merkalo
