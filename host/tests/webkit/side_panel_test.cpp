@@ -65,7 +65,9 @@ TEST(SidePanel, TheReportButtonIsWholeInViewAtEveryWindowSize) {
         EXPECT_EQ(got["whole"], true) << got;
         EXPECT_EQ(got["disabled"], false) << got;
         EXPECT_EQ(got["sideScrolls"], false) << got;
-        if (s.data_fits) EXPECT_EQ(got["dataHidden"], 0) << got;
+        if (s.data_fits) {
+            EXPECT_EQ(got["dataHidden"], 0) << got;
+        }
         // MERKALO_SHOTS=<folder> keeps a picture of each size to look at.
         if (const char* dir = g_getenv("MERKALO_SHOTS")) {
             h.pump(500);
