@@ -1,4 +1,5 @@
 #include "core/data_folder.h"
+#include "core/stale_temp_files.h"
 
 #include <cerrno>
 #include <climits>
@@ -26,18 +27,6 @@ int retry_open(int folder, const std::string& name, int flags, mode_t mode = 0) 
 
 Opened refused(int error) { return {OwnedFd(), error, false}; }
 
-std::string temp_name() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    unsigned __int128 nanos = 0;  // 0 when the clock reads earlier than 1970
-    if (now.tv_sec >= 0) nanos = static_cast<unsigned __int128>(now.tv_sec) * 1'000'000'000u + static_cast<unsigned>(now.tv_nsec);
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(nanos % 10)));
-        nanos /= 10;
-    } while (nanos != 0);
-    return ".merkalobilder-" + std::to_string(::getpid()) + "-" + digits + ".tmp";
-}
 
 }  // namespace
 
@@ -142,7 +131,7 @@ NewFileIn::NewFileIn(int folder) {
         error_ = errno;
         return;
     }
-    name_ = temp_name();
+    name_ = new_temp_file_name();
     file_ = OwnedFd(retry_open(folder_.get(), name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file_) {
         error_ = errno;

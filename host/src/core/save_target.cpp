@@ -147,16 +147,7 @@ TargetCheck check_target(std::string_view path) {
 }
 
 PendingFile::PendingFile(const std::string& target) {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    unsigned __int128 nanos = 0;  // 0 when the clock reads earlier than 1970
-    if (now.tv_sec >= 0) nanos = static_cast<unsigned __int128>(now.tv_sec) * 1'000'000'000u + static_cast<unsigned>(now.tv_nsec);
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(nanos % 10)));
-        nanos /= 10;
-    } while (nanos != 0);
-    std::string name = ".merkalobilder-" + std::to_string(::getpid()) + "-" + digits + ".tmp";
+    std::string name = new_temp_file_name();
 
     std::size_t last_slash = target.rfind('/');
     std::string folder = last_slash == 0 ? "/" : target.substr(0, last_slash);
@@ -166,7 +157,7 @@ PendingFile::PendingFile(const std::string& target) {
         return;
     }
     // What a killed save left here before.
-    remove_stale_temp_files(folder_, {static_cast<std::int64_t>(now.tv_sec)});
+    remove_stale_temp_files(folder_, {static_cast<std::int64_t>(std::time(nullptr))});
     int fd;
     do {
         fd = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,6 +24,19 @@ bool plain_decimal(std::string_view digits, std::size_t max_digits) {
 }
 
 }  // namespace
+
+std::string new_temp_file_name() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned __int128 nanos = 0;  // 0 when the clock reads earlier than 1970
+    if (now.tv_sec >= 0) nanos = static_cast<unsigned __int128>(now.tv_sec) * 1'000'000'000u + static_cast<unsigned>(now.tv_nsec);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(nanos % 10)));
+        nanos /= 10;
+    } while (nanos != 0);
+    return ".merkalobilder-" + std::to_string(::getpid()) + "-" + digits + ".tmp";
+}
 
 std::optional<long> temp_file_pid(std::string_view name) {
     if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return std::nullopt;

@@ -15,6 +15,9 @@ namespace merkalo {
 // numbers in decimal as written), or nothing when the name is not exactly of that form.
 std::optional<long> temp_file_pid(std::string_view name);
 
+// A new name of that form for this process, told apart by the clock's nanoseconds.
+std::string new_temp_file_name();
+
 // Whether a process with this id runs on this machine, also one of another user.
 bool process_running(long pid);
 
