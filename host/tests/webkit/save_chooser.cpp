@@ -1,5 +1,7 @@
 #include "save_chooser.h"
 
+#include "shell/glib_handles.h"
+
 namespace merkalo::test {
 namespace {
 
@@ -27,6 +29,8 @@ SaveChooser::SaveChooser(std::string path) : path_(std::move(path)) {
 
 SaveChooser::~SaveChooser() {
     if (source_) g_source_remove(source_);
+    // A test that gave up leaves no dialog for its host's worker to wait on for good.
+    if (dialog_ && gtk_widget_get_visible(dialog_)) gtk_dialog_response(GTK_DIALOG(dialog_), GTK_RESPONSE_CANCEL);
     if (dialog_) g_object_unref(dialog_);
 }
 
@@ -39,19 +43,17 @@ gboolean SaveChooser::tick(gpointer self) {
 }
 
 void SaveChooser::step() {
+    // Turns of 20 ms: the chooser is asked again after this many, as a user clicks again.
+    constexpr unsigned again_after = 25;
     if (!dialog_) {
         GtkWidget* shown = visible(is_save_chooser);
         if (!shown) return;
         dialog_ = GTK_WIDGET(g_object_ref(shown));
-        GtkFileChooser* chooser = GTK_FILE_CHOOSER(shown);
-        const std::string folder = path_.substr(0, path_.rfind('/'));
-        gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-        gtk_file_chooser_set_current_name(chooser, path_.substr(path_.rfind('/') + 1).c_str());
-        return;  // the folder is taken on the next turn of the loop
+        put_in_path();
+        return;  // the folder is taken on a later turn of the loop
     }
-    if (!accepted_) {
-        accepted_ = true;
-        gtk_dialog_response(GTK_DIALOG(dialog_), GTK_RESPONSE_ACCEPT);
+    if (!gtk_widget_get_visible(dialog_)) {
+        done_ = true;
         return;
     }
     // The replace question runs its own loop, in which this source still ticks.
@@ -59,7 +61,22 @@ void SaveChooser::step() {
         gtk_dialog_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT);
         return;
     }
-    done_ = !gtk_widget_get_visible(dialog_);
+    if (++turns_ % again_after != 1) return;
+    // A chooser still loading its folder, slow under a sanitizer, refuses the answer and stays:
+    // accepted only once it names the path, and the path put in again if it never does.
+    GCharPtr chosen{gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog_))};
+    if (chosen && path_ == chosen.get()) {
+        gtk_dialog_response(GTK_DIALOG(dialog_), GTK_RESPONSE_ACCEPT);
+    } else if (turns_ > 4 * again_after) {
+        put_in_path();
+    }
+}
+
+void SaveChooser::put_in_path() {
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog_);
+    const std::string folder = path_.substr(0, path_.rfind('/'));
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+    gtk_file_chooser_set_current_name(chooser, path_.substr(path_.rfind('/') + 1).c_str());
 }
 
 }  // namespace merkalo::test

@@ -27,11 +27,12 @@ public:
 private:
     static gboolean tick(gpointer self);
     void step();
+    void put_in_path();
 
     std::string path_;
     guint source_ = 0;
     GtkWidget* dialog_ = nullptr;  // held reference once shown
-    bool accepted_ = false;
+    unsigned turns_ = 0;  // since it showed
     bool done_ = false;
 };
 
