@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "core/bridge_protocol.h"
+#include "shell/glib_handles.h"
 
 namespace merkalo {
 namespace {
 
 constexpr const char* kHolds = "merkalo-answer-holds";
+constexpr const char* kView = "merkalo-request-view";  // on a request: a weak reference to its view
 
 // The answers to one address not yet finished, and loads that finished before their answer
 // was kept (a page that gave up waiting): such an answer goes at once.
@@ -63,8 +65,21 @@ void attach_answer_holds(WebKitWebView* view) {
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
 }
 
-void keep_until_delivered(WebKitWebView* view, const char* uri, std::shared_ptr<void> hold) {
-    Holds* holds = view ? holds_of(view) : nullptr;
+void remember_view(WebKitURISchemeRequest* request, WebKitWebView* view) {
+    auto* ref = new GWeakRef;
+    g_weak_ref_init(ref, view);
+    g_object_set_data_full(G_OBJECT(request), kView, ref, [](gpointer p) {
+        auto* weak = static_cast<GWeakRef*>(p);
+        g_weak_ref_clear(weak);
+        delete weak;
+    });
+}
+
+void keep_until_delivered(WebKitURISchemeRequest* request, std::shared_ptr<void> hold) {
+    auto* ref = static_cast<GWeakRef*>(g_object_get_data(G_OBJECT(request), kView));
+    GObjectPtr<WebKitWebView> view{ref ? WEBKIT_WEB_VIEW(g_weak_ref_get(ref)) : nullptr};
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    Holds* holds = view ? holds_of(view.get()) : nullptr;
     if (!holds || !uri) return;
     Line& line = holds->lines[uri];
     if (line.finished_early > 0) {

@@ -13,7 +13,12 @@ namespace merkalo {
 // Watches the loads of the view's page; on a new load of the page everything kept is let go.
 void attach_answer_holds(WebKitWebView* view);
 
-// Keeps `hold` (may be empty: every answer counts) until the next load of `uri` has finished.
-void keep_until_delivered(WebKitWebView* view, const char* uri, std::shared_ptr<void> hold);
+// Notes the view a command request came from, while it is surely there: by the time the answer
+// is ready the view may have gone, and the request cannot be asked for it then.
+void remember_view(WebKitURISchemeRequest* request, WebKitWebView* view);
+
+// Keeps `hold` (may be empty: every answer counts) until the next load of the request's address
+// has finished in its view; nothing when that view has gone.
+void keep_until_delivered(WebKitURISchemeRequest* request, std::shared_ptr<void> hold);
 
 }  // namespace merkalo

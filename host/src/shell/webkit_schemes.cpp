@@ -86,8 +86,7 @@ void finish_ipc(WebKitURISchemeRequest* request, int status, const char* type, G
 
 void finish_reply(WebKitURISchemeRequest* request, CommandReply reply) {
     const std::string json_type(bridge::json_type), raw_type(bridge::raw_type), text_type(bridge::text_type);
-    keep_until_delivered(webkit_uri_scheme_request_get_web_view(request), webkit_uri_scheme_request_get_uri(request),
-                         reply.hold);
+    keep_until_delivered(request, reply.hold);
     switch (reply.kind) {
         case CommandReply::Kind::Json:
             finish_ipc(request, bridge::status_ok, json_type.c_str(),
@@ -251,6 +250,7 @@ void dispatch(std::unique_ptr<PendingCall> pending) {
 void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    remember_view(request, view);
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
     const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
