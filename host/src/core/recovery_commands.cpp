@@ -101,9 +101,8 @@ void register_recovery_commands(CommandTable& table, RecoveryStore& store, Worke
                   if (!call.from_main_window) return reply(refuse(kMainWindowOnly));
                   auto body = object_with(call, {"keep_photos"});
                   if (!body || !(*body)["keep_photos"].is_boolean()) return reply(refuse(kBadRequest));
-                  post_work(*p, std::move(reply), kInterrupted, [s, keep = (*body)["keep_photos"].get<bool>()] {
-                      return s->discard(keep);
-                  });
+                  RecoveryPhotos photos = (*body)["keep_photos"].get<bool>() ? RecoveryPhotos::Keep : RecoveryPhotos::Delete;
+                  post_work(*p, std::move(reply), kInterrupted, [s, photos] { return s->discard(photos); });
               }});
 }
 

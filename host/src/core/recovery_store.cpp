@@ -399,7 +399,7 @@ CommandReply RecoveryStore::read_photo(const std::string& sha256, std::uint64_t 
     return CommandReply::raw(std::move(bytes));
 }
 
-CommandReply RecoveryStore::discard(bool keep_photos) {
+CommandReply RecoveryStore::discard(RecoveryPhotos photos) {
     std::lock_guard lock(mutex_);
     if (!kept()) return fail(kNotKept);
     abort_upload_locked();
@@ -408,9 +408,9 @@ CommandReply RecoveryStore::discard(bool keep_photos) {
     if (!copy.fd) return CommandReply::value(nullptr);
     if (entry_kind(copy.fd.get(), kDescription) == EntryKind::File && ::unlinkat(copy.fd.get(), kDescription, 0) == 0)
         sync_folder(copy.fd.get());
-    if (!keep_photos) {
-        Opened photos = open_folder(copy.fd.get(), kPhotos);
-        if (photos.fd) remove_photos(photos.fd.get());
+    if (photos == RecoveryPhotos::Delete) {
+        Opened folder = open_folder(copy.fd.get(), kPhotos);
+        if (folder.fd) remove_photos(folder.fd.get());
     }
     return CommandReply::value(nullptr);
 }

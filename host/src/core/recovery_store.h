@@ -25,6 +25,9 @@ inline constexpr std::size_t kMaxRecoveryPiece = 16'777'216;       // 16 MiB per
 inline constexpr std::size_t kMaxRecoveryDescription = 16'777'216;  // as a project's description
 inline constexpr std::size_t kMaxRecoveryParts = 501;               // 500 photos and the logo
 
+// What discarding the copy does with its photos.
+enum class RecoveryPhotos { Keep, Delete };
+
 class RecoveryStore {
 public:
     // `folder` (in the data folder, which is made when missing) is created when missing; empty
@@ -54,9 +57,8 @@ public:
     // Up to kMaxRecoveryPiece bytes from `offset`; reading from 0 first checks the whole file
     // against its name.
     CommandReply read_photo(const std::string& sha256, std::uint64_t offset);
-    // The copy is gone (no description); the photos stay when `keep_photos` (the next
-    // description names them again).
-    CommandReply discard(bool keep_photos);
+    // The copy is gone (no description); kept photos stay for the next description to name again.
+    CommandReply discard(RecoveryPhotos photos);
     // The copy, whatever its form, moved whole to set-aside-<time>.
     CommandReply set_aside();
     // The application exits: a photo half taken over is deleted.

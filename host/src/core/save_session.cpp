@@ -64,13 +64,9 @@ CommandReply SaveSessions::begin(SaveKind kind, SaveDialog& dialog) {
     TargetCheck checked = check_target(answer.path);
     if (!checked.ok()) return fail(checked.message);
 
-    PendingFile temp(checked.target);
-    if (!temp.is_open()) return fail(std::string(texts::save_failed) + os_error_text(temp.error()));
-
-    SaveSession session;
-    session.target = std::move(checked.target);
-    session.temp = std::move(temp);
-    session.kind = kind;
+    PendingFile::Created created = PendingFile::create(std::move(checked.target));
+    if (!created.file) return fail(std::string(texts::save_failed) + os_error_text(created.error));
+    SaveSession session{.temp = std::move(*created.file), .kind = kind};
 
     std::lock_guard lock(session_lock_);
     // After the exit clean-up a stored session would outlive the process; it is dropped here.
@@ -182,11 +178,12 @@ CommandReply SaveSessions::finish() {
     std::string_view tail(reinterpret_cast<const char*>(s.tail.data()), s.tail_size);
     if (!save_end_ok(s.kind, tail, s.written)) return fail(kBadFile);  // dropping `taken` deletes the file
     // A saved report or project is the user's file, to be shared like any other.
-    if (auto message = s.temp.commit(s.target, FileAccess::UserFile)) return fail(*message);
-    note_recent_file(s.target, mime_type_of(s.kind));
+    if (auto message = s.temp.commit(FileAccess::UserFile)) return fail(*message);
+    const std::string& target = s.temp.target();
+    note_recent_file(target, mime_type_of(s.kind));
     // Stamped at once: from now on only a change by someone else moves the stamp.
     if (s.kind == SaveKind::Merkalobilder && keep_saved_)
-        if (auto stamp = stamp_of_path(s.target); stamp && stamp->size == s.written) keep_saved_({s.target, *stamp});
+        if (auto stamp = stamp_of_path(target); stamp && stamp->size == s.written) keep_saved_({target, *stamp});
     return CommandReply::value(nullptr);
 }
 

@@ -31,13 +31,12 @@ struct WaitingBlock {
 
 // Owns its temporary file: destroying a session that was not committed deletes the file.
 struct SaveSession {
-    std::string target;  // canonical path of the file to create or replace
-    PendingFile temp;
+    PendingFile temp;  // beside the canonical path of the file to create or replace
     std::array<std::uint8_t, kSaveTailSize> tail{};
     std::size_t tail_size = 0;
     std::uint64_t written = 0;
     SaveKind kind = SaveKind::Pdf;
-    std::map<std::uint64_t, WaitingBlock> waiting;  // by offset, all beyond `written`
+    std::map<std::uint64_t, WaitingBlock> waiting{};  // by offset, all beyond `written`
 };
 
 // Appends one block to the temporary file; returns the reply text on failure. Replaceable

@@ -146,29 +146,25 @@ TargetCheck check_target(std::string_view path) {
     return {std::move(target), {}};
 }
 
-PendingFile::PendingFile(const std::string& target) {
+PendingFile::Created PendingFile::create(std::string target) {
     std::string name = new_temp_file_name();
 
     std::size_t last_slash = target.rfind('/');
     std::string folder = last_slash == 0 ? "/" : target.substr(0, last_slash);
-    folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder_ < 0) {
-        error_ = errno;
-        return;
-    }
+    PendingFile pending;
+    pending.folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (pending.folder_ < 0) return {std::nullopt, errno};
     // What a killed save left here before.
-    remove_stale_temp_files(folder_, {static_cast<std::int64_t>(std::time(nullptr))});
+    remove_stale_temp_files(pending.folder_, {static_cast<std::int64_t>(std::time(nullptr))});
     int fd;
     do {
-        fd = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = ::openat(pending.folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        error_ = errno;
-        close_quietly(folder_);
-        return;
-    }
-    file_ = fd;
-    path_ = target.substr(0, last_slash + 1) + name;
+    if (fd < 0) return {std::nullopt, errno};  // errno is read before `pending` closes the folder
+    pending.file_ = fd;
+    pending.path_ = target.substr(0, last_slash + 1) + name;
+    pending.target_ = std::move(target);
+    return {std::move(pending), 0};
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept { *this = std::move(other); }
@@ -176,10 +172,10 @@ PendingFile::PendingFile(PendingFile&& other) noexcept { *this = std::move(other
 PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     if (this != &other) {
         cleanup();
+        target_ = std::exchange(other.target_, {});
         path_ = std::exchange(other.path_, {});
         file_ = std::exchange(other.file_, -1);
         folder_ = std::exchange(other.folder_, -1);
-        error_ = std::exchange(other.error_, 0);
     }
     return *this;
 }
@@ -199,7 +195,7 @@ void PendingFile::cleanup() noexcept {
     close_quietly(folder_);
 }
 
-std::optional<std::string> PendingFile::commit(const std::string& target, FileAccess access) {
+std::optional<std::string> PendingFile::commit(FileAccess access) {
     // Whatever fails below, the temporary file goes when this returns; after the rename there is
     // none left to delete.
     struct CleanupOnReturn {
@@ -207,7 +203,7 @@ std::optional<std::string> PendingFile::commit(const std::string& target, FileAc
         ~CleanupOnReturn() { pending.cleanup(); }
     } cleanup_on_return{*this};
 
-    if (access == FileAccess::UserFile) give_user_file_access(file_, target);
+    if (access == FileAccess::UserFile) give_user_file_access(file_, target_);
     if (int error_number = full_sync(file_)) return failed(error_number);
     int closed = ::close(file_);
     int close_error = closed == 0 ? 0 : errno;
@@ -215,10 +211,10 @@ std::optional<std::string> PendingFile::commit(const std::string& target, FileAc
     // EINTR leaves the descriptor closed with the data already synced.
     if (closed != 0 && close_error != EINTR) return failed(close_error);
 
-    TargetCheck again = check_target(target);
+    TargetCheck again = check_target(target_);
     if (!again.ok()) return again.message;
-    if (again.target != target) return std::string(kFolderChanged);
-    if (::rename(path_.c_str(), target.c_str()) != 0) return failed(errno);
+    if (again.target != target_) return std::string(kFolderChanged);
+    if (::rename(path_.c_str(), target_.c_str()) != 0) return failed(errno);
     path_.clear();
     return std::nullopt;
 }

@@ -31,25 +31,25 @@ enum class FileAccess {
                // a replaced one keeps its permission bits and, where the user may set it, its group
 };
 
-// The temporary file of one write, beside its target: created exclusively, written, then either
-// renamed onto the target by commit() or deleted. Dropping it uncommitted deletes it; cleanup()
-// is safe to call at any point and any number of times.
+// The temporary file of one write, beside the target it belongs to: created exclusively, written,
+// then either renamed onto that target by commit() or deleted. Dropping it uncommitted deletes it;
+// cleanup() is safe to call at any point and any number of times.
 class PendingFile {
 public:
-    // Creates ".merkalobilder-<pid>-<nanoseconds>.tmp" beside the target, exclusively, mode 0600,
-    // after removing the stale ones of killed saves there (remove_stale_temp_files).
-    explicit PendingFile(const std::string& target);
-    PendingFile() = default;  // holds nothing
+    struct Created;
+    // Creates ".merkalobilder-<pid>-<nanoseconds>.tmp" beside `target` (a canonical path from
+    // check_target), exclusively, mode 0600, after removing the stale ones of killed saves there
+    // (remove_stale_temp_files).
+    static Created create(std::string target);
     PendingFile(PendingFile&& other) noexcept;
     PendingFile& operator=(PendingFile&& other) noexcept;
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile() { cleanup(); }
 
-    bool is_open() const { return file_ >= 0; }
-    int error() const { return error_; }         // errno when nothing could be created
-    int file() const { return file_; }           // open for writing only
-    const std::string& path() const { return path_; }  // empty once committed or cleaned up
+    int file() const { return file_; }                     // open for writing only
+    const std::string& path() const { return path_; }      // empty once committed or cleaned up
+    const std::string& target() const { return target_; }
 
     // Closes what is open and deletes the temporary file; never fails, never touches the target.
     void cleanup() noexcept;
@@ -57,14 +57,22 @@ public:
     // The permission bits for `access`, full sync, close, the target checked again and compared,
     // one rename. On success the file is the target; on failure it has been deleted and the
     // message is returned. The file stays 0600 until it is complete.
-    std::optional<std::string> commit(const std::string& target, FileAccess access = FileAccess::Owner);
+    std::optional<std::string> commit(FileAccess access = FileAccess::Owner);
 
 private:
+    PendingFile() = default;  // holds nothing
+
+    std::string target_;
     std::string path_;  // beside the target, name beginning with a dot
     int file_ = -1;
     int folder_ = -1;   // the folder the file was created in, so it can be deleted even when
                         // that folder is renamed while the save runs
-    int error_ = 0;
+};
+
+// The pending file, or the errno of why none could be created.
+struct PendingFile::Created {
+    std::optional<PendingFile> file;
+    int error = 0;
 };
 
 // The process's file-creation mask, read without changing it (umask(2) can only set it, which

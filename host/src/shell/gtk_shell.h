@@ -78,9 +78,13 @@ public:
         bool restarted = false;
     };
     Window* find(WebKitWebView* view) const;
+    enum class WindowPages {
+        InterfaceOnly,
+        Any,  // other content too (tests)
+    };
     // A hidden window with a web view configured like the interface's (bridge, settings,
-    // policies) that loads nothing; `interface_only` false lets it show other content (tests).
-    Window* create_window(const std::string& label, bool interface_only);  // gtk_window.cpp
+    // policies) that loads nothing.
+    Window* create_window(const std::string& label, WindowPages pages);  // gtk_window.cpp
 
     // Bridge operations of its own (webkit_bridge.cpp).
     void subscribe(WebKitWebView* view, std::string event);

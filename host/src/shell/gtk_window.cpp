@@ -37,11 +37,11 @@ void set_icon(GtkWindow* window) {
 
 }  // namespace
 
-Shell::Window* Shell::create_window(const std::string& label, bool interface_only) {
+Shell::Window* Shell::create_window(const std::string& label, WindowPages pages) {
     auto entry = std::make_unique<Window>();
     entry->shell = this;
     entry->label = label;
-    entry->interface_only = interface_only;
+    entry->interface_only = pages == WindowPages::InterfaceOnly;
     entry->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     entry->view = create_view();
 
@@ -64,7 +64,7 @@ Shell::Window* Shell::create_window(const std::string& label, bool interface_onl
 }
 
 GtkWindow* Shell::open_window(const std::string& label) {
-    Window* window = create_window(label, true);
+    Window* window = create_window(label, WindowPages::InterfaceOnly);
     load_entry_page(window->view);
     gtk_widget_show_all(GTK_WIDGET(window->window));
     gtk_window_present(window->window);

@@ -269,7 +269,7 @@ TEST_F(RecoveryStoreTest, DiscardAndSetAside) {
         ASSERT_EQ(put(store, "kept photo"), sha_reply("kept photo"));
         ASSERT_EQ(describe(store.write_description(bytes_of(description({sha256_of("kept photo")})))), "null");
         // After a save the photos may stay for the next description; nothing is offered.
-        ASSERT_EQ(describe(store.discard(true)), "null");
+        ASSERT_EQ(describe(store.discard(RecoveryPhotos::Keep)), "null");
         EXPECT_EQ(describe(store.status()), R"({"found":false,"kept":true})");
         EXPECT_EQ(describe(store.read_description()), "error: Keine Wiederherstellungskopie vorhanden.");
         EXPECT_EQ(names_in(photos()).size(), 1u);
@@ -287,7 +287,7 @@ TEST_F(RecoveryStoreTest, DiscardAndSetAside) {
         fs::remove_all(folder() + "/" + aside[0]);
         ASSERT_EQ(put(store, "photo"), sha_reply("photo"));
         ASSERT_EQ(describe(store.write_description(bytes_of(description({sha256_of("photo")})))), "null");
-        ASSERT_EQ(describe(store.discard(false)), "null");
+        ASSERT_EQ(describe(store.discard(RecoveryPhotos::Delete)), "null");
         EXPECT_TRUE(names_in(photos()).empty());
         EXPECT_EQ(describe(store.status()), R"({"found":false,"kept":true})");
     }
@@ -307,7 +307,7 @@ TEST_F(RecoveryStoreTest, DiscardAndSetAside) {
     EXPECT_EQ(read_file(aside[0] + "/photos/" + sha256_of("photo")), "photo");
     ASSERT_EQ(put(store, "photo"), sha_reply("photo"));
     ASSERT_EQ(describe(store.write_description(bytes_of(whole))), "null");
-    ASSERT_EQ(describe(store.discard(false)), "null");
+    ASSERT_EQ(describe(store.discard(RecoveryPhotos::Delete)), "null");
     EXPECT_EQ(read_file(aside[0] + "/photos/" + sha256_of("photo")), "photo");
 }
 
@@ -337,7 +337,7 @@ TEST_F(RecoveryStoreTest, ASecondInstanceKeepsNoCopyAndOffersNone) {
     if (child == 0) {
         RecoveryStore other(folder());
         bool refused = !other.kept() && describe(other.status()) == R"({"found":false,"kept":false})" &&
-                       describe(other.discard(false)).starts_with("error: ") &&
+                       describe(other.discard(RecoveryPhotos::Delete)).starts_with("error: ") &&
                        describe(other.write_description(bytes_of(description({})))).starts_with("error: ");
         ::_exit(refused ? 0 : 1);
     }
@@ -482,7 +482,7 @@ TEST_F(RecoveryStoreTest, ADamagedCopyOfAnyFormIsSetAsideWholeAndANewOneIsWritte
         const std::string json = description({sha256_of("photo one")}, "neu");
         EXPECT_EQ(describe(store.write_description(bytes_of(json))), "null");
         EXPECT_EQ(text_of(store.read_description()), json);
-        ASSERT_EQ(describe(store.discard(false)), "null");
+        ASSERT_EQ(describe(store.discard(RecoveryPhotos::Delete)), "null");
         EXPECT_EQ(tree_of(copy_is_folder ? aside[0] : aside[0] + "/copy"), before);
         EXPECT_EQ(tree_of(elsewhere), outside);
     }
@@ -512,7 +512,7 @@ TEST_F(RecoveryStoreTest, LinksOutOfTheFolderAreNeverFollowed) {
                 ASSERT_EQ(put(store, "photo"), sha_reply("photo"));
                 ASSERT_EQ(describe(store.write_description(bytes_of(description({sha256_of("photo")})))), "null");
                 ASSERT_EQ(describe(store.write_description(bytes_of(description({})))), "null");
-                ASSERT_EQ(describe(store.discard(false)), "null");
+                ASSERT_EQ(describe(store.discard(RecoveryPhotos::Delete)), "null");
             } else {
                 EXPECT_EQ(describe(store.status()),
                           R"({"fault":"„recovery“ im Datenordner ist kein Ordner.","found":false,"kept":false})");

@@ -3,7 +3,9 @@
 #include <functional>
 #include <regex>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -32,20 +34,20 @@ protected:
     void SetUp() override { ::umask(022); }
 
     // A save of `content` up to the point where `commit` is due.
-    struct Pending {
-        std::string target;
-        PendingFile temp;
-    };
-    Pending start(const std::string& path, const std::string& content) {
+    PendingFile start(const std::string& path, const std::string& content) {
         TargetCheck checked = check_target(path);
         EXPECT_TRUE(checked.ok()) << checked.message;
-        Pending p{checked.target, PendingFile(checked.target)};
-        EXPECT_TRUE(p.temp.is_open()) << os_error_text(p.temp.error());
+        PendingFile p = created(checked.target);
         auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
-        EXPECT_EQ(write_block(p.temp.file(), bytes), std::nullopt);
+        EXPECT_EQ(write_block(p.file(), bytes), std::nullopt);
         return p;
     }
-    std::optional<std::string> finish(Pending& p) { return p.temp.commit(p.target); }
+    // A pending file that the test needs to exist; the test fails when none could be made.
+    static PendingFile created(const std::string& target) {
+        PendingFile::Created c = PendingFile::create(target);
+        if (!c.file) throw std::runtime_error("no temporary file beside " + target + ": " + os_error_text(c.error));
+        return std::move(*c.file);
+    }
 
     test::ScratchFolder dir;
 };
@@ -110,9 +112,9 @@ TEST_F(SaveTargetTest, AcceptsOnlyRegularFilesWithAWriteBit) {
 TEST_F(SaveTargetTest, FolderThroughALinkResolvesToTheRealFolder) {
     ::mkdir((dir / "real").c_str(), 0755);
     ::symlink((dir / "real").c_str(), (dir / "via").c_str());
-    Pending p = start(dir / "via/x.pdf", "new");
-    EXPECT_EQ(p.target, dir / "real/x.pdf");
-    EXPECT_EQ(finish(p), std::nullopt);
+    PendingFile p = start(dir / "via/x.pdf", "new");
+    EXPECT_EQ(p.target(), dir / "real/x.pdf");
+    EXPECT_EQ(p.commit(), std::nullopt);
     EXPECT_EQ(read_file(dir / "real/x.pdf"), "new");
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "via"));
 
@@ -121,8 +123,7 @@ TEST_F(SaveTargetTest, FolderThroughALinkResolvesToTheRealFolder) {
 }
 
 TEST_F(SaveTargetTest, TemporaryFileIsAHiddenExclusiveWriteOnlyFileBesideTheTarget) {
-    PendingFile temp(dir / "x.pdf");
-    ASSERT_TRUE(temp.is_open());
+    PendingFile temp = created(dir / "x.pdf");
     std::string name = temp.path().substr(dir.path().size() + 1);
     EXPECT_EQ(temp.path().substr(0, dir.path().size() + 1), dir.path() + "/");
     EXPECT_TRUE(std::regex_match(name, std::regex("\\.merkalobilder-" + std::to_string(::getpid()) + "-[0-9]{19,}\\.tmp")))
@@ -136,9 +137,9 @@ TEST_F(SaveTargetTest, TemporaryFileIsAHiddenExclusiveWriteOnlyFileBesideTheTarg
     EXPECT_TRUE(temp_files(dir.path()).empty());
     temp.cleanup();  // a second time does nothing
 
-    PendingFile none(dir / "missing/x.pdf");
-    EXPECT_FALSE(none.is_open());
-    EXPECT_EQ(os_error_text(none.error()), "Datei oder Ordner nicht gefunden.");
+    PendingFile::Created none = PendingFile::create(dir / "missing/x.pdf");
+    EXPECT_FALSE(none.file);
+    EXPECT_EQ(os_error_text(none.error), "Datei oder Ordner nicht gefunden.");
 }
 
 // Every way a pending file can end: it is deleted exactly once, and a committed one's clean-up
@@ -152,21 +153,20 @@ TEST_F(SaveTargetTest, PendingFileIsDeletedWhenDroppedAndOnlyThen) {
         {"dropped", [](PendingFile&) {}},
         {"cleaned up, then dropped", [](PendingFile& p) { p.cleanup(); }},
         {"moved away and the new owner dropped", [](PendingFile& p) { PendingFile taken = std::move(p); }},
-        {"replaced by another", [&](PendingFile& p) { p = PendingFile(dir / "other.pdf"); }},
+        {"replaced by another", [&](PendingFile& p) { p = created(dir / "other.pdf"); }},
     };
     for (const auto& c : cases) {
         {
-            PendingFile p(dir / "x.pdf");
-            ASSERT_TRUE(p.is_open()) << c.what;
+            PendingFile p = created(dir / "x.pdf");
             c.end(p);
         }
         EXPECT_TRUE(temp_files(dir.path()).empty()) << c.what;
     }
 
-    Pending p = start(dir / "kept.pdf", "new");
-    ASSERT_EQ(finish(p), std::nullopt);
-    p.temp.cleanup();
-    p.temp = PendingFile();
+    PendingFile p = start(dir / "kept.pdf", "new");
+    ASSERT_EQ(p.commit(), std::nullopt);
+    p.cleanup();
+    { PendingFile gone = std::move(p); }
     EXPECT_EQ(read_file(dir / "kept.pdf"), "new");
     EXPECT_TRUE(temp_files(dir.path()).empty());
 }
@@ -175,10 +175,10 @@ TEST_F(SaveTargetTest, CommitReplacesTheTargetWithTheTemporaryFilesBits) {
     write_file(dir / "old.pdf", "old content", 0644);
     write_file(dir / "locked.pdf", "old content", 0200);
     for (std::string name : {"old.pdf", "locked.pdf", "fresh.pdf"}) {
-        Pending p = start(dir / name, "new content");
+        PendingFile p = start(dir / name, "new content");
         EXPECT_EQ(read_file(dir / name), name == "fresh.pdf" ? "" : "old content");  // untouched until commit
-        EXPECT_EQ(finish(p), std::nullopt) << name;
-        EXPECT_TRUE(p.temp.path().empty());
+        EXPECT_EQ(p.commit(), std::nullopt) << name;
+        EXPECT_TRUE(p.path().empty());
         EXPECT_EQ(read_file(dir / name), "new content") << name;
         EXPECT_EQ(mode_of(dir / name), 0600u) << name;
     }
@@ -190,8 +190,8 @@ TEST_F(SaveTargetTest, OwnerCommitStaysPrivateWhateverTheMask) {
     ::umask(0);
     write_file(dir / "shared.json", "old", 0666);
     for (std::string name : {"shared.json", "fresh.json"}) {
-        Pending p = start(dir / name, "new");
-        EXPECT_EQ(p.temp.commit(p.target, FileAccess::Owner), std::nullopt) << name;
+        PendingFile p = start(dir / name, "new");
+        EXPECT_EQ(p.commit(FileAccess::Owner), std::nullopt) << name;
         EXPECT_EQ(mode_of(dir / name), 0600u) << name;
     }
 }
@@ -210,10 +210,10 @@ TEST_F(SaveTargetTest, UserFileCommitTakesTheMaskOrTheReplacedFilesMode) {
         ::umask(c.mask);
         std::string name = "report-" + std::to_string(c.mask) + "-" + std::to_string(c.before) + ".pdf";
         if (c.before) write_file(dir / name, "old", c.before);
-        Pending p = start(dir / name, "new");
-        EXPECT_EQ(mode_of(p.temp.path()), 0600u) << name;
+        PendingFile p = start(dir / name, "new");
+        EXPECT_EQ(mode_of(p.path()), 0600u) << name;
         EXPECT_EQ(file_creation_mask(), c.mask);
-        EXPECT_EQ(p.temp.commit(p.target, FileAccess::UserFile), std::nullopt) << name;
+        EXPECT_EQ(p.commit(FileAccess::UserFile), std::nullopt) << name;
         EXPECT_EQ(read_file(dir / name), "new") << name;
         EXPECT_EQ(mode_of(dir / name), c.after) << name;
     }
@@ -234,8 +234,8 @@ TEST_F(SaveTargetTest, UserFileCommitKeepsTheReplacedFilesGroupWherePermitted) {
     write_file(dir / "team.pdf", "old", 0664);
     ASSERT_EQ(::chown((dir / "team.pdf").c_str(), static_cast<uid_t>(-1), other), 0);
     ::chmod((dir / "team.pdf").c_str(), 0664);  // chown may clear bits
-    Pending p = start(dir / "team.pdf", "new");
-    EXPECT_EQ(p.temp.commit(p.target, FileAccess::UserFile), std::nullopt);
+    PendingFile p = start(dir / "team.pdf", "new");
+    EXPECT_EQ(p.commit(FileAccess::UserFile), std::nullopt);
     struct stat st {};
     ASSERT_EQ(::stat((dir / "team.pdf").c_str(), &st), 0);
     EXPECT_EQ(st.st_gid, other);
@@ -282,11 +282,11 @@ TEST_F(SaveTargetTest, CommitRefusesATargetThatChangedAndLeavesNoTemporaryFile) 
         test::ScratchFolder d;
         ::mkdir((d / "work").c_str(), 0755);
         write_file(d / "work/x.pdf", "old");
-        Pending p = start(d / "work/x.pdf", "new");
+        PendingFile p = start(d / "work/x.pdf", "new");
         c.change(d);
-        EXPECT_EQ(finish(p), c.message) << c.what;
+        EXPECT_EQ(p.commit(), c.message) << c.what;
         EXPECT_TRUE(temp_files(d.path()).empty()) << c.what;
-        EXPECT_EQ(p.temp.file(), -1);
+        EXPECT_EQ(p.file(), -1);
         // The old file, wherever it went, is as it was; nothing new carries the target's name.
         for (auto& entry : std::filesystem::recursive_directory_iterator(d.path())) {
             if (!entry.is_regular_file()) continue;

@@ -156,16 +156,17 @@ TEST(StaleTempFiles, TheNextSaveIntoTheFolderRemovesThem) {
     write_file(fresh, "neu");
     set_mtime(left, std::time(nullptr) - kDay - 60);
 
-    PendingFile temp(dir / "report.pdf");
-    ASSERT_TRUE(temp.is_open());
+    PendingFile::Created created = PendingFile::create(dir / "report.pdf");
+    ASSERT_TRUE(created.file);
+    const PendingFile& temp = *created.file;
     std::string own = temp.path().substr(temp.path().rfind('/') + 1);
     EXPECT_EQ(temp_file_pid(own), ::getpid()) << own;
     EXPECT_FALSE(std::filesystem::exists(left));
     EXPECT_TRUE(std::filesystem::exists(fresh));
     // A later save of this process leaves this one's file alone, however old it looks.
     set_mtime(temp.path(), std::time(nullptr) - 30 * kDay);
-    PendingFile second(dir / "other.pdf");
-    ASSERT_TRUE(second.is_open());
+    PendingFile::Created second = PendingFile::create(dir / "other.pdf");
+    ASSERT_TRUE(second.file);
     EXPECT_TRUE(std::filesystem::exists(temp.path()));
 }
 

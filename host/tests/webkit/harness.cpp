@@ -166,7 +166,7 @@ WebKitWebView* Harness::open_second_window(const std::string& label) {
 }
 
 WebKitWebView* Harness::open_foreign_page(const std::string& html, const std::string& base_uri) {
-    Shell::Window* window = shell_->create_window("fremd", false);
+    Shell::Window* window = shell_->create_window("fremd", Shell::WindowPages::Any);
     gtk_widget_show_all(GTK_WIDGET(window->window));
     WebKitWebView* view = window->view;
     webkit_web_view_load_html(view, html.c_str(), base_uri.c_str());
