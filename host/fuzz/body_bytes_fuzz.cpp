@@ -4,6 +4,7 @@
 // slot that holds a body is emptied instead), the next asks whether the spare may go.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <utility>
 
 #include "core/body_bytes.h"
@@ -13,7 +14,7 @@ namespace {
 
 using namespace merkalo;
 
-constexpr std::size_t L = body_storage::large;
+constexpr std::size_t L = BodySpare::large;
 // Enough for every path of the spare (make, drop, make again while others live).
 constexpr std::size_t kSteps = 6;
 // Around the boundary of large storage, and mostly small: a large body costs about a
@@ -27,10 +28,12 @@ constexpr std::array<std::size_t, 16> sizes = {1, 7, 16, 50, 200, 1000, 4096, 81
 class Storage {
 public:
     Storage() = default;
-    explicit Storage(std::size_t n) : data_(BodyAllocator<std::uint8_t>{}.allocate(n)), size_(n) {}
+    Storage(BodyAllocator<std::uint8_t> allocator, std::size_t n)
+        : allocator_(std::move(allocator)), data_(allocator_.allocate(n)), size_(n) {}
     Storage(const Storage&) = delete;
     Storage& operator=(Storage&& other) noexcept {
         free();
+        allocator_ = std::move(other.allocator_);
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         return *this;
@@ -44,10 +47,11 @@ public:
 
 private:
     void free() {
-        if (data_) BodyAllocator<std::uint8_t>{}.deallocate(data_, size_);
+        if (data_) allocator_.deallocate(data_, size_);
         data_ = nullptr;
         size_ = 0;
     }
+    BodyAllocator<std::uint8_t> allocator_;
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };
@@ -73,6 +77,7 @@ bool stamped(const Storage& body, std::uint8_t mark) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto spare = std::make_shared<BodySpare>();
     std::array<Slot, 4> slots;
     std::uint8_t next_mark = 1;
     for (std::size_t i = 0; i < std::min<std::size_t>(size, kSteps); ++i) {
@@ -81,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_EXPECT(stamped(slot.body, slot.mark), "a body keeps its bytes");
             slot.body = Storage();
         } else {
-            slot.body = Storage(sizes[data[i] & 15]);
+            slot.body = Storage(BodyAllocator<std::uint8_t>(spare), sizes[data[i] & 15]);
             slot.mark = next_mark++;
             stamp(slot.body, slot.mark);
         }
@@ -92,13 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (data[i] & 0x40) {
             bool large_alive = false;
             for (auto& s : slots) large_alive |= s.body.size() >= L;
-            const bool idle = body_storage::release_spare();
+            const bool idle = spare->release();
             FUZZ_EXPECT(idle == !large_alive, "the spare goes when no large body is alive");
         }
     }
     for (auto& s : slots)
         if (!s.body.empty()) FUZZ_EXPECT(stamped(s.body, s.mark), "a body keeps its bytes");
     for (auto& s : slots) s.body = Storage();
-    FUZZ_EXPECT(body_storage::release_spare(), "nothing large alive at the end");
+    FUZZ_EXPECT(spare->release(), "nothing large alive at the end");
     return 0;
 }

@@ -139,9 +139,12 @@ ReplyFn reply_to(WebKitURISchemeRequest* request) {
     };
 }
 
+class BodyReader;
+
 // One call whose body is being read.
 struct PendingCall {
     Shell* shell;
+    BodyReader* reader;  // used only while the request is handed over, when the storage is taken
     std::weak_ptr<int> shell_alive;  // a body may finish arriving after its shell is gone
     GObjectPtr<WebKitURISchemeRequest> request;
     IpcRoute route;
@@ -151,22 +154,40 @@ struct PendingCall {
     std::size_t used = 0;
 };
 
-// The spare storage of large bodies is given back once they have stopped coming for a while,
-// and no block is still being written (its storage would come back as the spare).
-constexpr gint64 spare_linger = 3 * G_USEC_PER_SEC;
-gint64 last_large_body = 0;
-guint spare_timer = 0;
+// What the ipc scheme keeps from one body to the next: the spare storage of large bodies, given
+// back once they have stopped coming for a while and no block is still being written (its
+// storage would come back as the spare). Lives as long as the web context's registration.
+class BodyReader {
+public:
+    explicit BodyReader(Shell* shell) : shell_(shell) {}
+    BodyReader(const BodyReader&) = delete;
+    BodyReader& operator=(const BodyReader&) = delete;
+    ~BodyReader() {
+        if (spare_timer_) g_source_remove(spare_timer_);
+    }
 
-void large_body_arrives() {
-    last_large_body = g_get_monotonic_time();
-    if (spare_timer) return;
-    spare_timer = g_timeout_add_seconds(1, [](gpointer) -> gboolean {
-        if (g_get_monotonic_time() - last_large_body < spare_linger || !body_storage::release_spare())
-            return G_SOURCE_CONTINUE;
-        spare_timer = 0;
-        return G_SOURCE_REMOVE;
-    }, nullptr);
-}
+    Shell* shell() const { return shell_; }
+    BodyBytes empty_body() const { return BodyBytes(BodyAllocator<std::uint8_t>(spare_)); }
+
+    void large_body_arrives() {
+        last_large_body_ = g_get_monotonic_time();
+        if (spare_timer_) return;
+        spare_timer_ = g_timeout_add_seconds(1, [](gpointer data) -> gboolean {
+            auto* reader = static_cast<BodyReader*>(data);
+            if (g_get_monotonic_time() - reader->last_large_body_ < spare_linger || !reader->spare_->release())
+                return G_SOURCE_CONTINUE;
+            reader->spare_timer_ = 0;
+            return G_SOURCE_REMOVE;
+        }, this);
+    }
+
+private:
+    static constexpr gint64 spare_linger = 3 * G_USEC_PER_SEC;
+    Shell* shell_;
+    std::shared_ptr<BodySpare> spare_ = std::make_shared<BodySpare>();
+    gint64 last_large_body_ = 0;
+    guint spare_timer_ = 0;
+};
 
 void dispatch(std::unique_ptr<PendingCall> pending);
 void read_more(std::unique_ptr<PendingCall> pending);
@@ -201,7 +222,7 @@ void read_more(std::unique_ptr<PendingCall> pending) {
     BodyBytes& body = pending->call.body;
     if (body.empty()) {
         body.resize(pending->limit + 1);
-        if (body.size() >= body_storage::large) large_body_arrives();
+        if (body.size() >= BodySpare::large) pending->reader->large_body_arrives();
     }
     std::size_t room = body.size() - pending->used;
     auto* target = body.data() + pending->used;
@@ -248,7 +269,8 @@ void dispatch(std::unique_ptr<PendingCall> pending) {
 }
 
 void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
-    auto* shell = static_cast<Shell*>(data);
+    auto* reader = static_cast<BodyReader*>(data);
+    Shell* shell = reader->shell();
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     remember_view(request, view);
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
@@ -275,6 +297,8 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     auto pending = std::make_unique<PendingCall>();
     pending->shell = shell;
     pending->shell_alive = shell->lifetime();
+    pending->reader = reader;
+    pending->call.body = reader->empty_body();
     pending->request = GObjectPtr<WebKitURISchemeRequest>::ref(request);
     pending->call.name = route.operation;
     pending->call.from_main_window = info.from_main_window;
@@ -311,7 +335,8 @@ void Shell::register_schemes() {
     webkit_security_manager_register_uri_scheme_as_secure(security, ipc_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, ipc_scheme.c_str());
     webkit_web_context_register_uri_scheme(context_.get(), interface_scheme.c_str(), on_interface_request, this, nullptr);
-    webkit_web_context_register_uri_scheme(context_.get(), ipc_scheme.c_str(), on_ipc_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(context_.get(), ipc_scheme.c_str(), on_ipc_request, new BodyReader(this),
+                                           [](gpointer reader) { delete static_cast<BodyReader*>(reader); });
 }
 
 }  // namespace merkalo
