@@ -11,6 +11,7 @@ import { A4, sheet, header, photoGrid, footer } from './layout.js';
 import { drawMarks } from './draw-marks.js';
 import { coverPage } from './cover.js';
 import { indexPage, indexPageCount, rowsPerPage, INDEX_TITLE } from './photo-index.js';
+import { reportPageCount } from './page-count.js';
 import { photoEntryTitle, writeOutline, writeInfo } from './outline.js';
 import { captureTimeOf } from '../image-meta/index.js';
 
@@ -294,8 +295,7 @@ async function assemble(input, level, images, facts, sink, progress) {
   // The header's height depends on the project data alone: the index pages are counted up front.
   const indexTop = withIndex ? header(sheet(typo), fields, logo) : 0;
   const indexPages = withIndex ? indexPageCount(n, indexTop) : 0;
-  const first = withCover ? 1 : 0;
-  const pageCount = first + Math.ceil(n / perPage) + indexPages;
+  const pageCount = reportPageCount(fields, { photos: n, perPage, cover: withCover, index: withIndex, logo: logo !== null });
   const fonts = `/R ${regular} 0 R /B ${bold} 0 R${mono ? ` /C ${mono} 0 R` : ''}`;
 
   /** @type {number[]} */

@@ -201,13 +201,13 @@ void leave_recovery_copy(const test::ScratchFolder& folder) {
       await app.run('Fotos hinzufügen …', () => app.addPhotos(files));
     )JS");
     const std::string description = folder / "data/recovery/copy/description.json";
-    for (int i = 0; i < 500; ++i) {
-        if (std::filesystem::exists(description) &&
-            json::parse(test::read_file(description), nullptr, false).value("photos", json::array()).size() == 2u)
-            break;
-        g_usleep(20000);
-    }
-    ASSERT_TRUE(std::filesystem::exists(description));
+    auto copied = [&] {
+        return std::filesystem::exists(description) &&
+               json::parse(test::read_file(description), nullptr, false).value("photos", json::array()).size() == 2u;
+    };
+    // The host here is another process: its copy is looked for until it holds both photos.
+    for (int i = 0; i < 3000 && !copied(); ++i) g_usleep(20000);
+    ASSERT_TRUE(copied());
     host.kill();
 }
 
