@@ -27,6 +27,16 @@ const pixel = (x, y) => page.evaluate(([x, y]) => {
   return [...c.getContext('2d').getImageData(Math.round(x * c.width), Math.round(y * c.height), 1, 1).data.slice(0, 3)];
 }, [x, y]);
 
+/** How many canvas pixels within `half` (a fraction of the width) of a fraction point are white. */
+const whiteAround = (x, y, half) => page.evaluate(([x, y, half]) => {
+  const c = /** @type {HTMLCanvasElement} */ (document.getElementById('drawing'));
+  const d = Math.max(1, Math.round(half * c.width));
+  const { data } = c.getContext('2d').getImageData(Math.round(x * c.width) - d, Math.round(y * c.height) - d, 2 * d + 1, 2 * d + 1);
+  let n = 0;
+  for (let i = 0; i < data.length; i += 4) if (data[i] > 200 && data[i + 1] > 200 && data[i + 2] > 200) n++;
+  return n;
+}, [x, y, half]);
+
 const near = (a, b, eps = 0.006) => Math.abs(a - b) <= eps;
 
 test('each new kind drawn with the pointer, numbers counted by place after undo, applied to the photo', async () => {
@@ -39,9 +49,9 @@ test('each new kind drawn with the pointer, numbers counted by place after undo,
   assert.deepEqual(working.map((m) => m.type), ['number', 'number', 'number']);
   assert.deepEqual(Object.keys(working[1]), ['type', 'color', 'x1', 'y1', 'x2', 'y2']);
   assert.ok(near(working[1].x2, 0.6) && near(working[1].y2, 0.5), 'the leader ends where the drag ended');
-  // The white figure sits in the circle's middle; the middle of the "1" is white.
-  const [r, g, b] = await pixel(0.2, 0.2);
-  assert.ok(r > 200 && g > 200 && b > 200, `figure white, got ${[r, g, b]}`);
+  // The white figure sits in the circle's middle, where the mark was placed.
+  const white = await whiteAround(working[0].x1, working[0].y1, 0.008);
+  assert.ok(white >= 6, `figure white, ${white} white pixels in the circle's middle`);
 
   // Taking the second back leaves 1, 2: the third becomes number 2, drawn as the second was.
   await page.click('#undo');
