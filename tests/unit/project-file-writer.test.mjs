@@ -178,13 +178,13 @@ test('neighbouring parts are read at once, each run while the one before is writ
   assert.deepEqual(kept.map((b) => b.length), [20, prepared.body.length, ...(gone ? [0, 0, 0] : [40 + 24 * M, 12 * M, 30 * M + 100]), 16]);
 });
 
-test('the manifest is written in the order the README gives, and read in any order', async () => {
-  const readme = await import('node:fs/promises').then((fs) => fs.readFile(new URL('../../README.md', import.meta.url), 'utf8'));
+test('the manifest is written in the order the file description gives, and read in any order', async () => {
+  const readme = await import('node:fs/promises').then((fs) => fs.readFile(new URL('../../docs/project-file.md', import.meta.url), 'utf8'));
   const sentence = /The manifest of version 2 is an object with exactly these ten members, (?:written )?in this order:([\s\S]*?)Version 3 has twelve/.exec(readme);
-  assert.ok(sentence, 'the README describes the order of version 2');
+  assert.ok(sentence, 'the file description gives the order of version 2');
   const prepared = prepareManifest({ header, logo: null, options, photos: [photo('image/jpeg', 30, 1)] });
   const written = Object.keys(prepared.manifest);
-  // The members in the order the README first names them.
+  // The members in the order the description first names them.
   const named = [...new Set([...sentence[1].matchAll(/`([a-zA-Z]+)`/g)].map((m) => m[1]))].filter((n) => written.includes(n));
   assert.deepEqual(written, ['format', 'version', 'project', 'location', 'date', 'author', 'logo', 'perPage', 'quality', 'photos']);
   assert.deepEqual(named, written);
