@@ -1,26 +1,26 @@
 // The interface's start, and the operations that other scripts and tests reach through `app.js`.
-import { applyIcons } from './shell/icons.js';
-import { initTheme, bindTheme } from './shell/theme.js';
+import { applyIcons } from './views/frame/icons.js';
+import { initTheme, bindTheme } from './views/frame/theme.js';
 import { bindNotification } from './shell/notify.js';
 import { bindBusy } from './shell/run.js';
 import { bindDialogs } from './shell/dialogs.js';
-import { registerCloseGuard } from './shell/close-guard.js';
-import { bindShortcuts } from './shell/shortcuts.js';
-import { bindFocusSource } from './shell/focus-source.js';
-import { bindCleanInput } from './project-data/clean-input.js';
-import { state } from './project/index.js';
-import { bindPhotoList } from './photo-list/index.js';
-import { bindOptions } from './output/options-view.js';
-import { bindProjectData } from './project-data/index.js';
-import { bindUndoKeys } from './undo/index.js';
-import { bindIntake } from './intake/index.js';
+import { registerCloseGuard } from './views/frame/close-guard.js';
+import { bindShortcuts } from './views/frame/shortcuts.js';
+import { bindFocusSource } from './views/frame/focus-source.js';
+import { bindCleanInput } from './views/project-data/clean-input.js';
+import { state } from './model/index.js';
+import { bindPhotoList } from './views/photo-list/index.js';
+import { bindOptions } from './views/output/options-view.js';
+import { bindProjectData } from './views/project-data/index.js';
+import { bindUndoKeys } from './views/undo/index.js';
+import { bindIntake } from './views/intake.js';
 import { bindFlows, bindNewProject } from './flows/index.js';
-import { bindEditor } from './editor/index.js';
-import { bindExample } from './example/index.js';
-import { init } from './project-data/index.js';
-import { subscribeDrops } from './intake/receive-drop.js';
-import { startRecovery, endRecovery } from './recovery/index.js';
-import { subscribeFiles } from './desktop/receive-files.js';
+import { bindEditor } from './views/editor/index.js';
+import { bindExample } from './flows/example/index.js';
+import { init } from './views/project-data/index.js';
+import { subscribeDrops } from './flows/receive-drop.js';
+import { startRecovery, endRecovery } from './flows/recovery/index.js';
+import { subscribeFiles } from './flows/receive-files.js';
 
 /**
  * Shows the page once its two fonts are in, at the latest with the load event: the first layout
@@ -93,28 +93,28 @@ function afterFirstFrame(then) {
 
 start();
 
-export { ICONS, icon, setIcon, applyIcons } from './shell/icons.js';
-export { Notice, check } from './shell/notice.js';
+export { ICONS, icon, setIcon, applyIcons } from './views/frame/icons.js';
+export { Notice, check } from './model/notice.js';
 export { notify, dismiss } from './shell/notify.js';
 export { run, progress, running, isOpen, FAILED, REPEAT_MS } from './shell/run.js';
 export { confirmDiscard, about } from './shell/dialogs.js';
-export { theme, applyTheme, THEME_KEY } from './shell/theme.js';
+export { theme, applyTheme, THEME_KEY } from './views/frame/theme.js';
 export { getStored, setStored } from './shell/store.js';
-export { today } from './shell/today.js';
-export { closeRequested } from './shell/close-guard.js';
-export { recoveryKeeper, recoveryReady, RESTARTED, DAMAGED as RECOVERY_DAMAGED } from './recovery/index.js';
-export * from './project/index.js';
-export * from './photo-list/index.js';
-export { outputOptions, syncOptions } from './output/options-view.js';
-export { undoProject, redoProject } from './undo/index.js';
-export * from './intake/index.js';
-export * from './editor/index.js';
-export { loadDemo, exampleBlob, tryExample } from './example/index.js';
-export * from './project-data/index.js';
-export { openTarget, writeTo } from './save/index.js';
+export { today } from './model/today.js';
+export { closeRequested } from './views/frame/close-guard.js';
+export { recoveryKeeper, recoveryReady, RESTARTED, DAMAGED as RECOVERY_DAMAGED } from './flows/recovery/index.js';
+export * from './model/index.js';
+export * from './views/photo-list/index.js';
+export { outputOptions, syncOptions } from './views/output/options-view.js';
+export { undoProject, redoProject } from './views/undo/index.js';
+export * from './views/intake.js';
+export * from './views/editor/index.js';
+export { loadDemo, exampleBlob, tryExample } from './flows/example/index.js';
+export * from './views/project-data/index.js';
+export { openTarget, writeTo } from './host/save/index.js';
 export {
   PROJECT_HEAD, PROJECT_END, validateProject, readHeader, prepareProject, prepareManifest, writeProject,
   openProjectFile, readProject, loadProject,
-} from './project-file/index.js';
+} from './formats/project-file/index.js';
 export { createReport, saveProject, openProject, newProject, askToReplace } from './flows/index.js';
-export { pictureWorkers, reportRenderer } from './workers/index.js';
+export { pictureWorkers, reportRenderer } from './formats/workers/index.js';

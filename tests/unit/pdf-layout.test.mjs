@@ -3,10 +3,10 @@ import assert from 'node:assert/strict';
 import {
   sheet, header, photoGrid, footer, photoNumber, number,
   ink, blue, muted, amber, line, mat, bodyWidth,
-} from '../../src/pdf/layout.js';
-import { typography } from '../../src/pdf/typography.js';
-import { displayDate } from '../../src/app/project/labels.js';
-import { extra } from '../../src/pdf/text.js';
+} from '../../src/app/formats/pdf/layout.js';
+import { typography } from '../../src/app/formats/pdf/typography.js';
+import { displayDate } from '../../src/app/model/labels.js';
+import { extra } from '../../src/app/formats/pdf/text.js';
 
 const typo = typography();
 const H = 841.89;

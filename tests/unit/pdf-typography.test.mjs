@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { typography, shorten } from '../../src/pdf/typography.js';
+import { typography, shorten } from '../../src/app/formats/pdf/typography.js';
 
 const { width, wrap } = typography();
 

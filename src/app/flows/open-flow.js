@@ -1,11 +1,11 @@
 // "Öffnen": a project file chosen in the window's own file chooser, read and checked whole
 // before it replaces the open project.
-import { loadProject, OPENING } from '../project-file/index.js';
-import { bindPicker } from '../intake/picker.js';
+import { loadProject, OPENING } from '../formats/project-file/index.js';
+import { bindPicker } from './picker.js';
 import { run } from '../shell/run.js';
 import { askToReplace } from './ask-to-replace.js';
-import { noteChosenOpened } from '../desktop/recent-open.js';
-import { linkChosen } from '../desktop/chosen-files.js';
+import { noteChosenOpened } from '../host/recent-open.js';
+import { linkChosen } from '../host/chosen-files.js';
 
 /**
  * Opens `file` unless the user keeps the unsaved project; true when it was opened.

@@ -1,11 +1,11 @@
 // "PDF erstellen": the report written through a save target.
-import { createPDF, MAIL_LIMIT } from '../../pdf/index.js';
-import { readHeader } from '../project-file/index.js';
-import { state } from '../project/index.js';
+import { createPDF, MAIL_LIMIT } from '../formats/pdf/index.js';
+import { readHeader } from '../formats/project-file/index.js';
+import { state } from '../model/index.js';
 import { run, progress } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
-import { writeTo } from '../save/index.js';
-import { reportRenderer, endPictureWorkers } from '../workers/index.js';
+import { writeTo } from '../host/save/index.js';
+import { reportRenderer, endPictureWorkers } from '../formats/workers/index.js';
 
 export const CREATING = 'PDF erstellen …';
 export const FINISHING = 'PDF speichern …';

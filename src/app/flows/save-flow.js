@@ -1,10 +1,10 @@
 // "Speichern": the whole project as a project file, through a save target.
-import { prepareProject, writeProject, placesOf } from '../project-file/index.js';
-import { state } from '../project/index.js';
+import { prepareProject, writeProject, placesOf } from '../formats/project-file/index.js';
+import { state } from '../model/index.js';
 import { run, progress } from '../shell/run.js';
 import { notify } from '../shell/notify.js';
-import { writeTo, CANCELLED, SAVED } from '../save/index.js';
-import { linkSaved } from '../desktop/chosen-files.js';
+import { writeTo, CANCELLED, SAVED } from '../host/save/index.js';
+import { linkSaved } from '../host/chosen-files.js';
 
 export const SAVING = 'Projekt speichern …';
 

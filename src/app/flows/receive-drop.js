@@ -1,0 +1,56 @@
+// The interface's side of the host's drop relay: a native drop arrives as a number and the
+// files' names; each file's bytes are fetched from the host by its position, one at a time.
+import { run, running } from '../shell/run.js';
+import { notify } from '../shell/notify.js';
+import { addPhotos, ADDING } from './add-photos.js';
+import { fetchEntry } from '../host/relayed-file.js';
+import { clearDrop } from '../views/drop.js';
+import { isProjectName, takeFiles } from './receive-files.js';
+
+export const DROP_EVENT = 'foto-drop';
+export const DROP_AGAIN = 'Bitte legen Sie die Bilder nach Abschluss des Vorgangs erneut ab.';
+export { dropType, fetchEntry } from '../host/relayed-file.js';
+export const NO_RELAY = 'Dateiablage nicht verfügbar. Bitte verwenden Sie „Fotos hinzufügen“.';
+
+function host() {
+  return /** @type {any} */ (window).merkaloHost;
+}
+
+/** @typedef {import('../host/relayed-file.js').DropEntry} DropEntry */
+
+/**
+ * The handler of the host's "foto-drop" event: payload [batch, names].
+ * @param {{ payload?: unknown }} event
+ */
+export function receiveDrop(event) {
+  // The page saw the drag come in but never gets the drop itself: end its highlight here.
+  clearDrop();
+  const payload = event?.payload;
+  if (!Array.isArray(payload) || payload.length !== 2) return;
+  const [batch, names] = payload;
+  if (!Number.isInteger(batch) || !Array.isArray(names) || names.length === 0) return;
+  if (running || document.querySelector('dialog[open]')) {
+    notify(DROP_AGAIN, { persistent: true });
+    return;
+  }
+  // A project file among them is opened, as handed files are.
+  if (names.some((name) => isProjectName(String(name)))) {
+    takeFiles(batch, names.map(String));
+    return;
+  }
+  /** @type {DropEntry[]} */
+  const entries = names.map((name, index) => ({ name: String(name), index }));
+  run(ADDING, () => addPhotos(entries, (entry) => fetchEntry(batch, entry)));
+}
+
+/**
+ * Subscribes to the host's drop event when the host is there. If the host refuses, the window
+ * works on without the relay and says how to add photos instead.
+ */
+export function subscribeDrops() {
+  const bridge = host();
+  if (!bridge) return;
+  Promise.resolve()
+    .then(() => bridge.listen(DROP_EVENT, receiveDrop))
+    .catch(() => notify(NO_RELAY, { persistent: true }));
+}
