@@ -1,26 +1,11 @@
 // The interface's start, and the operations that other scripts and tests reach through `app.js`.
-import { applyIcons } from './views/frame/icons.js';
-import { initTheme, bindTheme } from './views/frame/theme.js';
-import { bindNotification } from './shell/notify.js';
-import { bindBusy } from './shell/run.js';
-import { bindDialogs } from './shell/dialogs.js';
-import { registerCloseGuard } from './views/frame/close-guard.js';
-import { bindShortcuts } from './views/frame/shortcuts.js';
-import { bindFocusSource } from './views/frame/focus-source.js';
-import { bindCleanInput } from './views/project-data/clean-input.js';
 import { state } from './model/index.js';
-import { bindPhotoList } from './views/photo-list/index.js';
-import { bindOptions } from './views/output/options-view.js';
-import { bindProjectData } from './views/project-data/index.js';
-import { bindUndoKeys } from './views/undo/index.js';
-import { bindIntake } from './views/intake.js';
-import { bindFlows, bindNewProject } from './flows/index.js';
-import { bindEditor } from './views/editor/index.js';
-import { bindExample } from './flows/example/index.js';
-import { init } from './views/project-data/index.js';
-import { subscribeDrops } from './flows/receive-drop.js';
-import { startRecovery, endRecovery } from './flows/recovery/index.js';
-import { subscribeFiles } from './flows/receive-files.js';
+import { bindNotification, bindBusy, bindDialogs } from './shell/index.js';
+import { bindFlows, bindNewProject, bindExample, startRecovery, endRecovery, subscribeFiles } from './flows/index.js';
+import {
+  applyIcons, initTheme, bindTheme, registerCloseGuard, bindShortcuts, bindFocusSource, bindCleanInput,
+  bindPhotoList, bindOptions, bindProjectData, bindUndoKeys, bindIntake, bindEditor, init, subscribeDrops,
+} from './views/index.js';
 
 /**
  * Shows the page once its two fonts are in, at the latest with the load event: the first layout
@@ -93,28 +78,25 @@ function afterFirstFrame(then) {
 
 start();
 
-export { ICONS, icon, setIcon, applyIcons } from './views/frame/icons.js';
-export { Notice, check } from './model/notice.js';
-export { notify, dismiss } from './shell/notify.js';
-export { run, progress, running, isOpen, FAILED, REPEAT_MS } from './shell/run.js';
-export { confirmDiscard, about } from './shell/dialogs.js';
-export { theme, applyTheme, THEME_KEY } from './views/frame/theme.js';
-export { getStored, setStored } from './shell/store.js';
-export { today } from './model/today.js';
-export { closeRequested } from './views/frame/close-guard.js';
-export { recoveryKeeper, recoveryReady, RESTARTED, DAMAGED as RECOVERY_DAMAGED } from './flows/recovery/index.js';
+export { ICONS, icon, setIcon, applyIcons } from './views/index.js';
+export { Notice, check } from './model/index.js';
+export { notify, dismiss } from './shell/index.js';
+export { run, progress, running, isOpen, FAILED, REPEAT_MS } from './shell/index.js';
+export { confirmDiscard, about } from './shell/index.js';
+export { theme, applyTheme, THEME_KEY } from './views/index.js';
+export { getStored, setStored } from './shell/index.js';
+export { today } from './model/index.js';
+export { closeRequested } from './views/index.js';
+export { recoveryKeeper, recoveryReady, RESTARTED, DAMAGED as RECOVERY_DAMAGED } from './flows/index.js';
 export * from './model/index.js';
-export * from './views/photo-list/index.js';
-export { outputOptions, syncOptions } from './views/output/options-view.js';
-export { undoProject, redoProject } from './views/undo/index.js';
-export * from './views/intake.js';
-export * from './views/editor/index.js';
-export { loadDemo, exampleBlob, tryExample } from './flows/example/index.js';
-export * from './views/project-data/index.js';
-export { openTarget, writeTo } from './host/save/index.js';
+export * from './views/index.js';
+export { loadDemo, exampleBlob, tryExample } from './flows/index.js';
+export { openTarget, writeTo } from './host/index.js';
 export {
-  PROJECT_HEAD, PROJECT_END, validateProject, readHeader, prepareProject, prepareManifest, writeProject,
-  openProjectFile, readProject, loadProject,
-} from './formats/project-file/index.js';
-export { createReport, saveProject, openProject, newProject, askToReplace } from './flows/index.js';
-export { pictureWorkers, reportRenderer } from './formats/workers/index.js';
+  PROJECT_HEAD, PROJECT_END, validateProject, prepareManifest, writeProject, openProjectFile,
+} from './formats/index.js';
+export {
+  readHeader, prepareProject, readProject, loadProject, replaceProject, closeProject,
+  createReport, saveProject, openProject, newProject, askToReplace,
+} from './flows/index.js';
+export { pictureWorkers, reportRenderer } from './formats/index.js';

@@ -1,19 +1,14 @@
 // Adding photos: every entry is tried in order; what cannot be taken is named in one summary.
-import { Notice } from '../model/notice.js';
-import { progress } from '../shell/run.js';
-import { notify } from '../shell/notify.js';
-import { announce } from '../shell/announce.js';
-import { state, MAX_PHOTOS, MAX_PICTURE, MAX_RAW } from '../model/index.js';
-import { photoItem } from '../media/make-photo.js';
-import { checkedCopy } from '../media/picture.js';
-import { withRoom } from '../media/held.js';
-import { perform, jobsAtOnce, endPictureWorkers, inOrder } from '../formats/workers/index.js';
+import { Notice, state, MAX_PHOTOS, MAX_PICTURE, MAX_RAW } from '../model/index.js';
+import { progress, notify, announce } from '../shell/index.js';
+import { photoItem, checkedCopy, NOT_READABLE, withRoom } from '../media/index.js';
+import { perform, jobsAtOnce, endPictureWorkers, inOrder } from '../formats/index.js';
 
 export const ADDING = 'Fotos hinzufügen …';
 export const TOO_MANY = 'Höchstens 500 Fotos pro Projekt.';
 export const TOO_LARGE = 'Bild größer als 32 MiB.';
 export const PROJECT_TOO_LARGE = 'Das Projekt darf bis zu 2 GiB Bilddaten enthalten.';
-export const NOT_READABLE = 'Bild nicht lesbar.';
+export { NOT_READABLE };
 
 /**
  * One thing to take in: a chosen or dropped file, or an entry of the host's drop relay.

@@ -1,8 +1,7 @@
 // A project file dropped on the window (where the page gets the dropped files themselves) opens
 // as if chosen in "Öffnen"; the other dropped files are taken in as photos after it.
 import { openProject } from './open-flow.js';
-import { run } from '../shell/run.js';
-import { notify } from '../shell/notify.js';
+import { run, notify } from '../shell/index.js';
 import { addPhotos, ADDING } from './add-photos.js';
 import { isProjectName, ONE_PROJECT } from './receive-files.js';
 

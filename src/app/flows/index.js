@@ -15,3 +15,13 @@ export function bindFlows() {
   bindSave();
   bindOpen();
 }
+
+export { ADDING, addPhotos } from './add-photos.js';
+export { takeDroppedFiles } from './dropped-project.js';
+export { bindExample, exampleBlob, loadDemo, tryExample } from './example/index.js';
+export { loadProject, readProject } from './load-project.js';
+export { bindPhotoPicker, bindPicker } from './picker.js';
+export { prepareProject, readHeader } from './read-header.js';
+export { isProjectName, subscribeFiles, takeFiles } from './receive-files.js';
+export { DAMAGED, RESTARTED, endRecovery, recoveryKeeper, recoveryReady, startRecovery } from './recovery/index.js';
+export { closeProject, replaceProject } from './replace-project.js';

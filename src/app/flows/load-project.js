@@ -2,19 +2,12 @@
 // is swapped in. The open project stays whole until the file has passed its checks; then one that
 // is unchanged since it was saved or opened is closed, so that its photos' memory can come back
 // before the new photos are read: the two projects never need the engine's memory at once.
-import { copyMark } from '../formats/pdf/index.js';
-import { parseLogo } from '../views/project-data/index.js';
-import { photoItem } from '../media/make-photo.js';
-import { checkedCopy } from '../media/picture.js';
-import { perform, jobsAtOnce, endPictureWorkers, inOrder } from '../formats/workers/index.js';
+import { copyMark, Notice, state, today } from '../model/index.js';
+import { parseLogo, photoItem, checkedCopy, MEMORY_FULL, withRoom } from '../media/index.js';
+import { perform, jobsAtOnce, endPictureWorkers, inOrder, openProjectFile, GONE } from '../formats/index.js';
 import { NOT_READABLE } from './add-photos.js';
-import { MEMORY_FULL, withRoom } from '../media/held.js';
-import { Notice } from '../model/notice.js';
-import { replaceProject, closeProject, state } from '../model/index.js';
-import { progress, FAILED } from '../shell/run.js';
-import { today } from '../model/today.js';
-import { openProjectFile } from '../formats/project-file/reader.js';
-import { GONE } from '../formats/project-file/format.js';
+import { replaceProject, closeProject } from './replace-project.js';
+import { progress, FAILED } from '../shell/index.js';
 
 export const OPENING = 'Projekt öffnen …';
 

@@ -1,11 +1,10 @@
 // "Öffnen": a project file chosen in the window's own file chooser, read and checked whole
 // before it replaces the open project.
-import { loadProject, OPENING } from '../formats/project-file/index.js';
+import { loadProject, OPENING } from './load-project.js';
 import { bindPicker } from './picker.js';
-import { run } from '../shell/run.js';
+import { run } from '../shell/index.js';
 import { askToReplace } from './ask-to-replace.js';
-import { noteChosenOpened } from '../host/recent-open.js';
-import { linkChosen } from '../host/chosen-files.js';
+import { noteChosenOpened, linkChosen } from '../host/index.js';
 
 /**
  * Opens `file` unless the user keeps the unsaved project; true when it was opened.

@@ -1,7 +1,7 @@
 // File pickers: the photo picker here; the logo and project pickers use `bindPicker` too.
-import { run } from '../shell/run.js';
+import { run } from '../shell/index.js';
 import { addPhotos, ADDING } from './add-photos.js';
-import { linkChosen } from '../host/chosen-files.js';
+import { linkChosen } from '../host/index.js';
 
 /**
  * Calls `handler` with the chosen files, in the platform's order, once the user has chosen.

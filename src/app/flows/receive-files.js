@@ -3,12 +3,11 @@
 // taken in as a drop. The host announces them ("datei-oeffnen") as it announces drops; handed
 // files wait until no task runs and no dialog is open.
 import { askToReplace } from './ask-to-replace.js';
-import { notify } from '../shell/notify.js';
-import { run, running, modalOpen } from '../shell/run.js';
-import { loadProject, OPENING, PROJECT_HEAD } from '../formats/project-file/index.js';
+import { notify, run, running, modalOpen } from '../shell/index.js';
+import { PROJECT_HEAD } from '../formats/index.js';
+import { loadProject, OPENING } from './load-project.js';
 import { addPhotos, ADDING } from './add-photos.js';
-import { fetchEntry } from '../host/relayed-file.js';
-import { hostFile, headOf } from '../host/host-file.js';
+import { fetchEntry, hostFile, headOf } from '../host/index.js';
 
 export const FILES_EVENT = 'datei-oeffnen';
 export const ONE_PROJECT = 'Es wird nur eine Projektdatei auf einmal geöffnet.';

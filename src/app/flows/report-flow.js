@@ -1,11 +1,9 @@
 // "PDF erstellen": the report written through a save target.
-import { createPDF, MAIL_LIMIT } from '../formats/pdf/index.js';
-import { readHeader } from '../formats/project-file/index.js';
+import { createPDF, MAIL_LIMIT, reportRenderer, endPictureWorkers } from '../formats/index.js';
+import { readHeader } from './read-header.js';
 import { state } from '../model/index.js';
-import { run, progress } from '../shell/run.js';
-import { notify } from '../shell/notify.js';
-import { writeTo } from '../host/save/index.js';
-import { reportRenderer, endPictureWorkers } from '../formats/workers/index.js';
+import { run, progress, notify } from '../shell/index.js';
+import { writeTo } from '../host/index.js';
 
 export const CREATING = 'PDF erstellen …';
 export const FINISHING = 'PDF speichern …';

@@ -1,10 +1,9 @@
 // "Speichern": the whole project as a project file, through a save target.
-import { prepareProject, writeProject, placesOf } from '../formats/project-file/index.js';
+import { writeProject, placesOf } from '../formats/index.js';
+import { prepareProject } from './read-header.js';
 import { state } from '../model/index.js';
-import { run, progress } from '../shell/run.js';
-import { notify } from '../shell/notify.js';
-import { writeTo, CANCELLED, SAVED } from '../host/save/index.js';
-import { linkSaved } from '../host/chosen-files.js';
+import { run, progress, notify } from '../shell/index.js';
+import { writeTo, CANCELLED, SAVED, linkSaved } from '../host/index.js';
 
 export const SAVING = 'Projekt speichern …';
 

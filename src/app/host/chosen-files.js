@@ -2,11 +2,11 @@
 // the host keeps each file with what it was when chosen, so that saving can have the host copy a
 // photo's bytes from its file instead of sending them through the page. The link is made only
 // where the host's choice is exactly the picker's files, or the one file just relayed.
+import { linkTo } from '../media/index.js';
 
-/** @typedef {{ choice: number, index: number, offset: number }} ChosenSource */
+export { keptFrom, sourceOf } from '../media/index.js';
 
-/** @type {WeakMap<Blob, ChosenSource>} */
-const sources = new WeakMap();
+/** @typedef {import('../media/file-links.js').ChosenSource} ChosenSource */
 
 function host() {
   return /** @type {any} */ (globalThis).merkaloHost;
@@ -40,7 +40,7 @@ export async function linkSaved(photos, places, size) {
   if (!newest) return;
   const [choice, listed] = newest;
   if (listed.length !== 1 || !Array.isArray(listed[0]) || listed[0][1] !== size) return;
-  photos.forEach((blob, i) => sources.set(blob, { choice, index: 0, offset: places[i] }));
+  photos.forEach((blob, i) => linkTo(blob, { choice, index: 0, offset: places[i] }));
 }
 
 /**
@@ -56,7 +56,7 @@ export async function linkChosen(files) {
   const [choice, listed] = newest;
   const same = listed.length === files.length && files.every((file, i) =>
     Array.isArray(listed[i]) && listed[i][0] === file.name && listed[i][1] === file.size);
-  if (same) files.forEach((file, index) => sources.set(file, { choice, index, offset: 0 }));
+  if (same) files.forEach((file, index) => linkTo(file, { choice, index, offset: 0 }));
   return files;
 }
 
@@ -75,29 +75,8 @@ export async function linkRelayed(name, relay) {
   if (newest) {
     const [choice, listed] = newest;
     if (listed.length === 1 && Array.isArray(listed[0]) && listed[0][0] === name && listed[0][1] === bytes.size) {
-      sources.set(bytes, { choice, index: 0, offset: 0 });
+      linkTo(bytes, { choice, index: 0, offset: 0 });
     }
   }
   return bytes;
-}
-
-/**
- * Bytes kept from a linked file, read from `at` on, are that file's bytes there: the link passes
- * on to them.
- * @param {Blob} from
- * @param {Blob} kept
- * @param {number} [at]
- */
-export function keptFrom(from, kept, at = 0) {
-  const source = sources.get(from);
-  if (source && at + kept.size <= from.size) sources.set(kept, { ...source, offset: source.offset + at });
-}
-
-/**
- * Where the host can copy these bytes from; null when it cannot.
- * @param {Blob} blob
- * @returns {ChosenSource | null}
- */
-export function sourceOf(blob) {
-  return sources.get(blob) ?? null;
 }

@@ -1,7 +1,7 @@
 // A file the host announced, read through the host in bounded pieces as if it were a chosen
 // file: `size`, `slice(start, stop).arrayBuffer()`, `arrayBuffer()` and `text()`, as the
 // project reader uses them. The page never learns the file's path.
-import { Notice, hostNotice } from '../model/notice.js';
+import { Notice, hostNotice } from '../model/index.js';
 
 /** The most the host answers per read (its own limit). */
 export const PIECE = 16 * 1024 * 1024;

@@ -1,7 +1,7 @@
 // The bytes of a file the host relayed (a native drop, or a file handed to the program): fetched
 // by its batch and position, one at a time.
-import { Notice, hostNotice } from '../model/notice.js';
-import { NOT_READABLE } from '../flows/add-photos.js';
+import { Notice, hostNotice } from '../model/index.js';
+import { NOT_READABLE } from '../media/index.js';
 import { linkRelayed } from './chosen-files.js';
 
 /** @typedef {{ name: string, index: number }} DropEntry */

@@ -1,5 +1,5 @@
 // Image data as data URL text and back. Pure: the project file format uses both directions.
-import { Notice, INVALID_PROJECT } from '../model/notice.js';
+import { Notice, INVALID_PROJECT } from '../model/index.js';
 
 export const UNREADABLE_FILE = 'Die Bilddatei lässt sich nicht mehr lesen.';
 export const DAMAGED_DATA = 'Die Projektdatei enthält beschädigte Bilddaten.';

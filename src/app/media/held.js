@@ -1,7 +1,7 @@
 // Whether the engine really holds a picture's bytes: a browser limits the bytes it keeps in
 // memory (Chromium 2 GiB on a 64-bit desktop), and a picture made beyond it exists but cannot be
 // read.
-import { Notice } from '../model/notice.js';
+import { Notice } from '../model/index.js';
 
 export const MEMORY_FULL = 'Der Browser kann keine weiteren Bilddaten im Speicher halten.';
 

@@ -1,13 +1,14 @@
 // Recognises an image by its signature and measures its declared size before anything decodes it.
 // Pure: no DOM, so that it can be tested on bytes alone.
-import { Notice } from '../model/notice.js';
-import { MAX_PICTURE, MAX_PIXELS, MAX_EDGE } from '../model/limits.js';
+import { Notice, MAX_PICTURE, MAX_PIXELS, MAX_EDGE } from '../model/index.js';
 import { declaredSize, webp } from './image-meta/index.js';
 
 export const MISSING_OR_TOO_BIG = 'Bild fehlt oder überschreitet 32 MiB.';
 export const UNKNOWN_WEBP = 'Unbekanntes WebP-Format.';
 export const BAD_SIZE = 'Ungültiges oder zu großes Bild (max. 65 Megapixel und 16.384 Pixel je Kante).';
 export const NOT_AN_IMAGE = 'Bitte verwenden Sie ein gültiges JPG-, PNG- oder WebP-Bild.';
+/** A photo's reason in a summary when its bytes could not be read at all. */
+export const NOT_READABLE = 'Bild nicht lesbar.';
 
 /** @typedef {Blob | Uint8Array} ImageInput */
 

@@ -1,5 +1,5 @@
 // A new photo record: the kept bytes, a small thumbnail and the capture date.
-import { fileName } from '../model/file-name.js';
+import { fileName } from '../model/index.js';
 import { checkedCopy } from './picture.js';
 import { scaleImage } from './scale.js';
 import { held } from './held.js';

@@ -1,9 +1,8 @@
 // Turning a chosen, stored or embedded logo into a `LogoImage`.
-import { Notice } from '../model/notice.js';
+import { Notice, MAX_LOGO } from '../model/index.js';
 import { picture } from './picture.js';
 import { scaledPng } from './scale.js';
 import { MISSING_OR_TOO_BIG } from './image-type.js';
-import { MAX_LOGO } from '../model/limits.js';
 import { dataURL, unpack } from './data-url.js';
 
 /** @typedef {import('../views/project-data/logo-view.js').LogoImage} LogoImage */

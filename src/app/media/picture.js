@@ -1,9 +1,9 @@
 // Taking one image in: its type from its content, a private copy of its bytes, its upright bitmap.
 import { displayBitmap, decodedPicture } from './image-meta/index.js';
-import { Notice } from '../model/notice.js';
+import { Notice } from '../model/index.js';
 import { measuredImage, safeDimensions } from './image-type.js';
 import { held, hasRoom, sizedMemory, MEMORY_FULL } from './held.js';
-import { keptFrom } from '../host/chosen-files.js';
+import { keptFrom } from './file-links.js';
 
 export const WRONG_EMBEDDED_TYPE = 'Das eingebettete Bild hat ein falsches Dateiformat.';
 export const UNREADABLE = 'Bild beschädigt oder nicht lesbar.';

@@ -1,5 +1,5 @@
 // Texts of the photo list and the report that depend only on numbers and dates.
-import { clean } from '../formats/pdf/text.js';
+import { clean } from './text-rules.js';
 import { MAX_CAPTION } from './limits.js';
 
 /**

@@ -66,3 +66,23 @@ export function validHeader(record) {
   if (typeof record !== 'object' || record === null) return false;
   return isDate(record.date) && lineOK(record.project) && lineOK(record.location) && lineOK(record.author);
 }
+
+// White space and control characters; each run becomes one space.
+const blank = /[\u0000-\u0020\u007f-\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000\ufeff]+/g;
+const hyphens = /[\u00ad\u2010\u2011\u2212]/g;
+
+/**
+ * Cleans any value for the page: NFC, runs of white space and control characters to one
+ * space, hyphen variants to "-", capital sharp s to "SS", no spaces at the ends.
+ * @param {unknown} value
+ * @returns {string}
+ */
+export function clean(value) {
+  if (value === undefined || value === null) return '';
+  let text = String(value).normalize('NFC')
+    .replace(blank, ' ')
+    .replace(hyphens, '-');
+  // "SS" may compose with a following accent; normalise once more so cleaning stays idempotent.
+  if (text.includes('\u1e9e')) text = text.replace(/\u1e9e/g, 'SS').normalize('NFC');
+  return text.replace(/^ +| +$/g, '');
+}

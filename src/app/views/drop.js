@@ -1,10 +1,8 @@
 // Window-wide drag and drop of files: files from outside become photos, the overlay shows while
 // they are dragged. Tile drags belong to the photo list.
-import { run, modalOpen } from '../shell/run.js';
-import { notify } from '../shell/notify.js';
+import { run, modalOpen, notify } from '../shell/index.js';
 import { tileDrag, endDrag, leavesWindow, trackDragEnter } from './photo-list/drag.js';
-import { addPhotos, ADDING } from '../flows/add-photos.js';
-import { takeDroppedFiles } from '../flows/dropped-project.js';
+import { addPhotos, ADDING, takeDroppedFiles } from '../flows/index.js';
 
 export const NO_IMAGE_FILE = 'Keine Bilddatei übergeben. Bitte verwenden Sie „Fotos hinzufügen“.';
 

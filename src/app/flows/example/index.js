@@ -1,6 +1,6 @@
 // "Beispiel laden" and "Mit Beispiel ausprobieren".
 import { askToReplace } from '../ask-to-replace.js';
-import { run } from '../../shell/run.js';
+import { run } from '../../shell/index.js';
 import { loadDemo, LOADING_DEMO } from './load-demo.js';
 
 export { loadDemo, exampleBlob } from './load-demo.js';

@@ -1,12 +1,8 @@
 // The example project: fixed data and nine drawings among the interface's resources.
-import { Notice } from '../../model/notice.js';
-import { progress } from '../../shell/run.js';
-import { UNREADABLE } from '../../media/picture.js';
-import { makePhoto } from '../../media/make-photo.js';
-import { fileName } from '../../model/file-name.js';
-import { scaledPng } from '../../media/scale.js';
-import { parseLogo } from '../../views/project-data/index.js';
-import { replaceProject } from '../../model/index.js';
+import { Notice, fileName } from '../../model/index.js';
+import { progress } from '../../shell/index.js';
+import { UNREADABLE, makePhoto, scaledPng, parseLogo } from '../../media/index.js';
+import { replaceProject } from '../replace-project.js';
 
 export const LOADING_DEMO = 'Beispiel laden …';
 

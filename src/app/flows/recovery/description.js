@@ -1,8 +1,7 @@
 // The recovery copy's description: what it holds besides the photos' bytes, built from a
 // snapshot and checked when it is read back. Pure: no DOM.
-import { validateProject, TOP, PHOTO, LATEST } from '../../formats/project-file/validate.js';
-import { FORMAT } from '../../formats/project-file/format.js';
-import { Notice } from '../../model/notice.js';
+import { validateProject, TOP, PHOTO, LATEST, FORMAT } from '../../formats/index.js';
+import { Notice } from '../../model/index.js';
 
 export const RECOVERY_FORMAT = 'MerkaloBilder-Wiederherstellung';
 export const DAMAGED =

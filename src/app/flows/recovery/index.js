@@ -1,9 +1,8 @@
 // The recovery copy at start and while the window is open: a copy left by a run that did not
 // end cleanly is offered once, then the copy follows the project until it ends cleanly.
-import { run, progress, running, modalOpen } from '../../shell/run.js';
-import { notify } from '../../shell/notify.js';
+import { run, progress, running, modalOpen, notify } from '../../shell/index.js';
 import * as project from './project-adapter.js';
-import { hostBridge, hostCopy } from '../../host/recovery-copy.js';
+import { hostBridge, hostCopy } from '../../host/index.js';
 import { createKeeper } from './keeper.js';
 import { readCopy, rebuild, RESTORING } from './restore.js';
 import { recoverySummary } from './description.js';

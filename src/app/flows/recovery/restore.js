@@ -1,10 +1,8 @@
 // Rebuilding the project from the recovery copy, the way a project file is opened: every photo
 // is read, checked against its digest by the host and taken in with its thumbnail before the
 // open project changes.
-import { copyMark } from '../../formats/pdf/index.js';
-import { makePhoto } from '../../media/make-photo.js';
-import { parseLogo } from '../../views/project-data/index.js';
-import { Notice } from '../../model/notice.js';
+import { copyMark, Notice } from '../../model/index.js';
+import { makePhoto, parseLogo } from '../../media/index.js';
 import { DAMAGED, readDescription } from './description.js';
 
 export const RESTORING = 'Projekt wiederherstellen …';

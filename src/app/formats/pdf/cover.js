@@ -3,7 +3,7 @@
 // was made.
 import { clean } from './text.js';
 import { A4, margin, bodyWidth, ink, blue, muted, amber, line } from './layout.js';
-import { displayDate } from '../../model/labels.js';
+import { displayDate } from '../../model/index.js';
 
 /** @typedef {import('./layout.js').Sheet} Sheet */
 /** @typedef {import('./layout.js').HeaderFields} HeaderFields */

@@ -1,6 +1,6 @@
 // The one routine that draws marks: tile overlay, marking editor and report images all use it,
 // so a mark looks the same relative to the photo everywhere.
-import { isFraction } from '../../model/marks.js';
+import { isFraction } from '../../model/index.js';
 
 /** @typedef {import('../../model/marks.js').Mark} Mark */
 

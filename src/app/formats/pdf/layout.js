@@ -2,7 +2,7 @@
 // photos, footer. The page is a list of content-stream commands; coordinates are points from
 // the top left corner, turned into PDF coordinates (origin bottom left) per command.
 
-import { displayDate } from '../../model/labels.js';
+import { displayDate } from '../../model/index.js';
 import { clean, textBytes } from './text.js';
 import { shorten } from './typography.js';
 

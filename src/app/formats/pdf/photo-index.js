@@ -4,7 +4,7 @@
 import { clean } from './text.js';
 import { shorten } from './typography.js';
 import { margin, bodyWidth, bodyBottom, ink, blue, muted, line } from './layout.js';
-import { displayDate, NO_DATE } from '../../model/labels.js';
+import { displayDate, NO_DATE } from '../../model/index.js';
 
 /** @typedef {import('./layout.js').Sheet} Sheet */
 

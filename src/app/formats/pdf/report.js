@@ -2,8 +2,9 @@
 // to the sink at once, so neither a batch of full-size bitmaps nor the PDF lies in memory whole.
 // No stored image byte reaches the file: each image is redrawn from pixels and encoded anew, so
 // nothing of the source files' EXIF data (capture details, GPS) goes along.
-import { displayBitmap, decodedPicture, uprightBitmap, declaredSize } from '../../media/image-meta/index.js';
-import { createSurface, releaseSurface, encode, ENCODE_FAILED } from '../../media/imaging/index.js';
+import {
+  displayBitmap, decodedPicture, uprightBitmap, declaredSize, createSurface, releaseSurface, encode, ENCODE_FAILED, captureTimeOf,
+} from '../../media/index.js';
 import { Pdf, FILE_HEADER } from './writer.js';
 import { unicodeMap, fontDictionary } from './text.js';
 import { typography } from './typography.js';
@@ -13,7 +14,6 @@ import { coverPage } from './cover.js';
 import { indexPage, indexPageCount, rowsPerPage, INDEX_TITLE } from './photo-index.js';
 import { reportPageCount } from './page-count.js';
 import { photoEntryTitle, writeOutline, writeInfo } from './outline.js';
-import { captureTimeOf } from '../../media/image-meta/index.js';
 
 /** @typedef {import('../../model/marks.js').Mark} Mark */
 /** @typedef {import('./writer.js').Sink} Sink */

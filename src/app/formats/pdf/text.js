@@ -1,6 +1,9 @@
-// Text for the report pages: cleaning of user text, its single-byte WinAnsi codes as
-// hexadecimal strings, the ToUnicode map that makes the page text searchable again, and the
+// Text for the report pages: user text, cleaned by the model's rule, as single-byte WinAnsi codes in
+// hexadecimal strings; the ToUnicode map that makes the page text searchable again, and the
 // dictionaries of the two standard fonts (never embedded).
+import { clean } from '../../model/index.js';
+
+export { clean };
 
 /**
  * Windows-1252 characters of the codes 0x80 to 0x9F, in code order; null where the code is
@@ -18,26 +21,6 @@ export const extra = Object.freeze([
 export const codes = new Map(
   extra.flatMap((ch, i) => (ch === null ? [] : [[ch, 0x80 + i]])),
 );
-
-// White space and control characters; each run becomes one space.
-const blank = /[\u0000-\u0020\u007f-\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000\ufeff]+/g;
-const hyphens = /[\u00ad\u2010\u2011\u2212]/g;
-
-/**
- * Cleans any value for the page: NFC, runs of white space and control characters to one
- * space, hyphen variants to "-", capital sharp s to "SS", no spaces at the ends.
- * @param {unknown} value
- * @returns {string}
- */
-export function clean(value) {
-  if (value === undefined || value === null) return '';
-  let text = String(value).normalize('NFC')
-    .replace(blank, ' ')
-    .replace(hyphens, '-');
-  // "SS" may compose with a following accent; normalise once more so cleaning stays idempotent.
-  if (text.includes('\u1e9e')) text = text.replace(/\u1e9e/g, 'SS').normalize('NFC');
-  return text.replace(/^ +| +$/g, '');
-}
 
 /**
  * The single-byte code of one character (code point): `extra` codes, Latin-1 as is, "?" else.

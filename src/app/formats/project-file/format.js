@@ -1,5 +1,5 @@
 // The project file's fixed bytes, limits and messages. Pure: no DOM.
-import { MiB } from '../../model/limits.js';
+import { MiB } from '../../model/index.js';
 
 /**
  * Text of ASCII characters to bytes, one byte per character.
@@ -26,7 +26,7 @@ export const IMAGE_TYPES = Object.freeze(['image/jpeg', 'image/png', 'image/webp
 /** The names of the three image qualities of the report, as stored. */
 export const QUALITY_NAMES = Object.freeze(['compact', 'standard', 'high']);
 
-export { INVALID_PROJECT as INVALID } from '../../model/notice.js';
+export { INVALID_PROJECT as INVALID } from '../../model/index.js';
 export const TOO_MUCH_DATA = 'Die Bilddaten des Projekts überschreiten 2 GiB.';
 export const MANIFEST_DAMAGED = 'Die Projektbeschreibung ist beschädigt.';
 export const INCOMPLETE = 'Die Projektdatei ist unvollständig oder beschädigt.';
@@ -35,7 +35,7 @@ export const JSON_TOO_BIG = 'Projektdatei zu groß (Version 1: maximal 96 MiB).'
 export const NOT_READABLE = 'Die Datei ist keine lesbare MerkaloBilder-Projektdatei.';
 export const MANIFEST_TOO_BIG = 'Die Projektbeschreibung ist zu groß.';
 export const BAD_HEADER = 'Bitte prüfen Sie die Projektdaten und das Datum.';
-export { UNREADABLE_FILE as IMAGE_GONE } from '../../media/data-url.js';
+export { UNREADABLE_FILE as IMAGE_GONE } from '../../media/index.js';
 export const BAD_CAPTION = 'Die Bildunterschrift ist zu lang oder enthält ein Steuerzeichen.';
 
 /**

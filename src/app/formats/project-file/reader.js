@@ -1,11 +1,8 @@
 // Reading a project file, versions 2 and 3 (the container) or version 1 (one JSON text). The chosen file
 // is read in byte ranges; every part is copied into memory, so the project never refers back to
 // the file. Pure: no DOM.
-import { unpack } from '../../media/data-url.js';
-import { MAX_PICTURE, MAX_RAW } from '../../model/limits.js';
-import { Notice } from '../../model/notice.js';
-import { keptFrom } from '../../host/chosen-files.js';
-import { held, sizedMemory } from '../../media/held.js';
+import { unpack, keptFrom, held, sizedMemory } from '../../media/index.js';
+import { MAX_PICTURE, MAX_RAW, Notice } from '../../model/index.js';
 import { validateProject, WRITTEN } from './validate.js';
 import {
   PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, MAX_JSON, startsWith,

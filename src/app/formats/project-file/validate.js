@@ -1,10 +1,9 @@
 // The rules that the writer and both readers share: a file that would not be read back is never
 // written. Every version's members and values are listed here, in the tables below, so a newer
 // version grows by rows, not by code. Pure: no DOM.
-import { validMark } from '../pdf/index.js';
-import { validHeader, isDate, textOK } from '../../model/text-rules.js';
-import { MAX_PHOTOS, MAX_PICTURE, MAX_LOGO, MAX_MARKS, MAX_RAW, MAX_CAPTION, MAX_FILE_NAME } from '../../model/limits.js';
-import { Notice } from '../../model/notice.js';
+import {
+  validMark, validHeader, isDate, textOK, MAX_PHOTOS, MAX_PICTURE, MAX_LOGO, MAX_MARKS, MAX_RAW, MAX_CAPTION, MAX_FILE_NAME, Notice,
+} from '../../model/index.js';
 import { FORMAT, IMAGE_TYPES, INVALID, TOO_MUCH_DATA } from './format.js';
 
 /** Versions that are read; the writer uses the lowest from `WRITTEN` that holds the project. */

@@ -1,9 +1,7 @@
 // Writing a project file in the lowest version that holds the project: the manifest is built and
 // checked first, then head, manifest, logo and photos are streamed one part at a time. Pure: no DOM.
-import { Notice } from '../../model/notice.js';
+import { Notice, textOK, MAX_CAPTION, MiB } from '../../model/index.js';
 import { validateProject, shapeFor, TOP, PHOTO, WRITTEN, LATEST } from './validate.js';
-import { textOK } from '../../model/text-rules.js';
-import { MAX_CAPTION, MiB } from '../../model/limits.js';
 import {
   PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, FORMAT, MANIFEST_TOO_BIG, IMAGE_GONE, INVALID, BAD_CAPTION,
 } from './format.js';

@@ -1,6 +1,6 @@
 // The work the picture pool takes: each job is one photo's, described by plain data (Blobs are
 // shared with a worker, not copied), and done the same way wherever it runs.
-import { thumbnailOf } from '../../media/thumbnail.js';
+import { thumbnailOf } from '../../media/index.js';
 import { encodeImage } from '../pdf/index.js';
 
 /** @typedef {import('../pdf/report.js').QualityLevel} QualityLevel */

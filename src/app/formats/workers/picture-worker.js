@@ -2,7 +2,7 @@
 // answer), so that it holds at most one full-size decoded picture. Made where workers have
 // drawing surfaces of their own; it says first whether this one has.
 import { performHere } from './jobs.js';
-import { Notice } from '../../model/notice.js';
+import { Notice } from '../../model/index.js';
 
 /** @typedef {import('./jobs.js').Job} Job */
 

@@ -1,7 +1,7 @@
 // The picture pool: a few workers with drawing surfaces of their own, started at the first job,
 // each doing one photo's job at a time. Where the engine has no such workers, or one fails, the
 // job is done on this thread exactly as before.
-import { Notice } from '../../model/notice.js';
+import { Notice } from '../../model/index.js';
 import { performHere } from './jobs.js';
 
 /** @typedef {import('./jobs.js').Job} Job */

@@ -1,7 +1,7 @@
 // The target without the host: the bytes are gathered and offered as a download. A photo's own
 // Blob becomes part of the download as it is: copying it would hold its bytes twice, and the
 // browser keeps only so much data in memory (Chromium 2 GiB on a 64-bit desktop).
-import { held, sizedMemory } from '../../media/held.js';
+import { held, sizedMemory } from '../../media/index.js';
 import { CHUNK } from './chunk.js';
 import { asBytes } from './save-target.js';
 

@@ -2,7 +2,7 @@
 // small blocks are gathered in one buffer, large ones sent without a copy. Each block is sent
 // with its place in the file, so that several can be on their way at once. Bytes of a file the
 // user chose in the host's Open dialog are copied by the host from that file.
-import { Notice, hostNotice } from '../../model/notice.js';
+import { Notice, hostNotice } from '../../model/index.js';
 import { sourceOf } from '../chosen-files.js';
 import { CHUNK } from './chunk.js';
 import { asBytes } from './save-target.js';

@@ -1,6 +1,6 @@
 // Encoding drawing surfaces: one call for every format, and the rule for compact pictures
 // (WebP where the engine encodes it, else JPEG on white).
-import { Notice } from '../../model/notice.js';
+import { Notice } from '../../model/index.js';
 import { createSurface, context2d, releaseSurface } from './surface.js';
 
 /** @typedef {import('./surface.js').Surface} Surface */

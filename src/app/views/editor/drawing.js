@@ -1,7 +1,6 @@
 // Ending a mark: kept when it is big enough and there is room, dropped otherwise; a label waits
 // for its text; undo and redo.
-import { MAX_LABEL, MAX_POINTS } from '../../formats/pdf/index.js';
-import { cleanText } from '../../model/text-rules.js';
+import { MAX_LABEL, MAX_POINTS, cleanText } from '../../model/index.js';
 import { editorState, drawingCanvas, roomLeft } from './state.js';
 import { currentMark, renderEditor, labelField } from './render.js';
 

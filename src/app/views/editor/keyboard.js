@@ -1,5 +1,5 @@
 // Drawing with the keyboard alone, and the dialog-wide keys (undo and redo shortcuts, Esc).
-import { MAX_POINTS } from '../../formats/pdf/index.js';
+import { MAX_POINTS } from '../../model/index.js';
 import { editorState, clamp01, roomLeft } from './state.js';
 import { renderEditor, chosenShape } from './render.js';
 import { finishMark, abandonMark, redoMark } from './drawing.js';

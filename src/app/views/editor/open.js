@@ -1,15 +1,12 @@
 // Opening the editor on a photo, applying its marks, and letting go of everything on closing.
-import { displayBitmap } from '../../media/image-meta/index.js';
-import { run } from '../../shell/run.js';
-import { scaleImage } from '../../media/scale.js';
-import { releaseSurface } from '../../media/imaging/index.js';
+import { displayBitmap, scaleImage, releaseSurface, thumbFrom } from '../../media/index.js';
+import { run } from '../../shell/index.js';
 import { state } from '../../model/index.js';
 import { editorState, editorDialog, drawingCanvas, BASE_EDGE } from './state.js';
 import { renderEditor, dropLayer } from './render.js';
 import { fitCanvas } from './fit.js';
 import { confirmLabel } from './drawing.js';
 import { resetTurning } from './turn.js';
-import { thumbFrom } from '../../media/make-photo.js';
 
 /** @typedef {import('../../model/photo-item.js').PhotoItem} PhotoItem */
 

@@ -1,7 +1,7 @@
 // Redraws the drawing canvas from the picture and the marks; the finished marks are kept drawn.
-import { drawMarks, makeMark } from '../../formats/pdf/index.js';
-import { createSurface } from '../../media/imaging/index.js';
-import { MAX_MARKS } from '../../model/index.js';
+import { drawMarks } from '../../formats/index.js';
+import { makeMark, MAX_MARKS } from '../../model/index.js';
+import { createSurface } from '../../media/index.js';
 import { editorState, editorDialog, drawingCanvas } from './state.js';
 
 /** @typedef {import('../../model/marks.js').Mark} Mark */

@@ -1,6 +1,6 @@
 // "Links drehen" and "Rechts drehen": the picture turns by a quarter, the working marks with it.
-import { turnMarks } from '../../formats/pdf/index.js';
-import { createSurface, context2d, releaseSurface } from '../../media/imaging/index.js';
+import { turnMarks } from '../../model/index.js';
+import { createSurface, context2d, releaseSurface } from '../../media/index.js';
 import { editorState, drawingCanvas } from './state.js';
 import { renderEditor } from './render.js';
 import { abandonMark } from './drawing.js';

@@ -1,6 +1,5 @@
 // Guards closing the window while work would be lost.
-import { running, isOpen } from '../../shell/run.js';
-import { confirmDiscard } from '../../shell/dialogs.js';
+import { running, isOpen, confirmDiscard } from '../../shell/index.js';
 
 /** Whether the project has unsaved changes; given at registration. */
 let unsaved = () => false;

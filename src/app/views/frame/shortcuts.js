@@ -1,7 +1,7 @@
 // Keyboard commands of the window: Ctrl+N "Neu", Ctrl+O "Öffnen", Ctrl+S "Speichern", Ctrl+P
 // "PDF erstellen" (when enabled), Ctrl+Q and Ctrl+W close the window through the close guard.
 // Only outside text fields and while no task runs and no dialog is open; the buttons do the work.
-import { running, modalOpen } from '../../shell/run.js';
+import { running, modalOpen } from '../../shell/index.js';
 import { guardClose } from './close-guard.js';
 
 /** The button each key presses, by lower-case key. */

@@ -1,5 +1,5 @@
 // Light and dark theme; the user's choice is kept in the local store.
-import { getStored, setStored } from '../../shell/store.js';
+import { getStored, setStored } from '../../shell/index.js';
 import { setIcon } from './icons.js';
 
 export const THEME_KEY = 'MerkaloBilder:design';

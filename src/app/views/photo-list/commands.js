@@ -1,7 +1,6 @@
 // Moving and removing photos as the user asks for it: the change goes to the model, the focus,
 // the announcement and the undo notice are the command's.
-import { notify } from '../../shell/notify.js';
-import { announce } from '../../shell/announce.js';
+import { notify, announce } from '../../shell/index.js';
 import { state } from '../../model/index.js';
 import { focusPreview, focusAfterRemoval } from './focus.js';
 

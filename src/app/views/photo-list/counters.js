@@ -1,5 +1,5 @@
 // The counters bound to the list: photo count, empty state, "PDF erstellen", page estimate.
-import { reportPageCount } from '../../formats/pdf/index.js';
+import { reportPageCount } from '../../formats/index.js';
 import { state, pageEstimate } from '../../model/index.js';
 
 /** @param {string} id */

@@ -1,7 +1,7 @@
 // The picture a tile shows: the kept thumbnail (760 pixels) scaled once to the pixels the tile
 // shows it at, so that the engine decodes and draws a few hundred pixels per tile, not 760.
 // The kept thumbnail stays what the project holds; this copy lives as long as its tile.
-import { createSurface, context2d, releaseSurface, encode } from '../../media/imaging/index.js';
+import { createSurface, context2d, releaseSurface, encode } from '../../media/index.js';
 
 /** A display copy is made only when it saves at least this share of the thumbnail's pixels. */
 const WORTH = 0.8;

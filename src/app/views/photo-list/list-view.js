@@ -1,7 +1,7 @@
 // The photo list as a view of the model: tiles come and go, move and renumber as the photos do;
 // a caption or marks change touches only its own tile. Also the window-wide tile drags.
-import { drawPreview } from '../../formats/pdf/index.js';
-import { modalOpen } from '../../shell/run.js';
+import { drawPreview } from '../../formats/index.js';
+import { modalOpen } from '../../shell/index.js';
 import { state, badgeText } from '../../model/index.js';
 import { createTile, showThumb, numberTile, releaseCopy, refreshCopies, showCaptionCount } from './tile.js';
 import { move } from './commands.js';

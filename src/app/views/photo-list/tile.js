@@ -1,6 +1,6 @@
 // One tile of the photo list: preview with badge and marks overlay, caption, tool row.
-import { drawPreview } from '../../formats/pdf/index.js';
-import { captureTimeOf } from '../../media/image-meta/index.js';
+import { drawPreview } from '../../formats/index.js';
+import { captureTimeOf } from '../../media/index.js';
 import { state, MAX_CAPTION, clampCaption, displayDate, NO_DATE } from '../../model/index.js';
 import { icon } from '../frame/icons.js';
 import { move, removePhoto } from './commands.js';

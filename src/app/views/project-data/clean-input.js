@@ -1,6 +1,6 @@
 // Captions and project data never hold a character the project file refuses: typed or pasted
 // text is cleaned before any other handler of the field reads it.
-import { cleanText } from '../../model/text-rules.js';
+import { cleanText } from '../../model/index.js';
 
 /** The single-line project data fields. */
 const LINE_FIELDS = new Set(['project', 'location', 'author']);

@@ -1,7 +1,6 @@
 // The four project data fields as a view of the model: they show its project data and hand
 // every edit to it.
-import { state, displayDate } from '../../model/index.js';
-import { HEADER_KEYS } from '../../model/text-rules.js';
+import { state, displayDate, HEADER_KEYS } from '../../model/index.js';
 
 /** @typedef {import('../../model/photo-item.js').ProjectHeader} ProjectHeader */
 /** @typedef {import('./logo-view.js').LogoImage} LogoImage */

@@ -1,13 +1,9 @@
 // Preparing the project data at start: today's date, then what the local memory holds.
-import { run } from '../../shell/run.js';
-import { check } from '../../model/notice.js';
-import { getStored } from '../../shell/store.js';
-import { today } from '../../model/today.js';
-import { state } from '../../model/index.js';
+import { run, getStored } from '../../shell/index.js';
+import { check, today, state, HEADER_KEYS, cleanText, validHeader } from '../../model/index.js';
 import { showHeader } from './fields.js';
 import { MEMORY_KEY } from './memory.js';
-import { parseLogo } from '../../media/parse-logo.js';
-import { HEADER_KEYS, cleanText, validHeader } from '../../model/text-rules.js';
+import { parseLogo } from '../../media/index.js';
 
 export const LOADING = 'Projektdaten laden …';
 export const RESTORE_FAILED = 'Gespeicherte Projektdaten konnten nicht geladen werden.';

@@ -1,9 +1,9 @@
 // The logo commands: choosing, changing and removing the company logo.
 import { state } from '../../model/index.js';
-import { run } from '../../shell/run.js';
-import { bindPicker } from '../../flows/picker.js';
+import { run } from '../../shell/index.js';
+import { bindPicker } from '../../flows/index.js';
 import { setLogo } from './logo-view.js';
-import { parseLogo } from '../../media/parse-logo.js';
+import { parseLogo } from '../../media/index.js';
 
 export const ADDING_LOGO = 'Logo hinzufügen …';
 

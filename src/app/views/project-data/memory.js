@@ -1,9 +1,7 @@
 // The local memory: the project data and the logo kept between runs in the local store.
-import { state } from '../../model/index.js';
-import { setStored } from '../../shell/store.js';
-import { notify } from '../../shell/notify.js';
+import { state, validHeader } from '../../model/index.js';
+import { setStored, notify } from '../../shell/index.js';
 import { header } from './fields.js';
-import { validHeader } from '../../model/text-rules.js';
 
 export const MEMORY_KEY = 'SplwbzgHcutrf:i5:pnzo';
 export const MEMORY_FAILED = 'Lokales Merken ist nicht möglich. Speichern Sie Ihr Projekt als Datei.';

@@ -2,7 +2,7 @@
 // order (in German "03122026" is 03.12.2026). WebKitGTK's date field does not move on to the
 // month once the day has its two digits, so every further digit would land in the day again (the
 // eight gave 26.01.2027): the run of digits is followed here, and its eighth digit sets the date.
-import { isDate } from '../../model/text-rules.js';
+import { isDate } from '../../model/index.js';
 
 /** Keys that leave a run of digits going. */
 const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock']);

@@ -1,8 +1,6 @@
 // Undo and redo of the whole project: Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y (Cmd on macOS) outside
 // text fields, where the field's own undo acts, and never behind a modal dialog or a task.
-import { running, modalOpen } from '../../shell/run.js';
-import { announce } from '../../shell/announce.js';
-import { withdrawUndo } from '../../shell/notify.js';
+import { running, modalOpen, announce, withdrawUndo } from '../../shell/index.js';
 import { state } from '../../model/index.js';
 import { focusPreview, focusAfterRemoval } from '../photo-list/focus.js';
 import { announcement, NOTHING_TO_UNDO, NOTHING_TO_REDO } from './describe.js';

@@ -1,15 +1,13 @@
 // The interface's side of the host's drop relay: a native drop arrives as a number and the
 // files' names; each file's bytes are fetched from the host by its position, one at a time.
-import { run, running } from '../shell/run.js';
-import { notify } from '../shell/notify.js';
-import { addPhotos, ADDING } from './add-photos.js';
-import { fetchEntry } from '../host/relayed-file.js';
-import { clearDrop } from '../views/drop.js';
-import { isProjectName, takeFiles } from './receive-files.js';
+import { run, running, notify } from '../shell/index.js';
+import { addPhotos, ADDING, isProjectName, takeFiles } from '../flows/index.js';
+import { fetchEntry } from '../host/index.js';
+import { clearDrop } from './drop.js';
 
 export const DROP_EVENT = 'foto-drop';
 export const DROP_AGAIN = 'Bitte legen Sie die Bilder nach Abschluss des Vorgangs erneut ab.';
-export { dropType, fetchEntry } from '../host/relayed-file.js';
+export { dropType, fetchEntry } from '../host/index.js';
 export const NO_RELAY = 'Dateiablage nicht verfügbar. Bitte verwenden Sie „Fotos hinzufügen“.';
 
 function host() {

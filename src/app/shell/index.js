@@ -1,0 +1,5 @@
+export { announce } from './announce.js';
+export { about, bindDialogs, confirmDiscard } from './dialogs.js';
+export { bindNotification, dismiss, notify, withdrawUndo } from './notify.js';
+export { FAILED, REPEAT_MS, bindBusy, isOpen, modalOpen, progress, run, running } from './run.js';
+export { getStored, setStored } from './store.js';
