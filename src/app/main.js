@@ -99,4 +99,6 @@ export {
   readHeader, prepareProject, readProject, loadProject, replaceProject, closeProject,
   createReport, saveProject, openProject, newProject, askToReplace,
 } from './flows/index.js';
-export { pictureWorkers, reportRenderer } from './formats/index.js';
+export { pictureWorkers } from './formats/index.js';
+// The tests drive the report with the renderer the window itself uses.
+export { windowRenderer as reportRenderer } from './flows/index.js';

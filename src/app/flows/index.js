@@ -3,7 +3,7 @@ import { bindReport } from './report-flow.js';
 import { bindSave } from './save-flow.js';
 import { bindOpen } from './open-flow.js';
 
-export { createReport } from './report-flow.js';
+export { createReport, windowRenderer } from './report-flow.js';
 export { saveProject } from './save-flow.js';
 export { openProject } from './open-flow.js';
 export { newProject, bindNewProject } from './new-project.js';

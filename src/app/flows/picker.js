@@ -1,7 +1,7 @@
 // File pickers: the photo picker here; the logo and project pickers use `bindPicker` too.
 import { run } from '../shell/index.js';
 import { addPhotos, ADDING } from './add-photos.js';
-import { linkChosen } from '../host/index.js';
+import { chosenFiles } from '../host/index.js';
 
 /**
  * Calls `handler` with the chosen files, in the platform's order, once the user has chosen.
@@ -21,7 +21,7 @@ export function bindPicker(picker, handler) {
 export function bindPhotoPicker() {
   const picker = /** @type {HTMLInputElement | null} */ (document.getElementById('photo-files'));
   if (!picker) return;
-  bindPicker(picker, (files) => run(ADDING, async () => addPhotos(await linkChosen(files))));
+  bindPicker(picker, (files) => run(ADDING, async () => addPhotos(await chosenFiles(files), (file) => file.photo())));
   for (const id of ['add', 'pick']) {
     document.getElementById(id)?.addEventListener('click', () => picker.click());
   }

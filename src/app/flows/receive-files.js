@@ -2,18 +2,17 @@
 // project files dropped on the window: a project file opens as if chosen in "Öffnen", images are
 // taken in as a drop. The host announces them ("datei-oeffnen") as it announces drops; handed
 // files wait until no task runs and no dialog is open.
-import { askToReplace } from './ask-to-replace.js';
 import { notify, run, running, modalOpen } from '../shell/index.js';
 import { PROJECT_HEAD } from '../formats/index.js';
-import { loadProject, OPENING } from './load-project.js';
+import { openProject } from './open-flow.js';
 import { addPhotos, ADDING } from './add-photos.js';
-import { fetchEntry, hostFile, headOf } from '../host/index.js';
+import { announcedFile, hostBridge, EVENTS } from '../host/index.js';
 
-export const FILES_EVENT = 'datei-oeffnen';
+export const FILES_EVENT = EVENTS.files;
 export const ONE_PROJECT = 'Es wird nur eine Projektdatei auf einmal geöffnet.';
 const IDLE_POLL_MS = 150;
 
-/** @typedef {{ batch: number, name: string, index: number }} FileEntry */
+/** @typedef {import('../host/incoming.js').Incoming} Incoming */
 
 /**
  * A project file by its name: ".merkalobilder", or ".json" (version 1), in any case.
@@ -29,49 +28,32 @@ function isProjectHead(head) {
 }
 
 /**
- * Opens the announced project file as "Öffnen" does: asks first when there are unsaved
- * changes; the open project stays as it was on any failure.
- * @param {FileEntry} entry
- */
-async function openAnnounced(entry) {
-  if (!(await askToReplace())) return;
-  const { batch, index } = entry;
-  let opened = false;
-  await run(OPENING, async () => {
-    await loadProject(await hostFile(batch, index, entry.name));
-    opened = true;
-  });
-  // The desktop's recent files get it once it is open; a refusal changes nothing here.
-  if (opened) await (/** @type {any} */ (window).merkaloHost?.invoke('file_opened', { batch, index })?.catch(() => {}));
-}
-
-/**
  * Takes announced files in their order: the first project file among them is opened, the
  * others become photos in one intake, whose summary names every file that could not be read.
  * A file without a project name counts as a project when it starts with the project head.
- * @param {FileEntry[]} entries
+ * @param {Incoming[]} entries
  */
 async function takeEntries(entries) {
-  /** @type {FileEntry[]} */
+  /** @type {Incoming[]} */
   const projects = [];
-  /** @type {FileEntry[]} */
+  /** @type {Incoming[]} */
   const images = [];
   for (const entry of entries) {
-    const project = isProjectName(entry.name) || isProjectHead(await headOf(entry.batch, entry.index, PROJECT_HEAD.length));
+    const project = isProjectName(entry.name) || isProjectHead(await entry.head(PROJECT_HEAD.length));
     (project ? projects : images).push(entry);
   }
-  if (projects.length > 0) await openAnnounced(projects[0]);
-  if (images.length > 0) await run(ADDING, () => addPhotos(images, (entry) => fetchEntry(entry.batch, entry)));
+  if (projects.length > 0) await openProject(projects[0]);
+  if (images.length > 0) await run(ADDING, () => addPhotos(images, (entry) => entry.photo()));
   if (projects.length > 1) notify(ONE_PROJECT, { persistent: true });
 }
 
 /**
  * @param {number} batch
  * @param {string[]} names
- * @returns {FileEntry[]}
+ * @returns {Incoming[]}
  */
 function entriesOf(batch, names) {
-  return names.map((name, index) => ({ batch, name: String(name), index }));
+  return names.map((name, index) => announcedFile(batch, index, String(name)));
 }
 
 /**
@@ -83,7 +65,7 @@ export function takeFiles(batch, names) {
   return takeEntries(entriesOf(batch, names));
 }
 
-/** Files announced and not yet taken, oldest first. @type {FileEntry[]} */
+/** Files announced and not yet taken, oldest first. @type {Incoming[]} */
 const waiting = [];
 let working = false;
 
@@ -127,7 +109,7 @@ export function receiveFiles(event) {
  * refuses also refuses the drop relay, whose message already says how to go on.
  */
 export function subscribeFiles() {
-  const bridge = /** @type {any} */ (window).merkaloHost;
+  const bridge = hostBridge();
   if (!bridge) return;
   Promise.resolve()
     .then(() => bridge.listen(FILES_EVENT, receiveFiles))

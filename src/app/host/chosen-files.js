@@ -3,24 +3,22 @@
 // photo's bytes from its file instead of sending them through the page. The link is made only
 // where the host's choice is exactly the picker's files, or the one file just relayed.
 import { linkTo } from '../media/index.js';
+import { hostBridge, COMMANDS } from './port.js';
 
 export { keptFrom, sourceOf } from '../media/index.js';
 
 /** @typedef {import('../media/file-links.js').ChosenSource} ChosenSource */
-
-function host() {
-  return /** @type {any} */ (globalThis).merkaloHost;
-}
 
 /**
  * The host's newest choice not asked for yet: its number and each file's name and size.
  * @returns {Promise<[number, any[]] | null>}
  */
 async function newestChoice() {
-  if (!host()) return null;
+  const host = hostBridge();
+  if (!host) return null;
   let newest;
   try {
-    newest = await host().invoke('chosen_files', {});
+    newest = await host.invoke(COMMANDS.chosenFiles, {});
   } catch {
     return null;
   }

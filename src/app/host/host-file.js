@@ -2,14 +2,11 @@
 // file: `size`, `slice(start, stop).arrayBuffer()`, `arrayBuffer()` and `text()`, as the
 // project reader uses them. The page never learns the file's path.
 import { Notice, hostNotice } from '../model/index.js';
+import { hostBridge, COMMANDS } from './port.js';
 
 /** The most the host answers per read (its own limit). */
 export const PIECE = 16 * 1024 * 1024;
 export const FILE_NOT_READABLE = 'Datei nicht lesbar.';
-
-function host() {
-  return /** @type {any} */ (window).merkaloHost;
-}
 
 /**
  * One host command; its refusal becomes a `hostNotice`.
@@ -18,7 +15,7 @@ function host() {
  */
 async function ask(command, args) {
   try {
-    return await host().invoke(command, args);
+    return await /** @type {import('./port.js').HostBridge} */ (hostBridge()).invoke(command, args);
   } catch (error) {
     throw hostNotice(error, FILE_NOT_READABLE);
   }
@@ -38,7 +35,7 @@ async function readRange(batch, index, start, stop) {
   let used = 0;
   while (used < wanted) {
     const length = Math.min(PIECE, wanted - used);
-    const piece = await ask('file_read', { batch, index, offset: start + used, length });
+    const piece = await ask(COMMANDS.fileRead, { batch, index, offset: start + used, length });
     if (!(piece instanceof Uint8Array)) throw new Notice(FILE_NOT_READABLE);
     bytes.set(piece, used);
     used += piece.length;
@@ -55,7 +52,7 @@ async function readRange(batch, index, start, stop) {
  * @returns {Promise<Blob>} a stand-in with the parts of a Blob the readers use
  */
 export async function hostFile(batch, index, name) {
-  const size = await ask('file_size', { batch, index });
+  const size = await ask(COMMANDS.fileSize, { batch, index });
   if (!Number.isSafeInteger(size) || size < 0) throw new Notice(FILE_NOT_READABLE);
   /** @param {number} [start] @param {number} [stop] */
   const clamp = (start = 0, stop = size) => [Math.min(Math.max(start, 0), size), Math.min(Math.max(stop, 0), size)];

@@ -1,13 +1,32 @@
-// A project opened through "Öffnen" goes to the desktop's recent files: the host knows the file
-// chosen in its chooser and notes it once the page says it opened.
+// A project that opened goes to the desktop's recent files: the host knows the file (chosen in
+// its chooser, or announced by it) and notes it once the page says it opened. A refusal changes
+// nothing: recent files are a convenience, and the project is open either way.
+import { hostBridge, COMMANDS } from './port.js';
 
-/** Tells the host that the chosen project file has opened; a refusal changes nothing. */
-export async function noteChosenOpened() {
-  const host = /** @type {any} */ (window).merkaloHost;
+/**
+ * @param {string} command
+ * @param {object} args
+ */
+async function note(command, args) {
+  const host = hostBridge();
   if (!host) return;
   try {
-    await host.invoke('chosen_opened', {});
+    await host.invoke(command, args);
   } catch {
-    // Recent files are a convenience; the project is open either way.
+    // See above.
   }
+}
+
+/** The project file chosen in the host's chooser has opened. */
+export function noteChosenOpened() {
+  return note(COMMANDS.chosenOpened, {});
+}
+
+/**
+ * The announced file at `index` of `batch` has opened as a project.
+ * @param {number} batch
+ * @param {number} index
+ */
+export function noteAnnouncedOpened(batch, index) {
+  return note(COMMANDS.fileOpened, { batch, index });
 }

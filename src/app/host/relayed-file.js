@@ -1,6 +1,7 @@
 // The bytes of a file the host relayed (a native drop, or a file handed to the program): fetched
 // by its batch and position, one at a time.
 import { Notice, hostNotice } from '../model/index.js';
+import { hostBridge, COMMANDS } from './port.js';
 import { NOT_READABLE } from '../media/index.js';
 import { linkRelayed } from './chosen-files.js';
 
@@ -18,10 +19,6 @@ export function dropType(name) {
   return 'image/jpeg';
 }
 
-function host() {
-  return /** @type {any} */ (window).merkaloHost;
-}
-
 /**
  * Fetches one relayed file, linked to its file where the host can copy it when saving; a failure
  * becomes the file's reason in the summary.
@@ -33,7 +30,7 @@ export function fetchEntry(batch, entry) {
   return linkRelayed(entry.name, async () => {
     let bytes;
     try {
-      bytes = await host().invoke('drop_read', { batch, index: entry.index });
+      bytes = await /** @type {import('./port.js').HostBridge} */ (hostBridge()).invoke(COMMANDS.dropRead, { batch, index: entry.index });
     } catch (error) {
       throw hostNotice(error, NOT_READABLE);
     }

@@ -2,19 +2,13 @@
 // files' names; each file's bytes are fetched from the host by its position, one at a time.
 import { run, running, notify } from '../shell/index.js';
 import { addPhotos, ADDING, isProjectName, takeFiles } from '../flows/index.js';
-import { fetchEntry } from '../host/index.js';
+import { announcedFile, hostBridge, EVENTS } from '../host/index.js';
 import { clearDrop } from './drop.js';
 
-export const DROP_EVENT = 'foto-drop';
+export const DROP_EVENT = EVENTS.drop;
 export const DROP_AGAIN = 'Bitte legen Sie die Bilder nach Abschluss des Vorgangs erneut ab.';
-export { dropType, fetchEntry } from '../host/index.js';
 export const NO_RELAY = 'Dateiablage nicht verfügbar. Bitte verwenden Sie „Fotos hinzufügen“.';
 
-function host() {
-  return /** @type {any} */ (window).merkaloHost;
-}
-
-/** @typedef {import('../host/relayed-file.js').DropEntry} DropEntry */
 
 /**
  * The handler of the host's "foto-drop" event: payload [batch, names].
@@ -36,9 +30,8 @@ export function receiveDrop(event) {
     takeFiles(batch, names.map(String));
     return;
   }
-  /** @type {DropEntry[]} */
-  const entries = names.map((name, index) => ({ name: String(name), index }));
-  run(ADDING, () => addPhotos(entries, (entry) => fetchEntry(batch, entry)));
+  const files = names.map((name, index) => announcedFile(batch, index, String(name)));
+  run(ADDING, () => addPhotos(files, (file) => file.photo()));
 }
 
 /**
@@ -46,7 +39,7 @@ export function receiveDrop(event) {
  * works on without the relay and says how to add photos instead.
  */
 export function subscribeDrops() {
-  const bridge = host();
+  const bridge = hostBridge();
   if (!bridge) return;
   Promise.resolve()
     .then(() => bridge.listen(DROP_EVENT, receiveDrop))

@@ -2,7 +2,7 @@
 // end cleanly is offered once, then the copy follows the project until it ends cleanly.
 import { run, progress, running, modalOpen, notify } from '../../shell/index.js';
 import * as project from './project-adapter.js';
-import { hostBridge, hostCopy } from '../../host/index.js';
+import { recoveryBridge, hostCopy, EVENTS } from '../../host/index.js';
 import { createKeeper } from './keeper.js';
 import { readCopy, rebuild, RESTORING } from './restore.js';
 import { recoverySummary } from './description.js';
@@ -16,7 +16,7 @@ const WRITE_FAILED =
 const CANNOT_KEEP = 'Die Wiederherstellungskopie kann nicht angelegt werden: ';
 export const RESTARTED = 'Die Oberfläche wurde unerwartet beendet und neu geladen.';
 /** The host's event after it has loaded the interface again in place of an ended one. */
-const RESTARTED_EVENT = 'interface-restarted';
+const RESTARTED_EVENT = EVENTS.restarted;
 
 /** @type {ReturnType<typeof createKeeper> | null} */
 let keeper = null;
@@ -85,7 +85,7 @@ export async function startRecovery(before) {
 
 /** @param {Promise<unknown>} [before] */
 async function begin(before) {
-  const host = hostBridge();
+  const host = recoveryBridge();
   if (!host) return;
   let restarted = false;
   try {

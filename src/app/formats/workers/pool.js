@@ -15,11 +15,6 @@ const START_WAIT = 10000;
 /** @type {number | undefined} a limit set for the pools started from now on */
 let limit;
 
-/** Whether the page runs in the program's own window (WebKitGTK), not in a plain browser. */
-function inHost() {
-  return typeof window === 'object' && Boolean(/** @type {any} */ (window).merkaloHost);
-}
-
 /**
  * How many workers a pool starts: one core stays with the interface's thread.
  * @returns {number}
@@ -215,10 +210,11 @@ export async function endPictureWorkers() {
  * thirds of the time of a full-size decoding, where Chromium takes longer for it
  * (bench/engine-paths.mjs).
  * The same choice is made with workers and without, so the report's bytes never depend on them.
+ * @param {{ reduced: boolean }} how `reduced`: the photos are decoded at the size the report asks for
  * @returns {Promise<import('../pdf/report.js').Renderer>}
  */
-export async function reportRenderer() {
-  const reduce = inHost();
+export async function reportRenderer({ reduced }) {
+  const reduce = reduced;
   return {
     images: (bytes, marks, levels, turn, decodeEdge) =>
       perform({ kind: 'report', bytes, marks: marks ?? [], levels, turn, reduceTo: reduce ? decodeEdge : 0 }),

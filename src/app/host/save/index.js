@@ -1,5 +1,6 @@
 // Saving: `openTarget` picks the host's save session or a download; `writeTo` runs a producer
 // into it and yields the status text to show.
+import { hostBridge } from '../port.js';
 import { openNativeTarget } from './native-target.js';
 import { openDownloadTarget } from './download-target.js';
 
@@ -20,7 +21,7 @@ export const CANCELLED = 'Speichern abgebrochen.';
  * @returns {Promise<SaveTarget | null>}
  */
 export async function openTarget(kind) {
-  const host = /** @type {any} */ (globalThis).merkaloHost;
+  const host = hostBridge();
   return host ? openNativeTarget(host, kind) : openDownloadTarget(kind);
 }
 

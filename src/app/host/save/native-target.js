@@ -3,6 +3,7 @@
 // with its place in the file, so that several can be on their way at once. Bytes of a file the
 // user chose in the host's Open dialog are copied by the host from that file.
 import { Notice, hostNotice } from '../../model/index.js';
+import { COMMANDS } from '../port.js';
 import { sourceOf } from '../chosen-files.js';
 import { CHUNK } from './chunk.js';
 import { asBytes } from './save-target.js';
@@ -47,7 +48,7 @@ const ignore = () => {};
  * @returns {Promise<SaveTarget | null>}
  */
 export async function openNativeTarget(host, kind) {
-  const opened = await send(host, 'save_begin', { kind });
+  const opened = await send(host, COMMANDS.saveBegin, { kind });
   if (opened === false) return null;
   if (opened !== true) throw new Notice(HOST_REFUSED);
 
@@ -118,7 +119,7 @@ export async function openNativeTarget(host, kind) {
 
   /** @param {Uint8Array} view */
   function launchBytes(view) {
-    return launch(view.length, (at) => send(host, 'save_chunk', view, at));
+    return launch(view.length, (at) => send(host, COMMANDS.saveChunk, view, at));
   }
 
   /**
@@ -131,16 +132,16 @@ export async function openNativeTarget(host, kind) {
    * @param {() => Promise<Uint8Array>} read
    */
   async function copyTo(source, size, at, read) {
-    const copied = await send(host, 'save_copy', { ...source, length: size, at });
+    const copied = await send(host, COMMANDS.saveCopy, { ...source, length: size, at });
     if (copied === true) return;
     try {
       if (copied !== false) throw new Notice(HOST_REFUSED);
       const bytes = await read();
       if (bytes.length !== size) throw new Notice(HOST_REFUSED);
-      for (let k = 0; k < size; k += CHUNK) await send(host, 'save_chunk', bytes.subarray(k, Math.min(k + CHUNK, size)), at + k);
+      for (let k = 0; k < size; k += CHUNK) await send(host, COMMANDS.saveChunk, bytes.subarray(k, Math.min(k + CHUNK, size)), at + k);
     } catch (error) {
       failure ??= error;
-      await host.invoke('save_abort', {}).catch(ignore);
+      await host.invoke(COMMANDS.saveAbort, {}).catch(ignore);
       throw error;
     }
   }
@@ -180,14 +181,14 @@ export async function openNativeTarget(host, kind) {
       await flush();
       await settle();
       if (failure) throw failure;
-      await send(host, 'save_finish', {});
+      await send(host, COMMANDS.saveFinish, {});
       return SAVED;
     },
     async abort() {
       // No block may reach the host after it has let go of this session.
       await settle();
       try {
-        await host.invoke('save_abort', {});
+        await host.invoke(COMMANDS.saveAbort, {});
       } catch {
         // the session is gone either way
       }

@@ -1,5 +1,6 @@
 // Guards closing the window while work would be lost.
 import { running, isOpen, confirmDiscard } from '../../shell/index.js';
+import { hostBridge } from '../../host/index.js';
 
 /** Whether the project has unsaved changes; given at registration. */
 let unsaved = () => false;
@@ -66,7 +67,7 @@ export async function guardClose(event) {
 export function registerCloseGuard(isUnsaved, closing) {
   unsaved = isUnsaved;
   whenClosing = closing ?? null;
-  const host = /** @type {any} */ (window).merkaloHost;
+  const host = hostBridge();
   if (host) {
     // If the host refuses to deliver close requests, the window closes without the guard.
     Promise.resolve()

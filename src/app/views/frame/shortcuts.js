@@ -2,6 +2,7 @@
 // "PDF erstellen" (when enabled), Ctrl+Q and Ctrl+W close the window through the close guard.
 // Only outside text fields and while no task runs and no dialog is open; the buttons do the work.
 import { running, modalOpen } from '../../shell/index.js';
+import { hostBridge } from '../../host/index.js';
 import { guardClose } from './close-guard.js';
 
 /** The button each key presses, by lower-case key. */
@@ -22,7 +23,7 @@ async function closeWindow() {
   let refused = false;
   await guardClose({ preventDefault() { refused = true; } });
   if (refused) return;
-  const host = /** @type {any} */ (window).merkaloHost;
+  const host = hostBridge();
   if (host) await host.destroy();
   else window.close();
 }
