@@ -127,7 +127,7 @@ test('title size and lines', async (t) => {
     await t.test(name, () => {
       const logo = withLogo ? { id: 5, w: 640, h: 160 } : null;
       const limit = withLogo ? 413.276 : 531.276;
-      if (size < 21 && size > 15) assert.equal(typo.wrap(project, limit, size + 1, true).length, 3, 'premise');
+      if (size < 21 && size > 15) assert.equal(typo.wrap(project, limit, size + 1, { bold: true }).length, 3, 'premise');
       const r = drawHeader({ project }, logo);
       const title = texts(r.items).filter((i) => i.size === size && i.bold && i.colour === ink);
       assert.equal(title.length, baselines.length);

@@ -55,7 +55,7 @@ test('wrap', async (t) => {
   await t.test('bold measures bold', () => {
     const text = 'mmmm mmmm';
     assert.deepEqual(wrap(text, width(text, 10) / 0.98 + 0.01, 10), [text]);
-    assert.equal(wrap(text, width(text, 10) / 0.98 + 0.01, 10, true).length, 2);
+    assert.equal(wrap(text, width(text, 10) / 0.98 + 0.01, 10, { bold: true }).length, 2);
   });
 });
 

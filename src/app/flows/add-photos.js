@@ -51,7 +51,7 @@ export async function addPhotos(entries, resolver = (entry) => /** @type {Blob} 
         if (data.size > MAX_PICTURE) throw new Notice(TOO_LARGE);
         if (total + aheadSize + data.size > MAX_RAW) await drain();
         if (total + data.size > MAX_RAW) throw new Notice(PROJECT_TOO_LARGE);
-        const { kept, width, height } = await withRoom(() => checkedCopy(data, false));
+        const { kept, width, height } = await withRoom(() => checkedCopy(data, { embedded: false }));
         ahead.set(i, kept.size);
         aheadSize += kept.size;
         return async () => {

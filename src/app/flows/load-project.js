@@ -41,7 +41,7 @@ function preparing(error, i) {
 export async function readProject(file, report = progress, checked = () => {}) {
   const source = await openProjectFile(file);
   const { data } = source;
-  const logo = (await parseLogo(source.logo, true)) ?? null;
+  const logo = (await parseLogo(source.logo, { embedded: true })) ?? null;
   checked();
   const n = data.photos.length;
   /** @type {PhotoItem[]} */
@@ -58,7 +58,7 @@ export async function readProject(file, report = progress, checked = () => {}) {
         /** @type {{ kept: Blob, width: number, height: number }} */
         let checked;
         try {
-          checked = await withRoom(async () => checkedCopy(await source.photo(i), true));
+          checked = await withRoom(async () => checkedCopy(await source.photo(i), { embedded: true }));
         } catch (error) {
           throw preparing(error, i);
         }
@@ -130,5 +130,5 @@ export async function loadProject(file) {
     if (closed === null) throw error;
     throw new Notice(`${error instanceof Notice ? error.message : FAILED} ${closed}`);
   }
-  replaceProject(read.data, read.photos, read.logo, false);
+  replaceProject(read.data, read.photos, read.logo);
 }

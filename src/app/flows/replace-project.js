@@ -7,9 +7,9 @@ import { letGo } from '../media/index.js';
  * @param {import('../model/photo-item.js').ProjectData} data the four header fields plus `perPage` and `quality`
  * @param {import('../model/photo-item.js').PhotoItem[]} batch new items, tiles not yet built
  * @param {any} image the new logo, or null
- * @param {boolean} isExample
+ * @param {{ isExample?: boolean }} [how] `isExample`: the project is the example
  */
-export function replaceProject(data, batch, image, isExample) {
+export function replaceProject(data, batch, image, { isExample = false } = {}) {
   letGo(state.photos.reduce((sum, item) => sum + item.blob.size, 0));
   state.replace(data, batch, image, isExample);
 }
@@ -19,5 +19,5 @@ export function replaceProject(data, batch, image, isExample) {
  * @param {string} date "YYYY-MM-DD"
  */
 export function closeProject(date) {
-  replaceProject({ project: '', location: '', date, author: '', perPage: 4, quality: 'standard' }, [], null, false);
+  replaceProject({ project: '', location: '', date, author: '', perPage: 4, quality: 'standard' }, [], null);
 }

@@ -35,7 +35,7 @@ export async function thumbFrom(upright) {
  * @returns {Promise<PhotoItem>}
  */
 export async function makePhoto(data, description, origin) {
-  const { kept, width, height } = await checkedCopy(data, description !== undefined);
+  const { kept, width, height } = await checkedCopy(data, { embedded: description !== undefined });
   const made = await thumbnailOf(kept, { width, height }, description?.turn ?? 0, !description);
   return photoItem(kept, made, description, origin);
 }

@@ -16,10 +16,10 @@ export const LOGO_TOO_LARGE = 'Das Logo ist zu groß.';
  * reduced to a PNG of at most 640 px; `embedded` data (project file, local memory) is kept as it
  * came and must carry the type its bytes have.
  * @param {Blob | string | null | undefined} source
- * @param {boolean} [embedded]
+ * @param {{ embedded?: boolean }} [how]
  * @returns {Promise<LogoImage | null>}
  */
-export async function parseLogo(source, embedded = false) {
+export async function parseLogo(source, { embedded = false } = {}) {
   if (source === null || source === undefined) return null;
   const text = typeof source === 'string' ? source : null;
   const data = text !== null ? unpack(text, MAX_LOGO) : source;

@@ -53,10 +53,10 @@ async function keep(data, type) {
  * The bytes to keep after the type check, with the declared pixel size as stored; `embedded`
  * data must already carry its type.
  * @param {Blob} data
- * @param {boolean} embedded
+ * @param {{ embedded: boolean }} how
  * @returns {Promise<{ kept: Blob, width: number, height: number }>}
  */
-export async function checkedCopy(data, embedded) {
+export async function checkedCopy(data, { embedded }) {
   const { type, width, height } = await measuredImage(data);
   if (embedded && data.type !== type) throw new Notice(WRONG_EMBEDDED_TYPE);
   return { kept: await keep(data, type), width, height };
@@ -96,7 +96,7 @@ export async function keptPicture(kept, declared, turn, edge) {
  * @returns {Promise<{ data: Blob, bitmap: ImageBitmap }>}
  */
 export async function picture(data, embedded = false, turn = 0) {
-  const { kept } = await checkedCopy(data, embedded);
+  const { kept } = await checkedCopy(data, { embedded });
   const bitmap = await decodedOrWhy(() => displayBitmap(kept, turn));
   try {
     safeDimensions(bitmap.width, bitmap.height);

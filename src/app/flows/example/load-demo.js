@@ -48,7 +48,7 @@ export async function loadDemo() {
   }
   progress(LOADING_DEMO, entries.length, entries.length);
   // Not embedded: reduced to a PNG of at most 640 px, which this small logo already is.
-  const logo = await parseLogo(await exampleBlob(DEMO.logo), false);
+  const logo = await parseLogo(await exampleBlob(DEMO.logo));
   replaceProject(
     {
       project: DEMO.project,
@@ -60,6 +60,6 @@ export async function loadDemo() {
     },
     batch,
     logo,
-    true,
+    { isExample: true },
   );
 }

@@ -34,7 +34,7 @@ export async function readCopy(copy) {
  */
 export async function rebuild(copy, d, report) {
   try {
-    const logo = d.logo ? await parseLogo(await copy.readPhoto(d.logo), true) : null;
+    const logo = d.logo ? await parseLogo(await copy.readPhoto(d.logo), { embedded: true }) : null;
     const n = d.photos.length;
     /** @type {{ item: import('../../model/photo-item.js').PhotoItem, sha256: string }[]} */
     const photos = [];

@@ -72,10 +72,10 @@ export function coverPage(page, project, logo, dates, created) {
 
   const title = name || 'Merkalobilder';
   let size = 34;
-  let lines = page.wrap(title, bodyWidth, size, true);
+  let lines = page.wrap(title, bodyWidth, size, { bold: true });
   while (lines.length > 3 && size > 22) {
     size -= 1;
-    lines = page.wrap(title, bodyWidth, size, true);
+    lines = page.wrap(title, bodyWidth, size, { bold: true });
   }
   let y = 190;
   for (const text of lines) {

@@ -151,10 +151,10 @@ export function header(page, project, logo) {
   const title = name || 'Merkalobilder';
   const limit = logo ? bodyWidth - 118 : bodyWidth;
   let size = 21;
-  let lines = page.wrap(title, limit, size, true);
+  let lines = page.wrap(title, limit, size, { bold: true });
   while (lines.length > 2 && size > 15) {
     size -= 1;
-    lines = page.wrap(title, limit, size, true);
+    lines = page.wrap(title, limit, size, { bold: true });
   }
   let y = 46;
   for (const text of lines) {

@@ -7,7 +7,7 @@ import { clean, codeOf } from './text.js';
 /**
  * @typedef {object} Typography
  * @property {(text: string, size: number, bold?: boolean) => number} width advance width in points of a cleaned text
- * @property {(value: unknown, limit: number, size: number, bold?: boolean) => string[]} wrap lines that each fit 0.98 × limit
+ * @property {(value: unknown, limit: number, size: number, how?: { bold?: boolean }) => string[]} wrap lines that each fit 0.98 × limit
  */
 
 /** @returns {Typography} one measuring object for a whole report */
@@ -30,10 +30,10 @@ export function typography() {
    * @param {unknown} value
    * @param {number} limit
    * @param {number} size
-   * @param {boolean} [bold]
+   * @param {{ bold?: boolean }} [how] `bold`: set in Helvetica-Bold
    * @returns {string[]}
    */
-  function wrap(value, limit, size, bold = false) {
+  function wrap(value, limit, size, { bold = false } = {}) {
     const room = 0.98 * limit;
     /** @param {string} line */
     const fits = (line) => width(line, size, bold) <= room;

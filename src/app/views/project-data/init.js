@@ -32,7 +32,7 @@ async function restore(text) {
     if (typeof record[key] === 'string') record[key] = cleanText(record[key], true);
   }
   check(validHeader(record), RESTORE_FAILED);
-  const image = await parseLogo(record.logo, true);
+  const image = await parseLogo(record.logo, { embedded: true });
   // The remembered date replaces today's, also when it is empty. Restoring is no change.
   showHeader(record, image);
 }

@@ -18,7 +18,7 @@ function byId(id) {
  */
 export async function chooseLogo(file) {
   await run(ADDING_LOGO, async () => {
-    setLogo(await parseLogo(file, false));
+    setLogo(await parseLogo(file));
   });
   // The busy dialog hands the focus back to "Firmenlogo hinzufügen", which a new logo has hidden;
   // keep keyboard users in place on "Ändern" instead of losing the focus.
