@@ -5,7 +5,12 @@ import { scaledPng } from './scale.js';
 import { MISSING_OR_TOO_BIG } from './image-type.js';
 import { dataURL, unpack } from './data-url.js';
 
-/** @typedef {import('../views/project-data/logo-view.js').LogoImage} LogoImage */
+/**
+ * The company logo: image data and the same image as a data URL.
+ * @typedef {object} LogoImage
+ * @property {Blob} blob PNG of at most 640 px for a chosen logo, else the data as stored; at most 2 MiB
+ * @property {string} src "data:" + media type + ";base64," + the Base64 text of the bytes
+ */
 
 /** Longer edge of a logo the user chose, in pixels. */
 export const LOGO_EDGE = 640;

@@ -189,7 +189,8 @@ const COPIES_WRITING = 8;
 /**
  * @typedef {{ blob: Blob, size: number, name: string, photo: number, copied: boolean }} PartToWrite
  * `photo` is the photo's index, -1 for the logo; a `copied` part's bytes are taken by the target
- * @typedef {import('../../host/save/index.js').Copier} Copier
+ * @typedef {{ copies: (blob: Blob) => boolean, copy: (blob: Blob, read: () => Promise<Uint8Array>) => Promise<void> }} Copier
+ * what a save target copies itself
  */
 
 /**

@@ -25,10 +25,7 @@ export async function openTarget(kind) {
   return host ? openNativeTarget(host, kind) : openDownloadTarget(kind);
 }
 
-/**
- * @typedef {{ copies: (blob: Blob) => boolean, copy: (blob: Blob, read: () => Promise<Uint8Array>) => Promise<void> }} Copier
- * what a target copies itself
- */
+/** @typedef {import('../../formats/project-file/writer.js').Copier} Copier what a target copies itself */
 
 /**
  * @param {SaveKind} kind

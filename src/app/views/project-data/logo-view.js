@@ -2,12 +2,7 @@
 // with one.
 import { state } from '../../model/index.js';
 
-/**
- * The company logo: image data and the same image as a data URL.
- * @typedef {object} LogoImage
- * @property {Blob} blob PNG of at most 640 px for a chosen logo, else the data as stored; at most 2 MiB
- * @property {string} src "data:" + media type + ";base64," + the Base64 text of the bytes
- */
+/** @typedef {import('../../media/parse-logo.js').LogoImage} LogoImage */
 
 /**
  * Makes `image` the project's logo; the control follows.
