@@ -90,7 +90,8 @@ export { closeRequested } from './views/index.js';
 export { recoveryKeeper, recoveryReady, RESTARTED, DAMAGED as RECOVERY_DAMAGED } from './flows/index.js';
 export * from './model/index.js';
 export * from './views/index.js';
-export { loadDemo, exampleBlob, tryExample } from './flows/index.js';
+export { imageType, safeDimensions, picture, makePhoto, THUMB_EDGE, scaleImage, scaledPng, parseLogo } from './media/index.js';
+export { loadDemo, exampleBlob, tryExample, addPhotos, bindPicker } from './flows/index.js';
 export { openTarget, writeTo } from './host/index.js';
 export {
   PROJECT_HEAD, PROJECT_END, validateProject, prepareManifest, writeProject, openProjectFile,

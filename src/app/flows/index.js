@@ -1,4 +1,6 @@
-// The file commands of the top bar and the "PDF-Ausgabe" section.
+// Flows, above the shell: what the user's commands do from start to end — "Neu", "Öffnen",
+// "Speichern", "PDF erstellen", adding photos, files dropped or handed over, the recovery copy
+// and the example. The file commands of the top bar and the "PDF-Ausgabe" section are bound here.
 import { bindReport } from './report-flow.js';
 import { bindSave } from './save-flow.js';
 import { bindOpen } from './open-flow.js';

@@ -4,7 +4,7 @@
 import { hostFile, headOf } from './host-file.js';
 import { fetchEntry } from './relayed-file.js';
 import { linkChosen } from './chosen-files.js';
-import { noteChosenOpened, noteAnnouncedOpened } from './recent-open.js';
+import { noteChosenOpened, noteAnnouncedOpened } from './recent-files.js';
 
 /**
  * @typedef {object} Incoming

@@ -1,3 +1,6 @@
+// Media, the layer above the model: image containers and EXIF (the `image-meta` script),
+// drawing surfaces and encoding, the picture and its orientation, scaling, thumbnails, the
+// logo, and the memory that image data takes. Knows no DOM beyond images and surfaces.
 export { UNREADABLE_FILE, unpack } from './data-url.js';
 export { keptFrom, linkTo, sourceOf } from './file-links.js';
 export { MEMORY_FULL, held, letGo, sizedMemory, withRoom } from './held.js';

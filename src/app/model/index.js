@@ -1,4 +1,5 @@
-// The project model, as the rest of the window uses it.
+// The model, the lowest layer: the project with its history, photos and marks, the text rules,
+// labels, limits and the `Notice` convention. Pure: no DOM, and nothing of a higher layer.
 import { createProject } from './model.js';
 
 export { MAX_PHOTOS, MAX_PICTURE, MAX_RAW, MAX_MARKS, MAX_CAPTION } from './limits.js';

@@ -1,4 +1,5 @@
-// The rules for the project data. Pure: the project file reader and writer use them too.
+// The rules for text: the project data's, and the cleaning of any user text for the page. Pure:
+// the project file reader and writer and the report use them too.
 import { MAX_HEADER_TEXT } from './limits.js';
 
 /** The header fields in the fixed order of every record that stores them. */

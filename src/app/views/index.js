@@ -1,3 +1,5 @@
+// Views, the top layer: the photo list, the editor, the project data, the output options, the
+// window's frame and the undo keys; each follows the model and hands the user's input to a flow.
 export { closeRequested, registerCloseGuard } from './frame/close-guard.js';
 export { bindFocusSource } from './frame/focus-source.js';
 export { ICONS, applyIcons, icon, setIcon } from './frame/icons.js';

@@ -5,10 +5,8 @@ import { bindLogo } from './logo.js';
 import { bindMemory } from './memory.js';
 import { bindTypedDate } from './typed-date.js';
 
-export { validHeader } from '../../model/index.js';
 export { header, showHeader } from './fields.js';
 export { setLogo } from './logo-view.js';
-export { parseLogo } from '../../media/index.js';
 export { chooseLogo } from './logo.js';
 export { remember } from './memory.js';
 export { init } from './init.js';
