@@ -10,6 +10,15 @@ export { saveProject } from './save-flow.js';
 export { openProject } from './open-flow.js';
 export { newProject, bindNewProject } from './new-project.js';
 export { askToReplace } from './ask-to-replace.js';
+export { replaceProject, closeProject } from './replace-project.js';
+export { readHeader, prepareProject } from './read-header.js';
+export { readProject, loadProject } from './load-project.js';
+export { addPhotos, ADDING } from './add-photos.js';
+export { bindPicker, bindPhotoPicker } from './picker.js';
+export { takeDroppedFiles } from './dropped-project.js';
+export { takeFiles, isProjectName, subscribeFiles } from './receive-files.js';
+export { startRecovery, endRecovery, recoveryKeeper, recoveryReady, RESTARTED, DAMAGED } from './recovery/index.js';
+export { loadDemo, exampleBlob, tryExample, bindExample } from './example/index.js';
 
 /** Wires "PDF erstellen", "Speichern" and "Öffnen"; called once at start. */
 export function bindFlows() {
@@ -17,13 +26,3 @@ export function bindFlows() {
   bindSave();
   bindOpen();
 }
-
-export { ADDING, addPhotos } from './add-photos.js';
-export { takeDroppedFiles } from './dropped-project.js';
-export { bindExample, exampleBlob, loadDemo, tryExample } from './example/index.js';
-export { loadProject, readProject } from './load-project.js';
-export { bindPhotoPicker, bindPicker } from './picker.js';
-export { prepareProject, readHeader } from './read-header.js';
-export { isProjectName, subscribeFiles, takeFiles } from './receive-files.js';
-export { DAMAGED, RESTARTED, endRecovery, recoveryKeeper, recoveryReady, startRecovery } from './recovery/index.js';
-export { closeProject, replaceProject } from './replace-project.js';

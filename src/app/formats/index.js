@@ -2,7 +2,8 @@
 // PDF report (the `pdf` script) taking its pictures encoded, and the picture pool that encodes
 // them off the interface's thread.
 export { MAIL_LIMIT, createPDF, drawMarks, drawPreview, reportPageCount } from './pdf/index.js';
-export { BAD_HEADER, FORMAT, GONE } from './project-file/format.js';
-export { PROJECT_END, PROJECT_HEAD, openProjectFile, placesOf, prepareManifest, validateProject, writeProject } from './project-file/index.js';
-export { LATEST, PHOTO, TOP } from './project-file/validate.js';
+export {
+  PROJECT_HEAD, PROJECT_END, FORMAT, BAD_HEADER, GONE, TOP, PHOTO, LATEST,
+  validateProject, prepareManifest, writeProject, placesOf, openProjectFile,
+} from './project-file/index.js';
 export { endPictureWorkers, inOrder, jobsAtOnce, perform, pictureWorkers, reportRenderer } from './workers/index.js';
