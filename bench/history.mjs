@@ -1,7 +1,7 @@
 // What the undo history of a 500-photo project costs: memory held by 300 steps of captions,
 // moves, removals and marks, and the time per step and per undo. Photo bytes are shared.
-import { createProject } from '../src/app/project/model.js';
-import { HISTORY_LIMIT } from '../src/app/project/history.js';
+import { createProject } from '../src/app/model/model.js';
+import { HISTORY_LIMIT } from '../src/app/model/history.js';
 
 const PHOTOS = 500;
 const MARK = { type: 'arrow', color: 'red', x1: 0.1, y1: 0.1, x2: 0.6, y2: 0.6 };

@@ -3,8 +3,8 @@
 // 2 million empty chunks, a WebP of 2 million empty chunks. Prints the time of the type check,
 // the EXIF search, the completeness check and the EXIF-free copy, from bytes and from a Blob,
 // best of three. Usage: node bench/image-containers.mjs
-import { imageType } from '../src/app/intake/image-type.js';
-import { inspect, isComplete, withoutExif } from '../src/image-meta/index.js';
+import { imageType } from '../src/app/media/image-type.js';
+import { inspect, isComplete, withoutExif } from '../src/app/media/image-meta/index.js';
 
 const MiB = 1048576;
 const PIECES = 2_000_000;

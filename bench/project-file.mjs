@@ -6,7 +6,7 @@ import { open, rm, mkdir, writeFile, stat } from 'node:fs/promises';
 import { openAsBlob } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { prepareManifest, writeProject, openProjectFile } from '../src/app/project-file/index.js';
+import { prepareManifest, writeProject, openProjectFile } from '../src/app/formats/project-file/index.js';
 
 const MiB = 1048576;
 const COUNT = Number(process.argv[2] ?? 64);

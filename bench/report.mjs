@@ -6,7 +6,7 @@ import { mkdir, readFile, rm, stat, writeFile, appendFile } from 'node:fs/promis
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { openApp } from '../tests/browser/lib/browser.mjs';
-import { Pdf, FILE_HEADER } from '../src/pdf/writer.js';
+import { Pdf, FILE_HEADER } from '../src/app/formats/pdf/writer.js';
 import { cachedPhotos, exec, CONVERT, MiB } from './lib/photos.mjs';
 import { watchBrowserMemory, measured } from './lib/memory.mjs';
 

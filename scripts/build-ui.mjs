@@ -14,11 +14,11 @@ const out = path.resolve(process.argv[2] ?? path.join(root, 'build', 'ui'));
 // Source entry of each shipped script, and its served path.
 const scripts = {
   app: { entry: 'app/main.js', served: 'app.js' },
-  pdf: { entry: 'pdf/index.js', served: 'pdf.js' },
-  'image-meta': { entry: 'image-meta/index.js', served: 'image-meta.js' },
+  pdf: { entry: 'app/formats/pdf/index.js', served: 'pdf.js' },
+  'image-meta': { entry: 'app/media/image-meta/index.js', served: 'image-meta.js' },
   'demo/demo': { entry: 'demo/demo.js', served: 'demo/demo.js' },
   // Started by the page as a module worker; loaded under the policy's 'self', not by digest.
-  'picture-worker': { entry: 'app/workers/picture-worker.js', served: 'picture-worker.js' },
+  'picture-worker': { entry: 'app/formats/workers/picture-worker.js', served: 'picture-worker.js' },
 };
 
 /** Turns imports of another shipped script's entry into imports of its served file. */

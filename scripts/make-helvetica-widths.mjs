@@ -1,4 +1,4 @@
-// Makes src/pdf/helvetica-widths.js: the advance widths of Helvetica and Helvetica-Bold for
+// Makes src/app/formats/pdf/helvetica-widths.js: the advance widths of Helvetica and Helvetica-Bold for
 // the 256 WinAnsi codes, in thousandths of the font size.
 //
 // Source: the AFM files of Debian's fonts-urw-base35 (NimbusSans-Regular and NimbusSans-Bold
@@ -11,7 +11,7 @@ import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const folder = process.argv[2] || '/usr/share/fonts/type1/urw-base35';
-const out = join(dirname(fileURLToPath(import.meta.url)), '..', 'src', 'pdf', 'helvetica-widths.js');
+const out = join(dirname(fileURLToPath(import.meta.url)), '..', 'src', 'app', 'formats', 'pdf', 'helvetica-widths.js');
 
 // Glyph names of WinAnsiEncoding by code; codes without a glyph stay out.
 /** @type {Record<number, string>} */

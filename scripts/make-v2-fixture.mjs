@@ -3,7 +3,7 @@
 // it is made once and kept; run again only on purpose.
 import { writeFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { prepareManifest, writeProject } from '../src/app/project-file/writer.js';
+import { prepareManifest, writeProject } from '../src/app/formats/project-file/writer.js';
 import { plainPng } from '../tests/fixtures/large-files.mjs';
 
 const target = fileURLToPath(new URL('../tests/fixtures/files/project-v2.merkalobilder', import.meta.url));

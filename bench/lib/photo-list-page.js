@@ -35,7 +35,7 @@
     const thumb = await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.88 });
     items.push({ blob: thumb, thumb, date: `2026-05-${String((i % 28) + 1).padStart(2, '0')}`, caption: `Foto Nummer ${i + 1}`, marks: [], name: '', turn: 0 });
   }
-  app.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, items, null, false);
+  app.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, items, null, { isExample: false });
   const inView = () => [...document.querySelectorAll('#photo-list img.thumb')]
     .filter((img) => img.getBoundingClientRect().top < innerHeight);
   for (let k = 0; k < 500 && !inView().every((img) => img.complete && img.naturalWidth > 0); k += 1) {

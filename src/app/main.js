@@ -1,26 +1,11 @@
 // The interface's start, and the operations that other scripts and tests reach through `app.js`.
-import { applyIcons } from './shell/icons.js';
-import { initTheme, bindTheme } from './shell/theme.js';
-import { bindNotification } from './shell/notify.js';
-import { bindBusy } from './shell/run.js';
-import { bindDialogs } from './shell/dialogs.js';
-import { registerCloseGuard } from './shell/close-guard.js';
-import { bindShortcuts } from './shell/shortcuts.js';
-import { bindFocusSource } from './shell/focus-source.js';
-import { bindCleanInput } from './project-data/clean-input.js';
-import { state } from './project/index.js';
-import { bindPhotoList } from './photo-list/index.js';
-import { bindOptions } from './output/options-view.js';
-import { bindProjectData } from './project-data/index.js';
-import { bindUndoKeys } from './undo/index.js';
-import { bindIntake } from './intake/index.js';
-import { bindFlows, bindNewProject } from './flows/index.js';
-import { bindEditor } from './editor/index.js';
-import { bindExample } from './example/index.js';
-import { init } from './project-data/index.js';
-import { subscribeDrops } from './intake/receive-drop.js';
-import { startRecovery, endRecovery } from './recovery/index.js';
-import { subscribeFiles } from './desktop/receive-files.js';
+import { state } from './model/index.js';
+import { bindNotification, bindBusy, bindDialogs } from './shell/index.js';
+import { bindFlows, bindNewProject, bindExample, startRecovery, endRecovery, subscribeFiles } from './flows/index.js';
+import {
+  applyIcons, initTheme, bindTheme, registerCloseGuard, bindShortcuts, bindFocusSource, bindCleanInput,
+  bindPhotoList, bindOptions, bindProjectData, bindUndoKeys, bindIntake, bindEditor, init, subscribeDrops,
+} from './views/index.js';
 
 /**
  * Shows the page once its two fonts are in, at the latest with the load event: the first layout
@@ -93,28 +78,28 @@ function afterFirstFrame(then) {
 
 start();
 
-export { ICONS, icon, setIcon, applyIcons } from './shell/icons.js';
-export { Notice, check } from './shell/notice.js';
-export { notify, dismiss } from './shell/notify.js';
-export { run, progress, running, isOpen, FAILED, REPEAT_MS } from './shell/run.js';
-export { confirmDiscard, about } from './shell/dialogs.js';
-export { theme, applyTheme, THEME_KEY } from './shell/theme.js';
-export { getStored, setStored } from './shell/store.js';
-export { today } from './shell/today.js';
-export { closeRequested } from './shell/close-guard.js';
-export { recoveryKeeper, recoveryReady, RESTARTED, DAMAGED as RECOVERY_DAMAGED } from './recovery/index.js';
-export * from './project/index.js';
-export * from './photo-list/index.js';
-export { outputOptions, syncOptions } from './output/options-view.js';
-export { undoProject, redoProject } from './undo/index.js';
-export * from './intake/index.js';
-export * from './editor/index.js';
-export { loadDemo, exampleBlob, tryExample } from './example/index.js';
-export * from './project-data/index.js';
-export { openTarget, writeTo } from './save/index.js';
+export { ICONS, icon, setIcon, applyIcons } from './views/index.js';
+export { Notice, check } from './model/index.js';
+export { notify, dismiss } from './shell/index.js';
+export { run, progress, running, isOpen, FAILED, REPEAT_MS } from './shell/index.js';
+export { confirmDiscard, about } from './shell/index.js';
+export { theme, applyTheme, THEME_KEY } from './views/index.js';
+export { getStored, setStored } from './shell/index.js';
+export { today } from './model/index.js';
+export { closeRequested } from './views/index.js';
+export { recoveryKeeper, recoveryReady, RESTARTED, DAMAGED as RECOVERY_DAMAGED } from './flows/index.js';
+export * from './model/index.js';
+export * from './views/index.js';
+export { imageType, safeDimensions, picture, makePhoto, THUMB_EDGE, scaleImage, scaledPng, parseLogo } from './media/index.js';
+export { loadDemo, exampleBlob, tryExample, addPhotos, bindPicker } from './flows/index.js';
+export { openTarget, writeTo } from './host/index.js';
 export {
-  PROJECT_HEAD, PROJECT_END, validateProject, readHeader, prepareProject, prepareManifest, writeProject,
-  openProjectFile, readProject, loadProject,
-} from './project-file/index.js';
-export { createReport, saveProject, openProject, newProject, askToReplace } from './flows/index.js';
-export { pictureWorkers, reportRenderer } from './workers/index.js';
+  PROJECT_HEAD, PROJECT_END, validateProject, prepareManifest, writeProject, openProjectFile,
+} from './formats/index.js';
+export {
+  readHeader, prepareProject, readProject, loadProject, replaceProject, closeProject,
+  createReport, saveProject, openProject, newProject, askToReplace,
+} from './flows/index.js';
+export { pictureWorkers } from './formats/index.js';
+// The tests drive the report with the renderer the window itself uses.
+export { windowRenderer as reportRenderer } from './flows/index.js';

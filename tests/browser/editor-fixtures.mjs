@@ -23,7 +23,7 @@ export async function loadPictures(page, sizes, marks = []) {
     }
     app.replaceProject(
       { project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' },
-      items, null, false,
+      items, null, { isExample: false },
     );
   }, { sizes, marks });
 }
@@ -39,7 +39,7 @@ export async function addFiles(page, files) {
     }
     app.replaceProject(
       { project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' },
-      items, null, false,
+      items, null, { isExample: false },
     );
   }, files);
 }

@@ -74,7 +74,7 @@ test('a saved project opens again unchanged, through download and project picker
     await page.selectOption('#quality', 'high');
     await page.evaluate(async ({ logo, marks }) => {
       const { state, parseLogo, setLogo } = /** @type {any} */ (window).app;
-      setLogo(await parseLogo(new Blob([new Uint8Array(logo)], { type: 'image/png' }), true));
+      setLogo(await parseLogo(new Blob([new Uint8Array(logo)], { type: 'image/png' }), { embedded: true }));
       state.photos[1].marks = marks;
     }, { logo: [...(await readFile(set.logo.file))], marks: MARKS });
     const before = await project(page);

@@ -92,7 +92,7 @@ async function changeProject(dirty) {
   // The example flag comes only with a swapped-in example project.
   await page.evaluate(async () => {
     const m = await import('./app.js');
-    m.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, [], null, true);
+    m.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, [], null, { isExample: true });
   });
   await page.locator('.segment', { hasText: '2' }).click();
   await page.locator('#quality').selectOption('high');

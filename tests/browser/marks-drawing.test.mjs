@@ -2,7 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openApp } from './lib/browser.mjs';
-import { validMark, makeMark } from '../../src/pdf/marks.js';
+import { validMark, makeMark } from '../../src/app/model/marks.js';
 
 const blank = (_req, res) => {
   res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });

@@ -57,7 +57,7 @@ export async function loadPhotos(page, captions, options = {}) {
       { project: '', location: '', date: '', author: '', perPage: options.perPage ?? 4, quality: options.quality ?? 'standard' },
       items,
       null,
-      options.isExample ?? false,
+      { isExample: options.isExample ?? false },
     );
   }, { captions, options });
 }

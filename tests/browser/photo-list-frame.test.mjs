@@ -195,7 +195,7 @@ test('tiles draw their 760-pixel thumbnail as a copy at their own size, kept as 
       items.push({ blob: thumb, thumb, date: '', caption: `Foto ${i}`, marks, name: '', turn: 0 });
     }
     window.testItems = items;
-    app.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, items, null, false);
+    app.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, items, null, { isExample: false });
   });
   const first = await copiesShown(page);
   assert.ok(first.length >= 4, 'several tiles in view');

@@ -94,16 +94,16 @@ test('embedded logo data above 2 MiB is refused; embedded data is kept as it cam
       const w = /** @type {any} */ (window);
       const bytes = Uint8Array.from(atob(small), (c) => c.charCodeAt(0));
       const jpeg = new Blob([bytes], { type: 'image/jpeg' });
-      const kept = await w.app.parseLogo(jpeg, true);
-      const fromText = await w.app.parseLogo(`data:image/jpeg;base64,${small}`, true);
+      const kept = await w.app.parseLogo(jpeg, { embedded: true });
+      const fromText = await w.app.parseLogo(`data:image/jpeg;base64,${small}`, { embedded: true });
       // Padding after the end of a JPEG makes it big without changing the picture.
       const big = new Blob([bytes, new Uint8Array(2 * 1048576)], { type: 'image/jpeg' });
       let refused = null;
-      try { await w.app.parseLogo(big, true); } catch (e) { refused = e.message; }
+      try { await w.app.parseLogo(big, { embedded: true }); } catch (e) { refused = e.message; }
       return {
         kept: [kept.blob === jpeg, kept.src === `data:image/jpeg;base64,${small}`],
         fromText: [fromText.blob.type, fromText.blob.size === bytes.length, fromText.src === `data:image/jpeg;base64,${small}`],
-        none: await w.app.parseLogo(null, true),
+        none: await w.app.parseLogo(null, { embedded: true }),
         refused,
       };
     }, { small });

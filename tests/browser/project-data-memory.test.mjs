@@ -92,7 +92,7 @@ test('the example project is never remembered; the data from before it come back
     await page.fill('#project', 'Eigenes Projekt');
     const mine = (await view(page)).stored;
     await page.evaluate(() => /** @type {any} */ (window).app.replaceProject(
-      { project: 'Beispiel', location: 'Musterstadt', date: '2026-05-04', author: 'Muster', perPage: 4, quality: 'standard' }, [], null, true));
+      { project: 'Beispiel', location: 'Musterstadt', date: '2026-05-04', author: 'Muster', perPage: 4, quality: 'standard' }, [], null, { isExample: true }));
     assert.equal((await view(page)).fields.project, 'Beispiel');
     await page.fill('#author', 'Geändert im Beispiel');
     await chooseLogo(page, `${tmp.dir}/logo.png`);
@@ -104,8 +104,8 @@ test('the example project is never remembered; the data from before it come back
     // Opening another project (not the example) is remembered with its data and logo.
     await page.evaluate(async (src) => {
       const w = /** @type {any} */ (window);
-      const logo = await w.app.parseLogo(src, true);
-      w.app.replaceProject({ project: 'Geöffnet', location: '', date: '', author: '', perPage: 2, quality: 'high' }, [], logo, false);
+      const logo = await w.app.parseLogo(src, { embedded: true });
+      w.app.replaceProject({ project: 'Geöffnet', location: '', date: '', author: '', perPage: 2, quality: 'high' }, [], logo, { isExample: false });
     }, pngURL);
     const s = await view(page);
     assert.deepEqual(JSON.parse(s.stored), { project: 'Geöffnet', location: '', date: '', author: '', logo: pngURL });

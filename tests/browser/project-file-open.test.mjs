@@ -87,12 +87,12 @@ async function buildProject(page) {
     ];
     const photos = [];
     for (const [blob, d] of described) photos.push(await app.makePhoto(blob, d));
-    const logo = await app.parseLogo(pf.logo, true);
+    const logo = await app.parseLogo(pf.logo, { embedded: true });
     app.replaceProject(
       { project: 'Wohnhaus Bergstraße', location: 'Köln, Ölgasse 3', date: '2026-12-14', author: 'Jörg Müller', perPage: 2, quality: 'high', cover: false, index: false },
       photos,
       logo,
-      false,
+      { isExample: false },
     );
   });
 }
@@ -155,7 +155,7 @@ test('loadProject swaps the read project in, with its data, options and logo', a
   const shown = await page.evaluate(async () => {
     const app = await import('./app.js');
     const file = await pf.saved();
-    app.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, [], null, false);
+    app.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, [], null, { isExample: false });
     { const m = app; const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
     await app.loadProject(file);
     return {
@@ -355,7 +355,7 @@ test('version 3: saved, opened and saved again the same; without new marks or tu
       await app.makePhoto(pf.jpeg, { caption: 'Riss', date: '', marks, turn: 1 }),
       await app.makePhoto(pf.png, { caption: '', date: '', marks: [], turn: 3 }),
     ];
-    app.replaceProject({ project: 'Halle', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, photos, null, false);
+    app.replaceProject({ project: 'Halle', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, photos, null, { isExample: false });
     const first = await pf.saved();
     const firstBytes = await bytes(first);
     await app.loadProject(first);

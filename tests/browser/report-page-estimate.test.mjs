@@ -42,7 +42,7 @@ async function project({ photos, perPage, cover = false, index = false, logo = f
     for (let i = 0; i < photos; i++) {
       items.push(await app.makePhoto(await picture(48, 36, `hsl(${(i * 37) % 360} 60% 50%)`), { caption: `Foto ${i + 1}`, date: '' }));
     }
-    app.replaceProject({ project: '', location: '', date: '', author: '', perPage, quality: 'compact' }, items, null, false);
+    app.replaceProject({ project: '', location: '', date: '', author: '', perPage, quality: 'compact' }, items, null, { isExample: false });
     app.state.setOptions({ perPage, cover, index });
     if (logo) app.state.setLogo({ blob: await picture(320, 80, '#1f3a5f'), src: '' });
   }, { photos, perPage, cover, index, logo });

@@ -1,15 +1,15 @@
 // The readers under fuzzing, each with the results it documents. `run` answers a short name of
 // the outcome, or throws a `Failure` when the reader broke its word.
-import { inspect } from '../../src/image-meta/inspect.js';
-import { calendarDate } from '../../src/image-meta/exif.js';
-import { isComplete } from '../../src/image-meta/complete.js';
-import { imageType, MISSING_OR_TOO_BIG, UNKNOWN_WEBP, BAD_SIZE, NOT_AN_IMAGE } from '../../src/app/intake/image-type.js';
-import { openProjectFile } from '../../src/app/project-file/reader.js';
+import { inspect } from '../../src/app/media/image-meta/inspect.js';
+import { calendarDate } from '../../src/app/media/image-meta/exif.js';
+import { isComplete } from '../../src/app/media/image-meta/complete.js';
+import { imageType, MISSING_OR_TOO_BIG, UNKNOWN_WEBP, BAD_SIZE, NOT_AN_IMAGE } from '../../src/app/media/image-type.js';
+import { openProjectFile } from '../../src/app/formats/project-file/reader.js';
 import {
   INVALID, TOO_MUCH_DATA, MANIFEST_DAMAGED, INCOMPLETE, GONE, JSON_TOO_BIG, NOT_READABLE, IMAGE_TYPES,
-} from '../../src/app/project-file/format.js';
-import { DAMAGED_DATA } from '../../src/app/project-data/data-url.js';
-import { Notice } from '../../src/app/shell/notice.js';
+} from '../../src/app/formats/project-file/format.js';
+import { DAMAGED_DATA } from '../../src/app/media/data-url.js';
+import { Notice } from '../../src/app/model/notice.js';
 
 export class Failure extends Error {}
 

@@ -3,8 +3,8 @@
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { makeImage, exiftool, tempDir, readBytes, CONVERT } from '../fixtures/images.mjs';
-import { prepareManifest, writeProject } from '../../src/app/project-file/writer.js';
-import { dataURL } from '../../src/app/project-data/data-url.js';
+import { prepareManifest, writeProject } from '../../src/app/formats/project-file/writer.js';
+import { dataURL } from '../../src/app/media/data-url.js';
 import { structure } from './structure.mjs';
 
 const cwebp = (args) => execFileSync('cwebp', ['-quiet', ...args], { stdio: ['ignore', 'pipe', 'pipe'] });

@@ -1,8 +1,8 @@
 // Where the structures of a seed file begin and end, and where its length and size fields are,
 // found by walks of our own (not the readers'), so that mutations hit the places that matter.
-import { MAX_EXIF } from '../../src/image-meta/inspect.js';
-import { MAX_ENTRIES } from '../../src/image-meta/exif.js';
-import { MAX_MANIFEST } from '../../src/app/project-file/format.js';
+import { MAX_EXIF } from '../../src/app/media/image-meta/inspect.js';
+import { MAX_ENTRIES } from '../../src/app/media/image-meta/exif.js';
+import { MAX_MANIFEST } from '../../src/app/formats/project-file/format.js';
 
 /**
  * A number stored in the file: `width` bytes at `at`; `limits` are the values the readers

@@ -3,7 +3,7 @@
 // depend on where a window happens to end.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { byteWindow } from '../../src/image-meta/index.js';
+import { byteWindow } from '../../src/app/media/image-meta/index.js';
 
 /** Reads `at`+`n` by peek where the window holds it, else by part, as the walks do. */
 async function peekOrPart(window, at, n) {

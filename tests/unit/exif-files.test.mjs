@@ -2,7 +2,7 @@
 // EXIF-free copies must stay valid images with the same pixels.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { inspect, readImageMetadata, withoutExif } from '../../src/image-meta/index.js';
+import { inspect, readImageMetadata, withoutExif } from '../../src/app/media/image-meta/index.js';
 import { makeImage, exiftool, tempDir, decodedPixels, readBytes } from '../fixtures/images.mjs';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { inspect, readImageMetadata, metadata, byteWindow, MAX_READS } from '../../src/image-meta/index.js';
+import { inspect, readImageMetadata, metadata, byteWindow, MAX_READS } from '../../src/app/media/image-meta/index.js';
 import {
   tiff, withPreamble, cat, orientation, date, exifPointer, le32, be32,
   segment, app1, jpeg, SOS, SOI, png, pngChunk, IEND, webp, webpChunk, VP8L,

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readExif, calendarDate } from '../../src/image-meta/index.js';
+import { readExif, calendarDate } from '../../src/app/media/image-meta/index.js';
 import {
   tiff, withPreamble, cat, orientation, exifPointer, date, enc, be16, be32,
   SHORT, LONG, ASCII, ORIENTATION, DATE_ORIGINAL, DATE_DIGITIZED, DATE_TIME,

@@ -2,7 +2,7 @@
 // with the tag exiftool shows for the date the reader chose, seconds only where the file has them.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readCaptureTime, captureTimeOf, clockTime } from '../../src/image-meta/index.js';
+import { readCaptureTime, captureTimeOf, clockTime } from '../../src/app/media/image-meta/index.js';
 import { makeImage, exiftool, tempDir, readBytes } from '../fixtures/images.mjs';
 
 let tmp;

@@ -2,7 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { isComplete, assertComplete } from '../../src/image-meta/index.js';
+import { isComplete, assertComplete } from '../../src/app/media/image-meta/index.js';
 import { cat, segment, app1, SOI, EOI, SOS, le32, png, pngChunk, IEND, webp, webpChunk, VP8L } from '../fixtures/exif-bytes.mjs';
 import { convert, exiftool, tempDir, readBytes } from '../fixtures/images.mjs';
 

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { imageType, safeDimensions } from '../../src/app/intake/image-type.js';
+import { imageType, safeDimensions } from '../../src/app/media/image-type.js';
 import { cat, be16, be32, le32, segment, SOI, PNG_SIGNATURE } from '../fixtures/exif-bytes.mjs';
 
 const MISSING = 'Bild fehlt oder überschreitet 32 MiB.';

@@ -6,10 +6,10 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, openSync, writeSync, closeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { Pdf, FILE_HEADER } from '../../src/pdf/writer.js';
-import { unicodeMap, fontDictionary } from '../../src/pdf/text.js';
-import { typography } from '../../src/pdf/typography.js';
-import { A4, sheet, header, photoGrid, footer, number } from '../../src/pdf/layout.js';
+import { Pdf, FILE_HEADER } from '../../src/app/formats/pdf/writer.js';
+import { unicodeMap, fontDictionary } from '../../src/app/formats/pdf/text.js';
+import { typography } from '../../src/app/formats/pdf/typography.js';
+import { A4, sheet, header, photoGrid, footer, number } from '../../src/app/formats/pdf/layout.js';
 
 const german = 'Größe: 12,50 € – „Übergänge“ an der Straße … ÄÖÜ äöü ß (Süd)\\Nord';
 const caption = 'Feuchtigkeitsschaden an der nördlichen Außenwand, Kosten ca. 1.200 € – Ursache: Regenrinne';

@@ -3,10 +3,10 @@ import assert from 'node:assert/strict';
 import {
   sheet, header, photoGrid, footer, photoNumber, number,
   ink, blue, muted, amber, line, mat, bodyWidth,
-} from '../../src/pdf/layout.js';
-import { typography } from '../../src/pdf/typography.js';
-import { displayDate } from '../../src/app/project/labels.js';
-import { extra } from '../../src/pdf/text.js';
+} from '../../src/app/formats/pdf/layout.js';
+import { typography } from '../../src/app/formats/pdf/typography.js';
+import { displayDate } from '../../src/app/model/labels.js';
+import { extra } from '../../src/app/formats/pdf/text.js';
 
 const typo = typography();
 const H = 841.89;
@@ -127,7 +127,7 @@ test('title size and lines', async (t) => {
     await t.test(name, () => {
       const logo = withLogo ? { id: 5, w: 640, h: 160 } : null;
       const limit = withLogo ? 413.276 : 531.276;
-      if (size < 21 && size > 15) assert.equal(typo.wrap(project, limit, size + 1, true).length, 3, 'premise');
+      if (size < 21 && size > 15) assert.equal(typo.wrap(project, limit, size + 1, { bold: true }).length, 3, 'premise');
       const r = drawHeader({ project }, logo);
       const title = texts(r.items).filter((i) => i.size === size && i.bold && i.colour === ink);
       assert.equal(title.length, baselines.length);

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { reportSize, qualityLevels, logoLevel, mailLevels, createPDF, MAIL_LIMIT } from '../../src/pdf/report.js';
+import { reportSize, qualityLevels, logoLevel, mailLevels, createPDF, MAIL_LIMIT } from '../../src/app/formats/pdf/report.js';
 
 test('report image size: reduced to the edge, never enlarged, never 0, exact halves round up', () => {
   const { compact, high } = qualityLevels;

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { clean, textBytes, unicodeMap, fontDictionary, extra, codes } from '../../src/pdf/text.js';
+import { clean, textBytes, unicodeMap, fontDictionary, extra, codes } from '../../src/app/formats/pdf/text.js';
 
 test('clean', async (t) => {
   const cases = [

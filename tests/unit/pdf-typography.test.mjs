@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { typography, shorten } from '../../src/pdf/typography.js';
+import { typography, shorten } from '../../src/app/formats/pdf/typography.js';
 
 const { width, wrap } = typography();
 
@@ -55,7 +55,7 @@ test('wrap', async (t) => {
   await t.test('bold measures bold', () => {
     const text = 'mmmm mmmm';
     assert.deepEqual(wrap(text, width(text, 10) / 0.98 + 0.01, 10), [text]);
-    assert.equal(wrap(text, width(text, 10) / 0.98 + 0.01, 10, true).length, 2);
+    assert.equal(wrap(text, width(text, 10) / 0.98 + 0.01, 10, { bold: true }).length, 2);
   });
 });
 

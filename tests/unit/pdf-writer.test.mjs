@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Pdf, FILE_HEADER } from '../../src/pdf/writer.js';
+import { Pdf, FILE_HEADER } from '../../src/app/formats/pdf/writer.js';
 
 /** A sink that keeps every piece it gets, and optionally fails on a given call. */
 function recorder({ failOn = 0, delay = false } = {}) {

@@ -1,9 +1,9 @@
 // The rules for the project data and the data URL conversion, on plain values.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cleanText, isDate, textOK, validHeader } from '../../src/app/project-data/validate.js';
-import { dataURL, unpack } from '../../src/app/project-data/data-url.js';
-import { dateOfDigits, partOrder } from '../../src/app/project-data/typed-date.js';
+import { cleanText, isDate, textOK, validHeader } from '../../src/app/model/text-rules.js';
+import { dataURL, unpack } from '../../src/app/media/data-url.js';
+import { dateOfDigits, partOrder } from '../../src/app/views/project-data/typed-date.js';
 
 const INVALID = 'Keine gültige MerkaloBilder-Projektdatei.';
 const DAMAGED = 'Die Projektdatei enthält beschädigte Bilddaten.';

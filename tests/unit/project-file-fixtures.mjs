@@ -1,5 +1,5 @@
 // Shared material for the project file tests: manifests, containers and stand-in image bytes.
-import { PROJECT_HEAD, PROJECT_END } from '../../src/app/project-file/index.js';
+import { PROJECT_HEAD, PROJECT_END } from '../../src/app/formats/project-file/index.js';
 
 /** `n` bytes that start like an image of `type`, filled with `seed`. */
 export function imageBytes(type, n, seed = 1) {

@@ -4,9 +4,9 @@ import assert from 'node:assert/strict';
 import {
   openProjectFile, PROJECT_HEAD, INVALID, TOO_MUCH_DATA, MANIFEST_DAMAGED, INCOMPLETE, GONE,
   JSON_TOO_BIG, NOT_READABLE,
-} from '../../src/app/project-file/index.js';
+} from '../../src/app/formats/project-file/index.js';
 import { manifest, mark, container, validFile, imageBytes, watchedFile, concat, bytesOfBlob } from './project-file-fixtures.mjs';
-import { Notice } from '../../src/app/shell/notice.js';
+import { Notice } from '../../src/app/model/notice.js';
 
 const MiB = 1048576;
 const enc = (text) => new TextEncoder().encode(text);

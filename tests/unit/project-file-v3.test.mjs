@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import {
   PROJECT_HEAD, prepareManifest, writeProject, openProjectFile, INVALID, BAD_CAPTION,
-} from '../../src/app/project-file/index.js';
-import { copyMark } from '../../src/pdf/marks.js';
+} from '../../src/app/formats/project-file/index.js';
+import { copyMark } from '../../src/app/model/marks.js';
 import { imageBytes, manifest, validFile, mark, concat } from './project-file-fixtures.mjs';
 
 const FIXTURE = new URL('../fixtures/files/project-v2.merkalobilder', import.meta.url);

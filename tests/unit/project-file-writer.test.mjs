@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   PROJECT_HEAD, PROJECT_END, prepareManifest, writeProject, openProjectFile, INVALID, TOO_MUCH_DATA, BAD_CAPTION,
-} from '../../src/app/project-file/index.js';
+} from '../../src/app/formats/project-file/index.js';
 import { imageBytes, mark, concat, bytesOfBlob } from './project-file-fixtures.mjs';
 
 const header = { project: 'Wohnhaus Bergstraße', location: 'Köln, Ölgasse 3', date: '2026-12-14', author: 'Jörg Müller' };

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { badgeText, pageEstimate, displayDate, clampCaption } from '../../src/app/project/labels.js';
+import { badgeText, pageEstimate, displayDate, clampCaption } from '../../src/app/model/labels.js';
 
 test('page estimate: the paper alone without pages, then one "Seite" or several "Seiten"', () => {
   const cases = [[0, 'A4'], [1, 'A4 · 1 Seite'], [2, 'A4 · 2 Seiten'], [4, 'A4 · 4 Seiten'], [272, 'A4 · 272 Seiten']];

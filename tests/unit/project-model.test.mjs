@@ -2,8 +2,8 @@
 // the change records, the dirty flag across save points, long histories and batched steps.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createProject } from '../../src/app/project/model.js';
-import { createHistory, HISTORY_LIMIT } from '../../src/app/project/history.js';
+import { createProject } from '../../src/app/model/model.js';
+import { createHistory, HISTORY_LIMIT } from '../../src/app/model/history.js';
 
 const DATA = { project: 'Haus', location: 'Ort', date: '2026-12-14', author: 'Jo', perPage: 4, quality: 'standard' };
 const MARK = { type: 'rect', color: 'red', x1: 0.1, y1: 0.1, x2: 0.5, y2: 0.5 };

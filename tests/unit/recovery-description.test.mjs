@@ -1,8 +1,8 @@
 // The recovery copy's description: what a snapshot becomes, and which descriptions are refused.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { describeProject, readDescription, recoverySummary, DAMAGED } from '../../src/app/recovery/description.js';
-import { Notice } from '../../src/app/shell/notice.js';
+import { describeProject, readDescription, recoverySummary, DAMAGED } from '../../src/app/flows/recovery/description.js';
+import { Notice } from '../../src/app/model/notice.js';
 
 const sha = (n) => String(n).padStart(64, '0');
 const blob = (n, type = 'image/jpeg') => new Blob([new Uint8Array(n)], { type });

@@ -2,7 +2,7 @@
 // at once when added; the description at most once per interval; the copy gone when clean.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createKeeper } from '../../src/app/recovery/keeper.js';
+import { createKeeper } from '../../src/app/flows/recovery/keeper.js';
 
 const INTERVAL = 300;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

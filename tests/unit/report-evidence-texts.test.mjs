@@ -2,11 +2,11 @@
 // keep: pure functions, checked against tables.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { captureSpan, createdText } from '../../src/pdf/cover.js';
-import { pdfDate, photoEntryTitle } from '../../src/pdf/outline.js';
-import { textString } from '../../src/pdf/text.js';
-import { typography } from '../../src/pdf/typography.js';
-import { fileName } from '../../src/app/project/file-name.js';
+import { captureSpan, createdText } from '../../src/app/formats/pdf/cover.js';
+import { pdfDate, photoEntryTitle } from '../../src/app/formats/pdf/outline.js';
+import { textString } from '../../src/app/formats/pdf/text.js';
+import { typography } from '../../src/app/formats/pdf/typography.js';
+import { fileName } from '../../src/app/model/file-name.js';
 
 test('the span of the capture dates', () => {
   const table = [

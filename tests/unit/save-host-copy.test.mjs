@@ -3,9 +3,9 @@
 // page, and a file no longer as chosen is replaced by the page's bytes in its place.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { prepareManifest, writeProject } from '../../src/app/project-file/index.js';
-import { writeTo } from '../../src/app/save/index.js';
-import { linkChosen, linkRelayed, keptFrom, sourceOf } from '../../src/app/desktop/chosen-files.js';
+import { prepareManifest, writeProject } from '../../src/app/formats/project-file/index.js';
+import { writeTo } from '../../src/app/host/save/index.js';
+import { linkChosen, linkRelayed, keptFrom, sourceOf } from '../../src/app/host/chosen-files.js';
 import { imageBytes, concat } from './project-file-fixtures.mjs';
 
 const header = { project: 'Dachstuhl', location: 'Bonn', date: '2026-12-19', author: 'Jörg Müller' };

@@ -2,9 +2,9 @@
 // whether large blocks pass uncopied, and how refusals become messages.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openNativeTarget, IN_FLIGHT } from '../../src/app/save/native-target.js';
-import { writeTo, CHUNK } from '../../src/app/save/index.js';
-import { Notice } from '../../src/app/shell/notice.js';
+import { openNativeTarget, IN_FLIGHT } from '../../src/app/host/save/native-target.js';
+import { writeTo, CHUNK } from '../../src/app/host/save/index.js';
+import { Notice } from '../../src/app/model/notice.js';
 
 const MiB = 1024 * 1024;
 

@@ -1,6 +1,6 @@
 // The question before "Neu", "Beispiel laden" or "Öffnen" replaces unsaved work.
-import { state } from '../project/index.js';
-import { confirmDiscard } from '../shell/dialogs.js';
+import { state } from '../model/index.js';
+import { confirmDiscard } from '../shell/index.js';
 
 /** True at once when nothing is unsaved, else asks whether to replace the project. */
 export async function askToReplace() {

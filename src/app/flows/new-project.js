@@ -1,7 +1,7 @@
 // The command "Neu": an empty project with today's date.
-import { closeProject } from '../project/index.js';
-import { dismiss } from '../shell/notify.js';
-import { today } from '../shell/today.js';
+import { closeProject } from './replace-project.js';
+import { dismiss } from '../shell/index.js';
+import { today } from '../model/index.js';
 import { askToReplace } from './ask-to-replace.js';
 
 export async function newProject() {

@@ -1,19 +1,25 @@
-// "Öffnen": a project file chosen in the window's own file chooser, read and checked whole
-// before it replaces the open project.
-import { loadProject, OPENING } from '../project-file/index.js';
-import { bindPicker } from '../intake/picker.js';
-import { run } from '../shell/run.js';
+// "Öffnen": a project file, read and checked whole before it replaces the open project. Every
+// opening of a project comes here: chosen in the window's own file chooser, dropped on the
+// window or handed over by the desktop.
+import { loadProject, OPENING } from './load-project.js';
+import { bindPicker } from './picker.js';
+import { run } from '../shell/index.js';
 import { askToReplace } from './ask-to-replace.js';
-import { noteChosenOpened } from '../desktop/recent-open.js';
-import { linkChosen } from '../desktop/chosen-files.js';
+import { chosenFiles } from '../host/index.js';
+
+/** @typedef {import('../host/incoming.js').Incoming} Incoming */
 
 /**
- * Opens `file` unless the user keeps the unsaved project; true when it was opened.
- * @param {File} file
+ * Opens an incoming project file unless the user keeps the unsaved project; the open project
+ * stays as it was on any failure. Once it is open, the desktop's recent files get it. True
+ * when it was opened.
+ * @param {Incoming} incoming
  */
-export async function openProject(file) {
+export async function openProject(incoming) {
   if (!(await askToReplace())) return false;
-  return run(OPENING, () => loadProject(file));
+  const opened = await run(OPENING, async () => loadProject(await incoming.project()));
+  if (opened) await incoming.opened();
+  return opened;
 }
 
 export function bindOpen() {
@@ -22,8 +28,7 @@ export function bindOpen() {
   // The picker offers one file only; bindPicker resets it so the same file counts again.
   picker.multiple = false;
   bindPicker(picker, async (files) => {
-    await linkChosen(files);
-    if (await openProject(files[0])) await noteChosenOpened();
+    await openProject((await chosenFiles(files))[0]);
   });
   document.getElementById('open')?.addEventListener('click', () => picker.click());
 }

@@ -1,14 +1,20 @@
 // "PDF erstellen": the report written through a save target.
-import { createPDF, MAIL_LIMIT } from '../../pdf/index.js';
-import { readHeader } from '../project-file/index.js';
-import { state } from '../project/index.js';
-import { run, progress } from '../shell/run.js';
-import { notify } from '../shell/notify.js';
-import { writeTo } from '../save/index.js';
-import { reportRenderer, endPictureWorkers } from '../workers/index.js';
+import { createPDF, MAIL_LIMIT, reportRenderer, endPictureWorkers } from '../formats/index.js';
+import { readHeader } from './read-header.js';
+import { state } from '../model/index.js';
+import { run, progress, notify } from '../shell/index.js';
+import { writeTo, inHost } from '../host/index.js';
 
 export const CREATING = 'PDF erstellen …';
 export const FINISHING = 'PDF speichern …';
+
+/**
+ * The report's renderer as this window uses it: in the host the photos are decoded at the size
+ * the report asks for, which WebKitGTK does faster than a full-size decoding.
+ */
+export function windowRenderer() {
+  return reportRenderer({ reduced: inHost() });
+}
 
 /** The task behind the button; its failures end in `run`'s notification. */
 export async function createReport() {
@@ -25,7 +31,7 @@ export async function createReport() {
   }));
   const input = { ...fields, logo: state.logo?.blob ?? null, perPage, quality, cover, index, photos };
   let length = 0;
-  const renderer = await reportRenderer();
+  const renderer = await windowRenderer();
   let status;
   try {
     status = await writeTo('pdf', async (write) => {

@@ -1,10 +1,9 @@
 // "Speichern": the whole project as a project file, through a save target.
-import { prepareProject, writeProject, placesOf } from '../project-file/index.js';
-import { state } from '../project/index.js';
-import { run, progress } from '../shell/run.js';
-import { notify } from '../shell/notify.js';
-import { writeTo, CANCELLED, SAVED } from '../save/index.js';
-import { linkSaved } from '../desktop/chosen-files.js';
+import { writeProject, placesOf } from '../formats/index.js';
+import { prepareProject } from './read-header.js';
+import { state } from '../model/index.js';
+import { run, progress, notify } from '../shell/index.js';
+import { writeTo, CANCELLED, SAVED, linkSaved } from '../host/index.js';
 
 export const SAVING = 'Projekt speichern …';
 

@@ -1,5 +1,5 @@
 // The gate for long tasks: one at a time, behind the modal busy dialog.
-import { Notice } from './notice.js';
+import { Notice } from '../model/index.js';
 import { dismiss, notify } from './notify.js';
 
 export const FAILED = 'Das hat nicht geklappt. Prüfen Sie die Datei und versuchen Sie es erneut.';

@@ -1,0 +1,106 @@
+// The photo index ("Fotoverzeichnis"): one table row per photo with its number, caption, capture
+// date and time, original file name and the start of the SHA-256 fingerprint of its kept bytes.
+// Rows have one fixed height, so the number of index pages is known before any page is written.
+import { clean } from './text.js';
+import { shorten } from './typography.js';
+import { margin, bodyWidth, bodyBottom, ink, blue, muted, line } from './layout.js';
+import { displayDate, NO_DATE } from '../../model/index.js';
+
+/** @typedef {import('./layout.js').Sheet} Sheet */
+
+/**
+ * One row of the index.
+ * @typedef {object} IndexRow
+ * @property {string} [caption]
+ * @property {string} [date] "YYYY-MM-DD" or empty
+ * @property {string} [time] "HH:MM[:SS]" or empty
+ * @property {string} [name] the original file name, empty when unknown
+ * @property {string} fingerprint the SHA-256 of the kept bytes, 64 lowercase hexadecimal digits
+ */
+
+export const INDEX_TITLE = 'Fotoverzeichnis';
+export const CHECK_SENTENCE =
+  'So prüfen Sie ein Foto: Berechnen Sie mit „sha256sum“ die Prüfsumme seiner Bilddatei aus der ' +
+  'Projektdatei (oder der unveränderten Originaldatei); sie beginnt mit den 16 Zeichen in der Spalte „SHA-256“.';
+/** Hexadecimal digits of the fingerprint shown. */
+export const FINGERPRINT_DIGITS = 16;
+
+const SIZE = 8.5;
+const LEADING = 10.5;
+const ROW = 2 * LEADING + 7;
+const SENTENCE_ROOM = 40;
+
+export const columns = Object.freeze([
+  { label: 'Nr.', x: margin, width: 22 },
+  { label: 'Bildunterschrift', x: margin + 26, width: 182 },
+  { label: 'Aufgenommen', x: margin + 212, width: 72 },
+  { label: 'Datei', x: margin + 288, width: 152 },
+  { label: 'SHA-256', x: margin + 444, width: bodyWidth - 444 },
+]);
+
+/** Layout y of the first row, below the title and the column heads. @param {number} top */
+const firstRow = (top) => top + 44;
+
+/**
+ * Rows per index page below a header that ends at `top`.
+ * @param {number} top
+ */
+export function rowsPerPage(top) {
+  return Math.max(1, Math.floor((bodyBottom - firstRow(top)) / ROW));
+}
+
+/**
+ * Index pages for `count` photos: the last page also has room for the sentence on checking.
+ * @param {number} count
+ * @param {number} top
+ */
+export function indexPageCount(count, top) {
+  const rows = rowsPerPage(top);
+  const reserve = Math.ceil(SENTENCE_ROOM / ROW);
+  return Math.max(1, Math.ceil((count + Math.min(reserve, rows)) / rows));
+}
+
+/**
+ * Lines of a cell, at most two, shortened with "…" as captions are.
+ * @param {Sheet} page
+ * @param {unknown} value
+ * @param {number} width
+ */
+function cell(page, value, width) {
+  const lines = page.wrap(value, width, SIZE);
+  if (lines.length === 0) return ['\u2013'];
+  return lines.length > 2 ? shorten(lines, 2) : lines;
+}
+
+/**
+ * Draws one index page below the header.
+ * @param {Sheet} page
+ * @param {number} top layout y where the header ends
+ * @param {readonly IndexRow[]} rows the rows of this page
+ * @param {number} before rows on earlier index pages
+ * @param {boolean} last whether the sentence on checking follows
+ */
+export function indexPage(page, top, rows, before, last) {
+  page.text(INDEX_TITLE, { x: margin, y: top + 14, size: 15, colour: blue, bold: true });
+  for (const column of columns) page.text(column.label, { x: column.x, y: top + 34, size: 8, colour: muted, bold: true });
+  page.box({ x: margin, y: top + 39, w: bodyWidth, h: 0.9, colour: line });
+  let y = firstRow(top);
+  rows.forEach((row, i) => {
+    const base = y + SIZE + 2;
+    page.text(String(before + i + 1).padStart(2, '0'), { x: columns[0].x, y: base, size: SIZE, colour: ink, bold: true });
+    cell(page, row.caption, columns[1].width).forEach((t, j) => page.text(t, { x: columns[1].x, y: base + j * LEADING, size: SIZE, colour: ink }));
+    const date = displayDate(row.date);
+    page.text(date || NO_DATE, { x: columns[2].x, y: base, size: SIZE, colour: date ? ink : muted });
+    if (date && row.time) page.text(`${row.time} Uhr`, { x: columns[2].x, y: base + LEADING, size: SIZE, colour: muted });
+    cell(page, clean(row.name), columns[3].width).forEach((t, j) => page.text(t, { x: columns[3].x, y: base + j * LEADING, size: SIZE, colour: ink }));
+    page.mono(row.fingerprint.slice(0, FINGERPRINT_DIGITS), { x: columns[4].x, y: base, size: SIZE, colour: ink });
+    y += ROW;
+    page.box({ x: margin, y: y - 3, w: bodyWidth, h: 0.5, colour: line });
+  });
+  if (!last) return;
+  y += 12;
+  for (const text of page.wrap(CHECK_SENTENCE, bodyWidth, SIZE)) {
+    page.text(text, { x: margin, y, size: SIZE, colour: muted });
+    y += LEADING + 1;
+  }
+}

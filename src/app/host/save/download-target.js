@@ -1,0 +1,88 @@
+// The target without the host: the bytes are gathered and offered as a download. A photo's own
+// Blob becomes part of the download as it is: copying it would hold its bytes twice, and the
+// browser keeps only so much data in memory (Chromium 2 GiB on a 64-bit desktop).
+import { held, sizedMemory } from '../../media/index.js';
+import { CHUNK } from './chunk.js';
+import { asBytes } from './save-target.js';
+
+export const DOWNLOAD_STARTED = 'Download gestartet.';
+export const NOT_HELD = 'Datei nicht gespeichert. Der Browser kann sie nicht im Speicher halten.';
+const RELEASE_AFTER = 60_000;
+const MAX_SUFFIX = 72;
+
+/**
+ * @typedef {import('./save-target.js').SaveKind} SaveKind
+ * @typedef {import('./save-target.js').SaveTarget} SaveTarget
+ */
+
+/**
+ * "MerkaloBilder" + ("-" + the project text made safe for a file name) + "." + kind.
+ * @param {SaveKind} kind
+ * @param {string} project
+ */
+export function downloadName(kind, project) {
+  const suffix = project.trim().replace(/[\\/:*?"<>|\u0000-\u001f]/g, '_').slice(0, MAX_SUFFIX);
+  return 'MerkaloBilder' + (suffix ? '-' + suffix : '') + '.' + kind;
+}
+
+/**
+ * @param {SaveKind} kind
+ * @returns {Promise<SaveTarget>}
+ */
+export async function openDownloadTarget(kind) {
+  await sizedMemory();
+  /** @type {Blob[]} */
+  let parts = [];
+  /** @type {Uint8Array<ArrayBuffer>[]} */
+  let pending = [];
+  let size = 0;
+
+  // A Blob per 16 MiB lets the browser keep the data where it likes.
+  function bundle() {
+    if (pending.length) parts.push(new Blob(pending));
+    pending = [];
+    size = 0;
+  }
+
+  return {
+    async write(block) {
+      // A copy: the producer may reuse its array once the write has returned.
+      const bytes = asBytes(block).slice();
+      pending.push(bytes);
+      size += bytes.length;
+      if (size >= CHUNK) bundle();
+    },
+    // Photos taken in are held in memory (never a user's File, whose bytes may change on disk).
+    copies: (blob) => !(typeof File !== 'undefined' && blob instanceof File),
+    async copy(blob) {
+      bundle();
+      parts.push(blob);
+    },
+    async close() {
+      bundle();
+      const blob = new Blob(parts, {
+        type: kind === 'pdf' ? 'application/pdf' : 'application/octet-stream',
+      });
+      parts = [];
+      // Beyond the browser's memory the Blob exists but cannot be read, and its download
+      // would be cancelled after "Download gestartet." had been shown.
+      await held(blob, NOT_HELD);
+      const field = /** @type {HTMLInputElement | null} */ (document.getElementById('project'));
+      const url = URL.createObjectURL(blob);
+      const link = document.createElement('a');
+      link.href = url;
+      link.download = downloadName(kind, field?.value ?? '');
+      link.hidden = true;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), RELEASE_AFTER);
+      return DOWNLOAD_STARTED;
+    },
+    async abort() {
+      parts = [];
+      pending = [];
+      size = 0;
+    },
+  };
+}

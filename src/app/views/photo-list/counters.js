@@ -1,0 +1,33 @@
+// The counters bound to the list: photo count, empty state, "PDF erstellen", page estimate.
+import { reportPageCount } from '../../formats/index.js';
+import { state, pageEstimate } from '../../model/index.js';
+
+/** @param {string} id */
+function byId(id) {
+  return document.getElementById(id);
+}
+
+/**
+ * Writes a text only when it changes: in WebKitGTK a text written anew in both columns at once
+ * lays out the whole window again, which costs a move some 20 ms.
+ * @param {HTMLElement | null} element
+ * @param {string} text
+ */
+function showText(element, text) {
+  if (element && element.textContent !== text) element.textContent = text;
+}
+
+/** Brings the photo count, the empty state, "PDF erstellen" and the page estimate up to date. */
+export function syncCount() {
+  const count = state.photos.length;
+  showText(byId('photo-count'), String(count));
+  const empty = byId('empty');
+  if (empty) empty.hidden = count > 0;
+  const instructions = byId('instructions');
+  if (instructions) instructions.hidden = count === 0;
+  const create = /** @type {HTMLButtonElement | null} */ (byId('pdf'));
+  if (create) create.disabled = count === 0;
+  const { perPage, cover, index } = state.options;
+  const pages = count && reportPageCount(state.header, { photos: count, perPage, cover, index, logo: state.logo !== null });
+  showText(byId('page-estimate'), pageEstimate(pages));
+}
