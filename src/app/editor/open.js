@@ -1,5 +1,5 @@
 // Opening the editor on a photo, applying its marks, and letting go of everything on closing.
-import { displayBitmap } from '../../image-meta/index.js';
+import { Picture } from '../../image-meta/index.js';
 import { run } from '../shell/run.js';
 import { scaleImage } from '../intake/scale.js';
 import { releaseSurface } from '../imaging/index.js';
@@ -18,7 +18,7 @@ import { thumbFrom } from '../intake/make-photo.js';
  * @param {PhotoItem} item
  */
 async function basePicture(item) {
-  const bitmap = await displayBitmap(item.blob, item.turn ?? 0);
+  const bitmap = await Picture.of(item).upright();
   try {
     return scaleImage(bitmap, BASE_EDGE, true);
   } finally {
@@ -48,7 +48,7 @@ export async function openEditor(item) {
     editorState.keyboard = false;
     editorState.path = null;
     editorState.label = null;
-    editorState.turn = item.turn ?? 0;
+    editorState.turn = item.turn;
     resetTurning();
     editorState.editing = item;
     const heading = document.getElementById('heading-editor');
@@ -83,7 +83,7 @@ export async function applyEditor() {
   if (editorState.label) confirmLabel();
   const marks = editorState.marks;
   const turn = editorState.turn;
-  if (turn !== (item.turn ?? 0) && editorState.base) {
+  if (turn !== item.turn && editorState.base) {
     applying = true;
     let thumb;
     try {
