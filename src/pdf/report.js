@@ -188,8 +188,8 @@ export async function fingerprint(bytes) {
  * Makes one picture's images at `levels`, as `encodeImage` does. A maker that decodes pictures
  * reduced decodes them at the longer edge `decodeEdge`, so that the images of one level are the
  * same bytes whichever levels are asked for with them.
- * @typedef {(bytes: ImageBytes, marks: readonly Mark[] | null | undefined, levels: readonly QualityLevel[],
- *   turn: number, decodeEdge: number) => Promise<{ jpeg: Uint8Array, w: number, h: number }[]>} ImageMaker
+ * @typedef {(asked: { bytes: ImageBytes, marks: readonly Mark[] | null | undefined, levels: readonly QualityLevel[],
+ *   turn?: number, decodeEdge: number }) => Promise<{ jpeg: Uint8Array, w: number, h: number }[]>} ImageMaker
  */
 
 /**
@@ -201,7 +201,7 @@ export async function fingerprint(bytes) {
 
 /** One photo after the other, here, each decoded at full size. @type {Renderer} */
 const HERE = Object.freeze({
-  images: (bytes, marks, levels, turn) => encodeImage({ bytes, marks, levels, turn }),
+  images: ({ bytes, marks, levels, turn }) => encodeImage({ bytes, marks, levels, turn }),
   atOnce: 1,
 });
 
@@ -221,7 +221,7 @@ function photosAhead(renderer, photos, levels, decodeEdge) {
   const start = (/** @type {number} */ i) => {
     const photo = photos[i];
     // Settled at once: a photo made ahead whose turn never comes (the report failed) stays quiet.
-    started.set(i, renderer.images(photo.blob, photo.marks, levels, photo.turn, decodeEdge).then((value) => ({ value }), (error) => ({ error })));
+    started.set(i, renderer.images({ bytes: photo.blob, marks: photo.marks, levels, turn: photo.turn, decodeEdge }).then((value) => ({ value }), (error) => ({ error })));
   };
   return async (i) => {
     next = Math.max(next, i);
@@ -387,7 +387,7 @@ export async function createPDF(input, sink, progress, renderer = HERE) {
   const encodedAt = (level, decodeEdge) => {
     const photo = photosAhead(renderer, photos, [level], decodeEdge);
     return async (i, asked) => {
-      if (i < 0) return (await renderer.images(/** @type {ImageBytes} */ (input.logo), [], [asked], 0, asked.edge))[0];
+      if (i < 0) return (await renderer.images({ bytes: /** @type {ImageBytes} */ (input.logo), marks: [], levels: [asked], decodeEdge: asked.edge }))[0];
       return (await photo(i))[0];
     };
   };
@@ -408,7 +408,7 @@ export async function createPDF(input, sink, progress, renderer = HERE) {
     const images = await measured(i);
     sizes.push(images.map(({ jpeg, w, h }) => ({ w, h, size: jpeg.length })));
   }
-  const logo = input.logo ? (await renderer.images(input.logo, [], [logoLevel], 0, logoLevel.edge))[0] : null;
+  const logo = input.logo ? (await renderer.images({ bytes: input.logo, marks: [], levels: [logoLevel], decodeEdge: logoLevel.edge }))[0] : null;
   const largest = Math.max(logo?.jpeg.length ?? 0, ...sizes.flat().map((s) => s.size));
   const filler = new Uint8Array(largest);
   // The whole file at each level, laid out with stand-ins of the measured sizes.

@@ -220,7 +220,7 @@ export async function endPictureWorkers() {
 export async function reportRenderer() {
   const reduce = inHost();
   return {
-    images: (bytes, marks, levels, turn, decodeEdge) =>
+    images: ({ bytes, marks, levels, turn, decodeEdge }) =>
       perform({ kind: 'report', bytes, marks: marks ?? [], levels, turn, reduceTo: reduce ? decodeEdge : 0 }),
     atOnce: await jobsAtOnce(),
   };
