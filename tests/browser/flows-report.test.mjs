@@ -175,11 +175,11 @@ test('"E-Mail" through the host writes every photo with the bytes it measured', 
       const written = photos.map(() => ({}));
       const spy = {
         atOnce: renderer.atOnce,
-        async images(/** @type {any[]} */ ...args) {
-          const images = await renderer.images(...args);
-          const i = photos.findIndex((p) => p.blob === args[0]);
-          const into = args[2].length > 1 ? measured[i] : written[i];
-          args[2].forEach((/** @type {any} */ level, /** @type {number} */ k) => (into[level.edge] = images[k].jpeg.length));
+        async images(/** @type {any} */ asked) {
+          const images = await renderer.images(asked);
+          const i = photos.findIndex((p) => p.blob === asked.bytes);
+          const into = asked.levels.length > 1 ? measured[i] : written[i];
+          asked.levels.forEach((/** @type {any} */ level, /** @type {number} */ k) => (into[level.edge] = images[k].jpeg.length));
           return images;
         },
       };

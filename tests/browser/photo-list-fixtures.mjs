@@ -50,6 +50,7 @@ export async function loadPhotos(page, captions, options = {}) {
         date: options.dates?.[i] ?? '',
         caption,
         marks: options.marks?.[i] ?? [],
+        turn: 0,
       });
     }
     window.testItems = items;

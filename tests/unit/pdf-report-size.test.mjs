@@ -29,7 +29,7 @@ function sizedRenderer(size) {
   return {
     asked,
     atOnce: 1,
-    async images(_bytes, _marks, levels, _turn, decodeEdge) {
+    async images({ levels, decodeEdge }) {
       asked.push({ levels: levels.map((l) => l.edge) });
       const at = decodeEdge ?? Math.max(...levels.map((l) => l.edge));
       return levels.map((l) => ({ jpeg: new Uint8Array(size(l.edge, at)), ...reportSize(4000, 3000, l.edge) }));

@@ -15,6 +15,7 @@ const photo = (type, n, seed, over = {}) => ({
   date: '',
   caption: '',
   marks: [],
+  turn: 0,
   ...over,
 });
 
@@ -98,7 +99,7 @@ test('the writer refuses what the readers would refuse, before writing anything,
 test('photos above 2 GiB in all are refused with their own message', () => {
   // Blob-shaped stand-ins: only type and size matter before anything is written.
   const big = { type: 'image/jpeg', size: 32 * 1048576 };
-  const photos = Array.from({ length: 65 }, () => ({ blob: big, caption: '', date: '', marks: [] }));
+  const photos = Array.from({ length: 65 }, () => ({ blob: big, caption: '', date: '', marks: [], turn: 0 }));
   assert.throws(() => prepareManifest({ header, logo: null, options, photos }), { message: TOO_MUCH_DATA });
   assert.doesNotThrow(() => prepareManifest({ header, logo: null, options, photos: photos.slice(1) }));
 });
@@ -111,7 +112,7 @@ test('the list is copied when prepared; a failing read of a photo stops the writ
   assert.deepEqual(writes.map((w) => w.length), [20, prepared.body.length, 30 + 40, 16], 'both photos written');
 
   const broken = { type: 'image/jpeg', size: 30, arrayBuffer: () => Promise.reject(new Error('gone')) };
-  const failing = prepareManifest({ header, logo: null, options, photos: [{ blob: broken, caption: '', date: '', marks: [] }] });
+  const failing = prepareManifest({ header, logo: null, options, photos: [{ blob: broken, caption: '', date: '', marks: [], turn: 0 }] });
   const seen = [];
   await assert.rejects(writeProject(failing, async (b) => { seen.push(b.length); }), { name: 'Notice', message: 'Foto 1: Die Bilddatei lässt sich nicht mehr lesen.' });
   assert.deepEqual(seen, [20, failing.body.length], 'no end marker after a failed part');

@@ -20,7 +20,7 @@ function keptPhoto(bytes, reads, gone = false) {
       return super.arrayBuffer();
     }
   }
-  return { blob: new Counted([bytes], { type: 'image/jpeg' }), thumb: null, date: '', caption: '', marks: [] };
+  return { blob: new Counted([bytes], { type: 'image/jpeg' }), thumb: null, date: '', caption: '', marks: [], turn: 0 };
 }
 
 /**

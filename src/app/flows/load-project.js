@@ -54,6 +54,7 @@ export async function readProject(file, report = progress, checked = () => {}) {
         report(OPENING, i, n);
         const entry = data.photos[i];
         const marks = entry.marks.map((/** @type {any} */ m) => copyMark(m));
+        // A version 2 file has no turns: its photos are as stored.
         const description = { caption: entry.caption, date: entry.date, marks, turn: entry.turn ?? 0, name: entry.name ?? '' };
         /** @type {{ kept: Blob, width: number, height: number }} */
         let checked;

@@ -27,7 +27,7 @@ export async function createReport() {
     caption: item.caption,
     date: item.date,
     name: item.name ?? '',
-    turn: item.turn ?? 0,
+    turn: item.turn,
   }));
   const input = { ...fields, logo: state.logo?.blob ?? null, perPage, quality, cover, index, photos };
   let length = 0;

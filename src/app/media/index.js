@@ -4,7 +4,7 @@
 export { UNREADABLE_FILE, unpack } from './data-url.js';
 export { keptFrom, linkTo, sourceOf } from './file-links.js';
 export { MEMORY_FULL, held, letGo, sizedMemory, withRoom } from './held.js';
-export { captureTimeOf, declaredSize, decodedPicture, displayBitmap, uprightBitmap } from './image-meta/index.js';
+export { Picture, captureTimeOf, declaredSize, decodedPicture, displayBitmap, turnedSurface, uprightBitmap, uprightSurface } from './image-meta/index.js';
 export { NOT_READABLE, imageType, safeDimensions } from './image-type.js';
 export { ENCODE_FAILED, context2d, createSurface, encode, releaseSurface } from './imaging/index.js';
 export { THUMB_EDGE, makePhoto, photoItem, thumbFrom } from './make-photo.js';

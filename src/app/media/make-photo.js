@@ -5,6 +5,7 @@ import { scaleImage } from './scale.js';
 import { held } from './held.js';
 import { thumbnailOf, THUMB_EDGE } from './thumbnail.js';
 import { compactBlob, releaseSurface } from './imaging/index.js';
+import { Picture } from './image-meta/index.js';
 
 export { THUMB_EDGE };
 
@@ -36,7 +37,7 @@ export async function thumbFrom(upright) {
  */
 export async function makePhoto(data, description, origin) {
   const { kept, width, height } = await checkedCopy(data, { embedded: description !== undefined });
-  const made = await thumbnailOf(kept, { width, height }, description?.turn ?? 0, !description);
+  const made = await thumbnailOf(new Picture(kept, { turn: description?.turn }), { declared: { width, height }, dated: !description });
   return photoItem(kept, made, description, origin);
 }
 
@@ -58,6 +59,7 @@ export async function photoItem(blob, made, description, origin) {
     marks: description?.marks ?? [],
     // A description's name was checked where it came from and stays as it is.
     name: description ? description.name ?? '' : fileName(origin),
+    // Every photo carries its turn from here on; only a description may leave it out.
     turn: description?.turn ?? 0,
   };
 }

@@ -1,5 +1,5 @@
 // Taking one image in: its type from its content, a private copy of its bytes, its upright bitmap.
-import { displayBitmap, decodedPicture } from './image-meta/index.js';
+import { Picture } from './image-meta/index.js';
 import { Notice } from '../model/index.js';
 import { measuredImage, safeDimensions } from './image-type.js';
 import { held, hasRoom, sizedMemory, MEMORY_FULL } from './held.js';
@@ -63,18 +63,17 @@ export async function checkedCopy(data, { embedded }) {
 }
 
 /**
- * Decodes kept bytes as stored (see `decodedPicture`), reduced to the longer edge `edge` while
- * decoding where that is given; `width` × `height` is the declared size found by the type check.
- * A decoding failure is the damaged-picture Notice, unless the engine's memory is full; a size
- * out of bounds is refused.
- * @param {Blob} kept
+ * Decodes a picture of kept bytes as stored (see `Picture.decoded`), reduced to the longer edge
+ * `edge` while decoding where that is given; `width` × `height` is the declared size found by the
+ * type check. A decoding failure is the damaged-picture Notice, unless the engine's memory is
+ * full; a size out of bounds is refused.
+ * @param {Picture} kept
  * @param {{ width: number, height: number }} declared
- * @param {number} turn the photo's own quarter turns
  * @param {number} [edge]
  * @returns {Promise<{ bitmap: ImageBitmap, steps: number[] }>}
  */
-export async function keptPicture(kept, declared, turn, edge) {
-  const { bitmap, steps, reduced } = await decodedOrWhy(() => decodedPicture(kept, turn, edge ? { ...declared, edge } : undefined));
+export async function keptPicture(kept, declared, edge) {
+  const { bitmap, steps, reduced } = await decodedOrWhy(() => kept.decoded(edge ? { ...declared, edge } : undefined));
   try {
     // Quarter turns keep the sides, so the stored size is checked; a picture reduced while
     // decoding has only its declared size.
@@ -92,12 +91,11 @@ export async function keptPicture(kept, declared, turn, edge) {
  * local memory or the example) must carry the type its bytes have. The caller closes the bitmap.
  * @param {Blob} data
  * @param {boolean} [embedded]
- * @param {number} [turn] the photo's own quarter turns
  * @returns {Promise<{ data: Blob, bitmap: ImageBitmap }>}
  */
-export async function picture(data, embedded = false, turn = 0) {
+export async function picture(data, embedded = false) {
   const { kept } = await checkedCopy(data, { embedded });
-  const bitmap = await decodedOrWhy(() => displayBitmap(kept, turn));
+  const bitmap = await decodedOrWhy(() => new Picture(kept).upright());
   try {
     safeDimensions(bitmap.width, bitmap.height);
   } catch (error) {

@@ -353,7 +353,7 @@ export function createProject(settings = {}) {
      */
     turnPhoto(item, next) {
       if (!photos.includes(item) || ![0, 1, 2, 3].includes(next.turn)) return;
-      const before = { turn: item.turn ?? 0, thumb: item.thumb, marks: Array.isArray(item.marks) ? item.marks.slice() : [] };
+      const before = { turn: item.turn, thumb: item.thumb, marks: Array.isArray(item.marks) ? item.marks.slice() : [] };
       edit({ kind: 'turn', item, before, after: { turn: next.turn, thumb: next.thumb, marks: next.marks.slice() } });
     },
 
@@ -440,7 +440,7 @@ export function createProject(settings = {}) {
     snapshot() {
       return {
         photos: photos.map(({ blob, thumb, date, caption, marks, name, turn }) => ({
-          blob, thumb, date, caption, marks: marks.slice(), name: name ?? '', turn: turn ?? 0,
+          blob, thumb, date, caption, marks: marks.slice(), name: name ?? '', turn,
         })),
         logo,
         header: { ...header },

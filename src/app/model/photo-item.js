@@ -11,7 +11,8 @@
  * @property {string} caption at most 180 characters, may contain line breaks
  * @property {any[]} marks at most 150 marks, coordinates as fractions of the upright, turned photo
  * @property {string} [name] the original file name (at most 255 characters), "" when unknown
- * @property {number} [turn] quarter turns clockwise after the orientation of the image data, 0 to 3
+ * @property {number} turn quarter turns clockwise after the orientation of the image data, 0 to 3;
+ *   set whenever a photo is made or read
  * @property {HTMLLIElement | null} [tile] its tile while listed
  * @property {string} [url] display handle of `thumb` shown by the tile
  */

@@ -2,9 +2,7 @@
 // to the sink at once, so neither a batch of full-size bitmaps nor the PDF lies in memory whole.
 // No stored image byte reaches the file: each image is redrawn from pixels and encoded anew, so
 // nothing of the source files' EXIF data (capture details, GPS) goes along.
-import {
-  displayBitmap, decodedPicture, uprightBitmap, declaredSize, createSurface, releaseSurface, encode, ENCODE_FAILED, captureTimeOf,
-} from '../../media/index.js';
+import { Picture, createSurface, releaseSurface, encode, ENCODE_FAILED, captureTimeOf } from '../../media/index.js';
 import { Pdf, FILE_HEADER } from './writer.js';
 import { unicodeMap, fontDictionary } from './text.js';
 import { typography } from './typography.js';
@@ -20,6 +18,16 @@ import { photoEntryTitle, writeOutline, writeInfo } from './outline.js';
 /** @typedef {import('../../media/image-meta/byte-window.js').ImageBytes} ImageBytes */
 /** @typedef {{ edge: number, jpeg: number }} QualityLevel */
 /** @typedef {{ id: number, w: number, h: number }} ImageRecord */
+
+/**
+ * What `encodeImage` makes images of.
+ * @typedef {object} ImageRequest
+ * @property {ImageBytes} bytes
+ * @property {readonly Mark[] | null} [marks]
+ * @property {readonly QualityLevel[]} levels
+ * @property {number} [turn] the photo's own quarter turns
+ * @property {number} [reduceTo] the longer edge to decode at; 0 or none: at full size
+ */
 
 /**
  * @typedef {object} ReportPhoto
@@ -94,17 +102,14 @@ export function reportSize(width, height, edge) {
  * drawn or any JPEG encoded. With `reduceTo` the picture is decoded straight at that longer edge
  * (where an engine does that faster); the images keep the sizes of the full-size path, their
  * pixels may differ by a step, and they differ with the edge decoded at.
- * @param {ImageBytes} bytes
- * @param {readonly Mark[] | null | undefined} marks
- * @param {readonly QualityLevel[]} levels
- * @param {number} [turn] the photo's own quarter turns
- * @param {number} [reduceTo] the longer edge to decode at; 0: at full size
+ * @param {ImageRequest} request
  * @returns {Promise<{ jpeg: Uint8Array, w: number, h: number }[]>}
  */
-export async function encodeImage(bytes, marks, levels, turn = 0, reduceTo = 0) {
-  const decoded = reduceTo > 0 ? await reducedUpright(bytes, reduceTo, turn) : null;
+export async function encodeImage({ bytes, marks, levels, turn, reduceTo = 0 }) {
+  const picture = new Picture(bytes, { turn });
+  const decoded = reduceTo > 0 ? await picture.uprightAt(reduceTo) : null;
   /** @type {ImageBitmap | null} */
-  let bitmap = decoded ? decoded.bitmap : await displayBitmap(bytes, turn);
+  let bitmap = decoded ? decoded.bitmap : await picture.upright();
   const full = decoded ? decoded.full : { width: bitmap.width, height: bitmap.height };
   /** @type {{ canvas: OffscreenCanvas | HTMLCanvasElement | null, ctx: any, w: number, h: number }[]} */
   const surfaces = [];
@@ -149,26 +154,6 @@ export async function encodeImage(bytes, marks, levels, turn = 0, reduceTo = 0) 
 }
 
 /**
- * The upright picture decoded at the longer edge `edge`, with the upright size it has at full
- * size; a picture whose header gives no size is decoded whole.
- * @param {ImageBytes} bytes
- * @param {number} edge
- * @param {number} turn
- * @returns {Promise<{ bitmap: ImageBitmap, full: { width: number, height: number } }>}
- */
-async function reducedUpright(bytes, edge, turn) {
-  const { dimensions } = await declaredSize(bytes);
-  const fit = dimensions ? { width: dimensions[0], height: dimensions[1], edge } : undefined;
-  const { bitmap, steps, full } = await decodedPicture(bytes, turn, fit);
-  // Orientations 5 to 8 swap the sides.
-  const swapped = steps.filter((step) => step >= 5).length % 2 === 1;
-  return {
-    bitmap: await uprightBitmap(bitmap, steps),
-    full: swapped ? { width: full.height, height: full.width } : full,
-  };
-}
-
-/**
  * Writes one image object, made by `encodeImage` at one level.
  * @param {Pdf} pdf
  * @param {{ jpeg: Uint8Array, w: number, h: number }} image
@@ -180,20 +165,6 @@ async function writeImage(pdf, { jpeg, w, h }) {
     jpeg,
   );
   return { id, w, h };
-}
-
-/**
- * Writes one image object: the picture at one level, as `encodeImage` makes it.
- * @param {Pdf} pdf
- * @param {ImageBytes} bytes
- * @param {readonly Mark[] | null | undefined} marks
- * @param {QualityLevel} level
- * @param {number} [turn] the photo's own quarter turns
- * @returns {Promise<ImageRecord>}
- */
-export async function imageObject(pdf, bytes, marks, level, turn = 0) {
-  const [image] = await encodeImage(bytes, marks, [level], turn);
-  return writeImage(pdf, image);
 }
 
 /**
@@ -215,8 +186,8 @@ export async function fingerprint(bytes) {
  * Makes one picture's images at `levels`, as `encodeImage` does. A maker that decodes pictures
  * reduced decodes them at the longer edge `decodeEdge`, so that the images of one level are the
  * same bytes whichever levels are asked for with them.
- * @typedef {(bytes: ImageBytes, marks: readonly Mark[] | null | undefined, levels: readonly QualityLevel[],
- *   turn: number, decodeEdge: number) => Promise<{ jpeg: Uint8Array, w: number, h: number }[]>} ImageMaker
+ * @typedef {(asked: { bytes: ImageBytes, marks: readonly Mark[] | null | undefined, levels: readonly QualityLevel[],
+ *   turn?: number, decodeEdge: number }) => Promise<{ jpeg: Uint8Array, w: number, h: number }[]>} ImageMaker
  */
 
 /**
@@ -228,7 +199,7 @@ export async function fingerprint(bytes) {
 
 /** One photo after the other, here, each decoded at full size. @type {Renderer} */
 const HERE = Object.freeze({
-  images: (bytes, marks, levels, turn) => encodeImage(bytes, marks, levels, turn),
+  images: ({ bytes, marks, levels, turn }) => encodeImage({ bytes, marks, levels, turn }),
   atOnce: 1,
 });
 
@@ -248,7 +219,7 @@ function photosAhead(renderer, photos, levels, decodeEdge) {
   const start = (/** @type {number} */ i) => {
     const photo = photos[i];
     // Settled at once: a photo made ahead whose turn never comes (the report failed) stays quiet.
-    started.set(i, renderer.images(photo.blob, photo.marks, levels, photo.turn ?? 0, decodeEdge).then((value) => ({ value }), (error) => ({ error })));
+    started.set(i, renderer.images({ bytes: photo.blob, marks: photo.marks, levels, turn: photo.turn, decodeEdge }).then((value) => ({ value }), (error) => ({ error })));
   };
   return async (i) => {
     next = Math.max(next, i);
@@ -414,7 +385,7 @@ export async function createPDF(input, sink, progress, renderer = HERE) {
   const encodedAt = (level, decodeEdge) => {
     const photo = photosAhead(renderer, photos, [level], decodeEdge);
     return async (i, asked) => {
-      if (i < 0) return (await renderer.images(/** @type {ImageBytes} */ (input.logo), [], [asked], 0, asked.edge))[0];
+      if (i < 0) return (await renderer.images({ bytes: /** @type {ImageBytes} */ (input.logo), marks: [], levels: [asked], decodeEdge: asked.edge }))[0];
       return (await photo(i))[0];
     };
   };
@@ -435,7 +406,7 @@ export async function createPDF(input, sink, progress, renderer = HERE) {
     const images = await measured(i);
     sizes.push(images.map(({ jpeg, w, h }) => ({ w, h, size: jpeg.length })));
   }
-  const logo = input.logo ? (await renderer.images(input.logo, [], [logoLevel], 0, logoLevel.edge))[0] : null;
+  const logo = input.logo ? (await renderer.images({ bytes: input.logo, marks: [], levels: [logoLevel], decodeEdge: logoLevel.edge }))[0] : null;
   const largest = Math.max(logo?.jpeg.length ?? 0, ...sizes.flat().map((s) => s.size));
   const filler = new Uint8Array(largest);
   // The whole file at each level, laid out with stand-ins of the measured sizes.

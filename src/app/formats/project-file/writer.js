@@ -117,7 +117,7 @@ export function prepareManifest({ header, logo, options, photos }) {
     cover: options.cover ?? false,
     index: options.index ?? false,
     photos: items.map((item) => ({
-      ...part(item.blob), caption: item.caption, date: item.date, marks: item.marks, name: item.name ?? '', turn: item.turn ?? 0,
+      ...part(item.blob), caption: item.caption, date: item.date, marks: item.marks, name: item.name ?? '', turn: item.turn,
     })),
   };
   const manifest = chooseVersion(full);

@@ -1,6 +1,6 @@
 // The work the picture pool takes: each job is one photo's, described by plain data (Blobs are
 // shared with a worker, not copied), and done the same way wherever it runs.
-import { thumbnailOf } from '../../media/index.js';
+import { thumbnailOf, Picture } from '../../media/index.js';
 import { encodeImage } from '../pdf/index.js';
 
 /** @typedef {import('../pdf/report.js').QualityLevel} QualityLevel */
@@ -8,7 +8,7 @@ import { encodeImage } from '../pdf/index.js';
 
 /**
  * @typedef {{ kind: 'thumbnail', kept: Blob, declared: { width: number, height: number }, turn: number, dated: boolean }} ThumbnailJob
- * @typedef {{ kind: 'report', bytes: import('../../media/image-meta/byte-window.js').ImageBytes, marks: readonly Mark[], levels: readonly QualityLevel[], turn: number, reduceTo: number }} ReportJob
+ * @typedef {{ kind: 'report' } & import('../pdf/report.js').ImageRequest} ReportJob
  * @typedef {ThumbnailJob | ReportJob} Job
  */
 
@@ -18,6 +18,6 @@ import { encodeImage } from '../pdf/index.js';
  * @returns {Promise<any>}
  */
 export function performHere(job) {
-  if (job.kind === 'thumbnail') return thumbnailOf(job.kept, job.declared, job.turn, job.dated);
-  return encodeImage(job.bytes, job.marks, job.levels, job.turn, job.reduceTo);
+  if (job.kind === 'thumbnail') return thumbnailOf(new Picture(job.kept, { turn: job.turn }), job);
+  return encodeImage(job);
 }

@@ -216,7 +216,7 @@ export async function endPictureWorkers() {
 export async function reportRenderer({ reduced }) {
   const reduce = reduced;
   return {
-    images: (bytes, marks, levels, turn, decodeEdge) =>
+    images: ({ bytes, marks, levels, turn, decodeEdge }) =>
       perform({ kind: 'report', bytes, marks: marks ?? [], levels, turn, reduceTo: reduce ? decodeEdge : 0 }),
     atOnce: await jobsAtOnce(),
   };

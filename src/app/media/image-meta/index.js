@@ -9,6 +9,7 @@ export { jpeg } from './jpeg.js';
 export { png } from './png.js';
 export { webp } from './webp.js';
 export { withoutExif } from './without-exif.js';
-export { displayBitmap, decodedPicture, uprightBitmap, turnBitmap, orientBitmap, orientSurface, orientationTransform } from './upright.js';
+export { decodedPicture, uprightBitmap, orientBitmap, orientSurface, orientationTransform } from './upright.js';
+export { Picture, displayBitmap, uprightSurface, turnedSurface } from './picture.js';
 export { isComplete, assertComplete } from './complete.js';
 export { declaredSize, JPEG_SCAN } from './declared-size.js';

@@ -1,4 +1,5 @@
-// The one upright decoding of an image, shared by the tile, the marking editor and the report.
+// Decoding an image as stored and the whole-pixel moves that make it upright; `Picture`
+// (picture.js) is what the tile, the marking editor and the report ask.
 import { metadata } from './metadata.js';
 import { assertComplete } from './complete.js';
 import { createSurface, context2d, releaseSurface, encode } from '../imaging/index.js';
@@ -104,20 +105,6 @@ async function probeJpegOrientation() {
 }
 
 /**
- * The decoded, upright picture of an image. The caller owns the bitmap and closes it.
- * Each orientation is applied exactly once: JPEG by the decoder (or here, where the decoder
- * does not), PNG and WebP here from a copy without the EXIF chunk so that no decoder turns
- * them a second time. A photo's own `turn` (quarter turns clockwise) comes after that.
- * @param {ImageBytes} image
- * @param {number} [turn]
- * @returns {Promise<ImageBitmap>}
- */
-export async function displayBitmap(image, turn = 0) {
-  const { bitmap, steps } = await decodedPicture(image, turn);
-  return uprightBitmap(bitmap, steps);
-}
-
-/**
  * A decoded bitmap with the steps `decodedPicture` gave applied, as a new bitmap; `bitmap` is
  * closed (also on failure).
  * @param {ImageBitmap} bitmap
@@ -141,16 +128,6 @@ export async function uprightBitmap(bitmap, steps) {
 
 /** The orientation that gives 0 to 3 quarter turns clockwise. */
 const TURNS = Object.freeze([0, 6, 3, 8]);
-
-/**
- * `picture` turned by `turn` quarter turns clockwise, as a new bitmap; the caller keeps
- * `picture`.
- * @param {ImageBitmap} picture
- * @param {number} turn
- */
-export function turnBitmap(picture, turn) {
-  return orientBitmap(picture, TURNS[((turn % 4) + 4) % 4] || 1);
-}
 
 /**
  * The size a decoding should be reduced to: the stored `width` × `height` (sides swapped when
@@ -194,7 +171,9 @@ async function decode(blob, size) {
 
 /**
  * An image decoded as stored, with the orientations (1 to 8) still to be applied in order to
- * make it upright and turned as `displayBitmap` gives it. Whole-pixel moves commute with
+ * make it upright and turned by `turn`. Each orientation is applied exactly once: JPEG by the
+ * decoder (or by the steps, where the decoder does not), PNG and WebP by the steps from a copy
+ * without the EXIF chunk so that no decoder turns them a second time. Whole-pixel moves commute with
  * scaling, so a caller that wants the picture smaller scales first and turns the small copy.
  * With `fit` the picture is reduced while it is decoded (`reduced` says whether it was), so
  * that no full-size picture is made at all; `full` is the size the bitmap would have at full

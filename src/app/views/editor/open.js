@@ -1,5 +1,5 @@
 // Opening the editor on a photo, applying its marks, and letting go of everything on closing.
-import { displayBitmap, scaleImage, releaseSurface, thumbFrom } from '../../media/index.js';
+import { Picture, scaleImage, releaseSurface, thumbFrom } from '../../media/index.js';
 import { run } from '../../shell/index.js';
 import { state } from '../../model/index.js';
 import { editorState, editorDialog, drawingCanvas, BASE_EDGE } from './state.js';
@@ -15,7 +15,7 @@ import { resetTurning } from './turn.js';
  * @param {PhotoItem} item
  */
 async function basePicture(item) {
-  const bitmap = await displayBitmap(item.blob, item.turn ?? 0);
+  const bitmap = await Picture.of(item).upright();
   try {
     return scaleImage(bitmap, BASE_EDGE, true);
   } finally {
@@ -45,7 +45,7 @@ export async function openEditor(item) {
     editorState.keyboard = false;
     editorState.path = null;
     editorState.label = null;
-    editorState.turn = item.turn ?? 0;
+    editorState.turn = item.turn;
     resetTurning();
     editorState.editing = item;
     const heading = document.getElementById('heading-editor');
@@ -80,7 +80,7 @@ export async function applyEditor() {
   if (editorState.label) confirmLabel();
   const marks = editorState.marks;
   const turn = editorState.turn;
-  if (turn !== (item.turn ?? 0) && editorState.base) {
+  if (turn !== item.turn && editorState.base) {
     applying = true;
     let thumb;
     try {

@@ -1,6 +1,6 @@
 // "Links drehen" and "Rechts drehen": the picture turns by a quarter, the working marks with it.
 import { turnMarks } from '../../model/index.js';
-import { createSurface, context2d, releaseSurface } from '../../media/index.js';
+import { releaseSurface, turnedSurface } from '../../media/index.js';
 import { editorState, drawingCanvas } from './state.js';
 import { renderEditor } from './render.js';
 import { abandonMark } from './drawing.js';
@@ -24,24 +24,6 @@ export function resetTurning() {
 const sameList = (a, b) => a.length === b.length && a.every((m, i) => m === b[i]);
 
 /**
- * A copy of `picture` turned by a quarter: clockwise for 1, the other way for −1. Quarter turns
- * move whole pixels, so nothing is resampled.
- * @param {HTMLCanvasElement | OffscreenCanvas} picture
- * @param {1 | -1} quarter
- */
-function turnedCopy(picture, quarter) {
-  const w = picture.width;
-  const h = picture.height;
-  const out = createSurface(h, w);
-  const ctx = context2d(out);
-  ctx.imageSmoothingEnabled = false;
-  if (quarter === 1) ctx.setTransform(0, 1, -1, 0, h, 0);
-  else ctx.setTransform(0, -1, 1, 0, 0, w);
-  ctx.drawImage(picture, 0, 0);
-  return out;
-}
-
-/**
  * Turns the editor's picture, its marks and the keyboard cursor by a quarter.
  * @param {1 | -1} quarter
  */
@@ -50,7 +32,7 @@ export function turnPicture(quarter) {
   const canvas = drawingCanvas();
   if (!editorState.editing || !base || !canvas) return;
   abandonMark();
-  const turned = turnedCopy(base, quarter);
+  const turned = turnedSurface(base, quarter);
   releaseSurface(base);
   editorState.base = turned;
   canvas.width = turned.width;
