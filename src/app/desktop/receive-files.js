@@ -43,7 +43,7 @@ async function openAnnounced(entry) {
     opened = true;
   });
   // The desktop's recent files get it once it is open; a refusal changes nothing here.
-  if (opened) await (/** @type {any} */ (window).merkaloHost?.invoke('file_opened', { batch, index })?.catch(() => {}));
+  if (opened) await (/** @type {any} */ (window).merkaloHost?.invoke('project_opened', { from: 'announced', batch, index })?.catch(() => {}));
 }
 
 /**

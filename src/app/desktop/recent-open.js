@@ -6,7 +6,7 @@ export async function noteChosenOpened() {
   const host = /** @type {any} */ (window).merkaloHost;
   if (!host) return;
   try {
-    await host.invoke('chosen_opened', {});
+    await host.invoke('project_opened', { from: 'chooser' });
   } catch {
     // Recent files are a convenience; the project is open either way.
   }

@@ -33,7 +33,7 @@ export function fetchEntry(batch, entry) {
   return linkRelayed(entry.name, async () => {
     let bytes;
     try {
-      bytes = await host().invoke('drop_read', { batch, index: entry.index });
+      bytes = await host().invoke('file_read', { batch, index: entry.index, what: 'whole' });
     } catch (error) {
       throw hostNotice(error, NOT_READABLE);
     }
