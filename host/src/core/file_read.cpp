@@ -41,12 +41,12 @@ CommandReply unreadable(const ReadTexts& texts, int error_number) {
     return CommandReply::error(std::string(texts.unreadable) + os_error_text(error_number));
 }
 
-// Opens a regular file of at most `most` bytes for reading, or answers why not. Looked at before
-// opening, so that no device or FIFO is ever opened, and again once open, in case the path was
-// swapped meanwhile; O_NONBLOCK keeps an open of a FIFO swapped in from waiting for a writer.
+// Opens a regular file of at most `most` bytes for reading, or answers why not; `st` is then the
+// open file's. Looked at before opening, so that no device or FIFO is ever opened, and again once
+// open, in case the path was swapped meanwhile; O_NONBLOCK keeps an open of a FIFO swapped in
+// from waiting for a writer.
 std::optional<CommandReply> open_regular(const std::string& path, const ReadTexts& texts, std::uint64_t most,
-                                         Descriptor& file) {
-    struct stat st {};
+                                         Descriptor& file, struct stat& st) {
     if (::stat(path.c_str(), &st) != 0) return unreadable(texts, errno);
     if (!S_ISREG(st.st_mode)) return CommandReply::error(texts.not_regular);
     if (static_cast<std::uint64_t>(st.st_size) > most) return CommandReply::error(texts.too_large);
@@ -146,7 +146,8 @@ Checked checked(const CommandCall& call, const DropBatches& batches) {
 
 CommandReply size_of(Reads& reads, const Request& request) {
     Descriptor file;
-    if (auto refusal = open_regular(request.path, file_texts, any_size, file)) return std::move(*refusal);
+    struct stat st {};
+    if (auto refusal = open_regular(request.path, file_texts, any_size, file, st)) return std::move(*refusal);
     auto stamp = stamp_of_descriptor(file.fd);
     if (!stamp) return CommandReply::error(file_failed);
     reads.sized.remember(request.batch, request.index, *stamp);
@@ -157,7 +158,8 @@ CommandReply size_of(Reads& reads, const Request& request) {
 // unchanged from before the read to after it.
 CommandReply read_piece(Reads& reads, const Request& request, ReadBudget::Lease lease) {
     Descriptor file;
-    if (auto refusal = open_regular(request.path, file_texts, any_size, file)) return std::move(*refusal);
+    struct stat st {};
+    if (auto refusal = open_regular(request.path, file_texts, any_size, file, st)) return std::move(*refusal);
     const auto before = stamp_of_descriptor(file.fd);
     const auto sized = reads.sized.find(request.batch, request.index);
     if (!before || (sized && *sized != *before)) return CommandReply::error(file_changed);
@@ -229,9 +231,8 @@ void run(const std::shared_ptr<Reads>& reads, CommandCall call, ReplyFn reply) {
 
 WholeFile read_whole_file(const std::string& path) {
     Descriptor file;
-    if (auto refusal = open_regular(path, photo_texts, photo_file_limit, file)) return {std::move(*refusal), std::nullopt};
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0) return {unreadable(photo_texts, errno), std::nullopt};
+    if (auto refusal = open_regular(path, photo_texts, photo_file_limit, file, st)) return {std::move(*refusal), std::nullopt};
     const auto before = stamp_of_descriptor(file.fd);
 
     // The file may still grow while it is read: never more than one byte beyond the limit.
