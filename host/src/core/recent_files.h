@@ -25,10 +25,4 @@ protected:
     virtual void add(const std::string& path, std::string_view mime_type) = 0;
 };
 
-// Where nothing is noted: a program without a desktop list, and tests that do not look.
-class NoRecentFiles final : public RecentFiles {
-protected:
-    void add(const std::string&, std::string_view) override {}
-};
-
 }  // namespace merkalo
