@@ -5,7 +5,7 @@
 
 #include "core/bridge_protocol.h"
 #include "core/bridge_router.h"
-#include "core/drop_read.h"
+#include "core/file_read.h"
 #include "core/permissions.h"
 #include "core/save_commands.h"
 #include "fuzz_support.h"
@@ -35,7 +35,7 @@ struct Host {
     CommandTable commands;
     Host() {
         register_save_commands(commands, sessions, dialog, pool);
-        register_drop_read(commands, pool, drops, chosen);
+        register_file_read(commands, pool, drops, chosen);
     }
 };
 
@@ -48,13 +48,15 @@ const std::set<std::string> command_texts = {
     "Die Dateidaten wurden nicht als Binärdaten übertragen.",
     "Ungültiger Datenblock.",
     "Kein Speichervorgang aktiv. Bitte erneut speichern.",
-    drop_not_available,
+    file_not_available,
+    photo_not_available,
+    file_piece_too_large,
 };
 
 bool known_reply(const CommandReply& reply) {
     if (reply.kind == CommandReply::Kind::Json) return reply.json.is_null() || reply.json == false;
     if (reply.kind != CommandReply::Kind::Error) return false;
-    return command_texts.contains(reply.text) || reply.text.starts_with("Ungültige Angaben für „drop_read“: ");
+    return command_texts.contains(reply.text) || reply.text.starts_with("Ungültige Angaben für „file_read“: ");
 }
 
 }  // namespace

@@ -50,13 +50,13 @@ bool withheld_over_limit(std::string_view declared_length, std::size_t limit) {
     return false;
 }
 
-std::vector<std::pair<std::string, std::string>> ipc_response_headers(bool preflight) {
+std::vector<std::pair<std::string, std::string>> ipc_response_headers(IpcResponse response) {
     std::vector<std::pair<std::string, std::string>> headers = {
         {"Access-Control-Allow-Origin", std::string(bridge::interface_origin)},
         {"Vary", "Origin"},
         {"Cache-Control", "no-store"},
     };
-    if (preflight) {
+    if (response == IpcResponse::preflight) {
         headers.emplace_back("Access-Control-Allow-Methods", "POST");
         headers.emplace_back("Access-Control-Allow-Headers", "Content-Type, " + std::string(bridge::withheld_length_header) +
                                                                  ", " + std::string(bridge::block_offset_header));

@@ -12,7 +12,7 @@ namespace merkalo {
 
 struct IpcRequest {
     std::string_view method;    // "POST", or "OPTIONS" for a CORS preflight
-    std::string_view path;      // "/drop_read"
+    std::string_view path;      // "/file_read"
     std::string_view origin;    // the Origin header, empty when absent
     std::string_view page_uri;  // the address of the page in the calling web view
     bool from_main_window = false;
@@ -37,7 +37,10 @@ IpcRoute route_ipc_request(const IpcRequest& request, const CommandTable& comman
 // when its declared length passes the command's limit; any other value counts for nothing.
 bool withheld_over_limit(std::string_view declared_length, std::size_t limit);
 
+// Which ipc response the headers are for: a command's answer, or the preflight's.
+enum class IpcResponse { answer, preflight };
+
 // Headers for every ipc response; the preflight answer adds what it grants.
-std::vector<std::pair<std::string, std::string>> ipc_response_headers(bool preflight);
+std::vector<std::pair<std::string, std::string>> ipc_response_headers(IpcResponse response);
 
 }  // namespace merkalo

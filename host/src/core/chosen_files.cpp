@@ -2,6 +2,7 @@
 #include "core/descriptor.h"
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,6 +69,21 @@ std::optional<ChosenFile> ChosenFiles::find(std::uint32_t choice, std::uint64_t 
             return c.files[static_cast<std::size_t>(index)];
         }
     return std::nullopt;
+}
+
+void ChosenFiles::choose_project(std::string path) {
+    std::lock_guard lock(mutex_);
+    project_ = std::move(path);
+}
+
+void ChosenFiles::forget_project() {
+    std::lock_guard lock(mutex_);
+    project_.reset();
+}
+
+std::optional<std::string> ChosenFiles::take_project() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(project_, std::nullopt);
 }
 
 std::optional<BodyBytes> read_unchanged(const ChosenFile& file, std::uint64_t offset, std::uint64_t length) {

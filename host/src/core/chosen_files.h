@@ -50,6 +50,13 @@ public:
     nlohmann::json take_newest();
     std::optional<ChosenFile> find(std::uint32_t choice, std::uint64_t index) const;
 
+    // The project file chosen last in the page's project chooser ("Öffnen"); any other answer of
+    // that chooser forgets it. It becomes a recent file only once the page reports it open.
+    void choose_project(std::string path);
+    void forget_project();
+    // The chosen project, once; none when none was chosen or it was taken already.
+    std::optional<std::string> take_project();
+
 private:
     struct Choice {
         std::uint32_t number;
@@ -61,6 +68,7 @@ private:
     std::uint32_t asked_ = 0;  // the newest number the page has asked for
     std::size_t files_ = 0;
     std::deque<Choice> choices_;
+    std::optional<std::string> project_;
 };
 
 // `length` bytes from `offset` of a chosen file, read only if the file is still the one chosen

@@ -1,6 +1,7 @@
 #include "core/command_args.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace merkalo {
@@ -48,6 +49,20 @@ std::string ArgumentReader::text(std::string_view name) const {
     const auto& value = field(name);
     if (!value.is_string()) fail(in_quotes(name) + " muss ein Text sein.");
     return value.get<std::string>();
+}
+
+std::size_t ArgumentReader::one_of(std::string_view name, std::initializer_list<std::string_view> choices) const {
+    const auto& value = field(name);
+    if (value.is_string()) {
+        auto found = std::find(choices.begin(), choices.end(), value.get<std::string>());
+        if (found != choices.end()) return static_cast<std::size_t>(found - choices.begin());
+    }
+    std::string listed;
+    for (auto it = choices.begin(); it != choices.end(); ++it) {
+        if (it != choices.begin()) listed += std::next(it) == choices.end() ? " oder " : ", ";
+        listed += in_quotes(*it);
+    }
+    fail(in_quotes(name) + " muss " + listed + " sein.");
 }
 
 void ArgumentReader::no_others(std::initializer_list<std::string_view> names) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The bridge's reading of a command's JSON arguments. Every failure is the bridge's own
 // argument error: a German text that ends the call before the command runs.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
@@ -27,6 +28,8 @@ public:
     std::uint32_t u32(std::string_view name) const;
     std::uint64_t u64(std::string_view name) const;
     std::string text(std::string_view name) const;
+    // The position in `choices` of the text the argument is.
+    std::size_t one_of(std::string_view name, std::initializer_list<std::string_view> choices) const;
     // Throws ArgumentError when the object has a member not among `names`.
     void no_others(std::initializer_list<std::string_view> names) const;
 

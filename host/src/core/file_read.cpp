@@ -2,8 +2,10 @@
 #include "core/descriptor.h"
 #include "core/host_texts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,31 +14,50 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/chosen_files.h"
 #include "core/command_args.h"
 #include "core/error_text.h"
 #include "core/read_budget.h"
-#include "core/recent_files.h"
 
 namespace merkalo {
 namespace {
 
-CommandReply unreadable(int error_number) {
-    return CommandReply::error(std::string(file_unreadable) + os_error_text(error_number));
+enum class ReadWhat { size, piece, whole };
+
+// What a read tells the user: a whole read is a photo's, the others a project file's.
+struct ReadTexts {
+    const char* not_available;
+    const char* unreadable;
+    const char* not_regular;
+    const char* too_large;
+    const char* failed;
+};
+
+constexpr ReadTexts file_texts{file_not_available, file_unreadable, file_not_regular, nullptr, file_failed};
+constexpr ReadTexts photo_texts{photo_not_available, photo_unreadable, photo_not_regular, photo_too_large, photo_failed};
+
+const ReadTexts& texts_of(ReadWhat what) { return what == ReadWhat::whole ? photo_texts : file_texts; }
+
+CommandReply unreadable(const ReadTexts& texts, int error_number) {
+    return CommandReply::error(std::string(texts.unreadable) + os_error_text(error_number));
 }
 
-// Opens a regular file for reading; as drop_read, never a device or a FIFO, and never waits.
-CommandReply open_regular(const std::string& path, Descriptor& file, struct stat& st) {
-    if (::stat(path.c_str(), &st) != 0) return unreadable(errno);
-    if (!S_ISREG(st.st_mode)) return CommandReply::error(file_not_regular);
+// Opens a regular file of at most `most` bytes for reading, or answers why not; `st` is then the
+// open file's. Looked at before opening, so that no device or FIFO is ever opened, and again once
+// open, in case the path was swapped meanwhile; O_NONBLOCK keeps an open of a FIFO swapped in
+// from waiting for a writer.
+std::optional<CommandReply> open_regular(const std::string& path, const ReadTexts& texts, std::uint64_t most,
+                                         Descriptor& file, struct stat& st) {
+    if (::stat(path.c_str(), &st) != 0) return unreadable(texts, errno);
+    if (!S_ISREG(st.st_mode)) return CommandReply::error(texts.not_regular);
+    if (static_cast<std::uint64_t>(st.st_size) > most) return CommandReply::error(texts.too_large);
     file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (file.fd < 0) return unreadable(errno);
-    if (::fstat(file.fd, &st) != 0) return unreadable(errno);
-    if (!S_ISREG(st.st_mode)) return CommandReply::error(file_not_regular);
-    return CommandReply::value(nullptr);
+    if (file.fd < 0) return unreadable(texts, errno);
+    if (::fstat(file.fd, &st) != 0) return unreadable(texts, errno);
+    if (!S_ISREG(st.st_mode)) return CommandReply::error(texts.not_regular);
+    return std::nullopt;
 }
 
-bool failed(const CommandReply& reply) { return reply.kind == CommandReply::Kind::Error; }
+constexpr std::uint64_t any_size = std::numeric_limits<std::uint64_t>::max();
 
 // The stamp of each announced file when its size was last asked: what its pieces must find.
 class SizedFiles {
@@ -66,86 +87,91 @@ private:
     std::deque<Entry> files_;
 };
 
-// What the commands keep between calls, shared by them and by the reads waiting for room.
+// What the command keeps between calls, shared by its calls and by the pieces waiting for room.
 struct Reads {
-    Reads(const DropBatches& b, WorkerPool& p) : batches(b), pool(p) {}
+    Reads(const DropBatches& b, ChosenFiles& c, WorkerPool& p) : batches(b), chosen(c), pool(p) {}
     const DropBatches& batches;
+    ChosenFiles& chosen;
     WorkerPool& pool;
     SizedFiles sized;
     ReadBudget budget{file_read_budget, file_reads_waiting};
 };
 
-struct Piece {
+struct Request {
+    ReadWhat what = ReadWhat::size;
     std::uint32_t batch = 0;
     std::uint64_t index = 0, offset = 0, length = 0;
     std::string path;
 };
 
-// Arguments, window, limit and the announced file, in that order; none when the reply is due.
-std::optional<Piece> checked(const CommandCall& call, const DropBatches& batches, bool ranged, CommandReply& refusal) {
-    Piece piece;
-    const char* name = ranged ? "file_read" : "file_size";
-    try {
-        ArgumentReader args(name, call);
-        piece.batch = args.u32("batch");
-        piece.index = args.u64("index");
-        if (ranged) {
-            piece.offset = args.u64("offset");
-            piece.length = args.u64("length");
-            args.no_others({"batch", "index", "offset", "length"});
-        } else {
-            args.no_others({"batch", "index"});
-        }
-    } catch (const ArgumentError& e) {
-        refusal = CommandReply::error(e.what());
-        return std::nullopt;
+ReadWhat what_of(const ArgumentReader& args) {
+    switch (args.one_of("what", {"size", "piece", "whole"})) {
+        case 0: return ReadWhat::size;
+        case 1: return ReadWhat::piece;
+        default: return ReadWhat::whole;
     }
-    if (!call.from_main_window) {
-        refusal = CommandReply::error(std::string(texts::main_window_only));
-        return std::nullopt;
-    }
-    if (piece.length > file_piece) {
-        refusal = CommandReply::error(file_piece_too_large);
-        return std::nullopt;
-    }
-    // Only files the host announced itself.
-    auto path = batches.path(piece.batch, piece.index);
-    if (!path) {
-        refusal = CommandReply::error(file_not_available);
-        return std::nullopt;
-    }
-    piece.path = std::move(*path);
-    return piece;
 }
 
-CommandReply size_of(Reads& reads, const Piece& piece) {
+// Arguments, window, limit and the announced file, in that order: the request, or the refusal.
+struct Checked {
+    std::optional<Request> request;
+    CommandReply refusal;
+};
+
+Checked checked(const CommandCall& call, const DropBatches& batches) {
+    Request request;
+    try {
+        ArgumentReader args("file_read", call);
+        request.batch = args.u32("batch");
+        request.index = args.u64("index");
+        request.what = what_of(args);
+        if (request.what == ReadWhat::piece) {
+            request.offset = args.u64("offset");
+            request.length = args.u64("length");
+            args.no_others({"batch", "index", "what", "offset", "length"});
+        } else {
+            args.no_others({"batch", "index", "what"});
+        }
+    } catch (const ArgumentError& e) {
+        return {std::nullopt, CommandReply::error(e.what())};
+    }
+    if (!call.from_main_window) return {std::nullopt, CommandReply::error(std::string(texts::main_window_only))};
+    if (request.length > file_piece) return {std::nullopt, CommandReply::error(file_piece_too_large)};
+    // Only files the host announced itself.
+    auto path = batches.path(request.batch, request.index);
+    if (!path) return {std::nullopt, CommandReply::error(texts_of(request.what).not_available)};
+    request.path = std::move(*path);
+    return {std::move(request), {}};
+}
+
+CommandReply size_of(Reads& reads, const Request& request) {
     Descriptor file;
     struct stat st {};
-    if (auto opened = open_regular(piece.path, file, st); failed(opened)) return opened;
+    if (auto refusal = open_regular(request.path, file_texts, any_size, file, st)) return std::move(*refusal);
     auto stamp = stamp_of_descriptor(file.fd);
     if (!stamp) return CommandReply::error(file_failed);
-    reads.sized.remember(piece.batch, piece.index, *stamp);
+    reads.sized.remember(request.batch, request.index, *stamp);
     return CommandReply::value(stamp->size);
 }
 
 // The piece, read only while the file is the one whose size was asked (where it was) and
 // unchanged from before the read to after it.
-CommandReply read_piece(Reads& reads, const Piece& piece, ReadBudget::Lease lease) {
+CommandReply read_piece(Reads& reads, const Request& request, ReadBudget::Lease lease) {
     Descriptor file;
     struct stat st {};
-    if (auto opened = open_regular(piece.path, file, st); failed(opened)) return opened;
+    if (auto refusal = open_regular(request.path, file_texts, any_size, file, st)) return std::move(*refusal);
     const auto before = stamp_of_descriptor(file.fd);
-    const auto sized = reads.sized.find(piece.batch, piece.index);
+    const auto sized = reads.sized.find(request.batch, request.index);
     if (!before || (sized && *sized != *before)) return CommandReply::error(file_changed);
 
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(piece.length));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(request.length));
     std::size_t used = 0;
     while (used < bytes.size()) {
         ssize_t n = ::pread(file.fd, bytes.data() + used, bytes.size() - used,
-                            static_cast<off_t>(piece.offset + used));
+                            static_cast<off_t>(request.offset + used));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return unreadable(errno);
+            return unreadable(file_texts, errno);
         }
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
@@ -155,41 +181,46 @@ CommandReply read_piece(Reads& reads, const Piece& piece, ReadBudget::Lease leas
     return CommandReply::raw(std::move(bytes), std::move(lease));
 }
 
-// Runs on a worker thread: an exception there would end the program.
+// A photo read whole and unchanged becomes a choice a save can copy.
+CommandReply read_photo(Reads& reads, const Request& request) {
+    auto read = read_whole_file(request.path);
+    if (read.stamp) reads.chosen.add({ChosenFile{request.path, *read.stamp}});
+    return std::move(read.reply);
+}
+
+// Runs on a worker thread: an exception there would unwind into the pool and end the whole
+// program, open project and all; the page gets a reason for this file instead.
 template <class Work>
-CommandReply guarded(Work work) {
+CommandReply guarded(const ReadTexts& texts, Work work) {
     try {
         return work();
     } catch (...) {
-        return CommandReply::error(file_failed);
+        return CommandReply::error(texts.failed);
     }
 }
 
-void run_size(const std::shared_ptr<Reads>& reads, CommandCall call, ReplyFn reply) {
-    reads->pool.post([reads, call = std::move(call), reply = std::move(reply)] {
-        reply(guarded([&] {
-            CommandReply refusal;
-            auto piece = checked(call, reads->batches, false, refusal);
-            return piece ? size_of(*reads, *piece) : std::move(refusal);
-        }));
-    });
-}
-
-// Checked on the pool, then read once its length fits the budget; the answer holds the lease.
-void run_read(const std::shared_ptr<Reads>& reads, CommandCall call, ReplyFn reply) {
+// Checked on the pool; a piece is then read once its length fits the budget, and its answer
+// holds the lease.
+void run(const std::shared_ptr<Reads>& reads, CommandCall call, ReplyFn reply) {
     reads->pool.post([reads, call = std::move(call), reply = std::move(reply)]() mutable {
-        CommandReply refusal;
-        std::optional<Piece> piece;
+        Checked check;
         try {
-            piece = checked(call, reads->batches, true, refusal);
+            check = checked(call, reads->batches);
         } catch (...) {
-            refusal = CommandReply::error(file_failed);
+            check.refusal = CommandReply::error(file_failed);
         }
-        if (!piece) return reply(std::move(refusal));
-        const std::uint64_t length = piece->length;
-        auto start = [reads, piece = std::move(*piece), reply](ReadBudget::Lease lease) mutable {
-            reads->pool.post([reads, piece = std::move(piece), reply = std::move(reply), lease = std::move(lease)]() mutable {
-                reply(guarded([&] { return read_piece(*reads, piece, std::move(lease)); }));
+        if (!check.request) return reply(std::move(check.refusal));
+        Request& request = *check.request;
+        const ReadTexts& texts = texts_of(request.what);
+        switch (request.what) {
+            case ReadWhat::size: return reply(guarded(texts, [&] { return size_of(*reads, request); }));
+            case ReadWhat::whole: return reply(guarded(texts, [&] { return read_photo(*reads, request); }));
+            case ReadWhat::piece: break;
+        }
+        const std::uint64_t length = request.length;
+        auto start = [reads, request = std::move(request), reply](ReadBudget::Lease lease) mutable {
+            reads->pool.post([reads, request = std::move(request), reply = std::move(reply), lease = std::move(lease)]() mutable {
+                reply(guarded(file_texts, [&] { return read_piece(*reads, request, std::move(lease)); }));
             });
         };
         if (!reads->budget.admit(length, std::move(start))) reply(CommandReply::error(file_reads_too_many));
@@ -198,51 +229,40 @@ void run_read(const std::shared_ptr<Reads>& reads, CommandCall call, ReplyFn rep
 
 }  // namespace
 
-CommandReply file_opened(const CommandCall& call, const DropBatches& batches) {
-    std::uint32_t batch = 0;
-    std::uint64_t index = 0;
-    try {
-        ArgumentReader args("file_opened", call);
-        batch = args.u32("batch");
-        index = args.u64("index");
-    } catch (const ArgumentError& e) {
-        return CommandReply::error(e.what());
+WholeFile read_whole_file(const std::string& path) {
+    Descriptor file;
+    struct stat st {};
+    if (auto refusal = open_regular(path, photo_texts, photo_file_limit, file, st)) return {std::move(*refusal), std::nullopt};
+    const auto before = stamp_of_descriptor(file.fd);
+
+    // The file may still grow while it is read: never more than one byte beyond the limit.
+    const std::size_t ceiling = photo_file_limit + 1;
+    std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), photo_file_limit) + 1);
+    std::size_t used = 0;
+    while (true) {
+        if (used == bytes.size()) {
+            if (bytes.size() >= ceiling) break;
+            bytes.resize(std::min(bytes.size() * 2, ceiling));
+        }
+        ssize_t n = ::read(file.fd, bytes.data() + used, bytes.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return {unreadable(photo_texts, errno), std::nullopt};
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
     }
-    if (!call.from_main_window) return CommandReply::error(std::string(texts::main_window_only));
-    auto path = batches.path(batch, index);
-    if (!path) return CommandReply::error(file_not_available);
-    note_recent_file(*path, project_mime_type);
-    return CommandReply::value(nullptr);
+    if (used > photo_file_limit) return {CommandReply::error(photo_too_large), std::nullopt};
+    bytes.resize(used);
+    // A write while reading moves the stamp: then the bytes are not known to be the file's.
+    auto after = stamp_of_descriptor(file.fd);
+    if (!before || after != before || after->size != used) after.reset();
+    return {CommandReply::raw(std::move(bytes)), after};
 }
 
-CommandReply chosen_opened(const CommandCall& call) {
-    try {
-        ArgumentReader args("chosen_opened", call);
-    } catch (const ArgumentError& e) {
-        return CommandReply::error(e.what());
-    }
-    if (!call.from_main_window) return CommandReply::error(std::string(texts::main_window_only));
-    note_chosen_project();
-    return CommandReply::value(nullptr);
-}
-
-void register_file_read(CommandTable& commands, WorkerPool& pool, const DropBatches& batches) {
-    CommandSpec chosen;
-    chosen.max_body = 4096;
-    chosen.run = [&pool](CommandCall call, ReplyFn reply) {
-        pool.post([call = std::move(call), reply = std::move(reply)] { reply(chosen_opened(call)); });
-    };
-    commands.add("chosen_opened", std::move(chosen));
-
-    CommandSpec opened;
-    opened.max_body = 4096;
-    opened.run = [&pool, &batches](CommandCall call, ReplyFn reply) {
-        pool.post([call = std::move(call), reply = std::move(reply), &batches] { reply(file_opened(call, batches)); });
-    };
-    commands.add("file_opened", std::move(opened));
-    auto reads = std::make_shared<Reads>(batches, pool);
-    commands.add("file_size", {4096, [reads](CommandCall call, ReplyFn reply) { run_size(reads, std::move(call), std::move(reply)); }});
-    commands.add("file_read", {4096, [reads](CommandCall call, ReplyFn reply) { run_read(reads, std::move(call), std::move(reply)); }});
+void register_file_read(CommandTable& commands, WorkerPool& pool, const DropBatches& batches, ChosenFiles& chosen) {
+    auto reads = std::make_shared<Reads>(batches, chosen, pool);
+    commands.add("file_read", {4096, [reads](CommandCall call, ReplyFn reply) { run(reads, std::move(call), std::move(reply)); }});
 }
 
 }  // namespace merkalo

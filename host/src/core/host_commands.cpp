@@ -1,17 +1,18 @@
 #include "core/host_commands.h"
 
 #include "core/chosen_commands.h"
-#include "core/drop_read.h"
-#include "core/recovery_commands.h"
 #include "core/file_read.h"
+#include "core/project_opened.h"
+#include "core/recovery_commands.h"
 #include "core/save_commands.h"
 
 namespace merkalo {
 
 void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, WorkerPool& pool,
                             ExitHandler& exit) {
-    register_drop_read(commands, pool, state.drops, state.chosen);
-    register_file_read(commands, pool, state.drops);
+    register_file_read(commands, pool, state.drops, state.chosen);
+    register_project_opened(commands, pool, state.drops, state.chosen, state.recent);
+    state.sessions.note_saved_in(state.recent);
     register_save_commands(commands, state.sessions, dialog, pool);
     register_chosen_commands(commands, state.sessions, state.chosen, pool);
     register_recovery_commands(commands, state.recovery, pool);

@@ -6,6 +6,7 @@
 #include "core/command.h"
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
+#include "core/recent_files.h"
 #include "core/recovery_store.h"
 #include "core/save_dialog.h"
 #include "core/save_session.h"
@@ -17,6 +18,7 @@ struct HostState {
     DropBatches& drops;
     ChosenFiles& chosen;
     RecoveryStore& recovery;
+    RecentFiles& recent;
 };
 
 void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, WorkerPool& pool,

@@ -1,7 +1,7 @@
 #pragma once
 // What the program needs from the platform it runs on: the main loop, the one window with its
-// web view, work on the main thread, the save dialog, quitting. The GTK shell implements it;
-// another platform's shell would be its own files beside the GTK ones.
+// web view, work on the main thread, the save dialog, the recent files, quitting. The GTK shell
+// implements it; another platform's shell would be its own files beside the GTK ones.
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +10,7 @@
 #include "core/chosen_files.h"
 #include "core/command.h"
 #include "core/drop_batches.h"
+#include "core/recent_files.h"
 #include "core/save_dialog.h"
 
 namespace merkalo {
@@ -31,6 +32,8 @@ public:
     virtual WorkerPool& worker_pool() = 0;
     // The native save dialog over the main window; asked from a worker thread.
     virtual SaveDialog& save_dialog() = 0;
+    // The desktop's recent files, where saved and opened files are noted from any thread.
+    virtual RecentFiles& recent_files() = 0;
 
     // The toolkit and the display: the one step at which the program can fail to be built; the
     // cause when it does.

@@ -1,7 +1,6 @@
 #pragma once
 // The desktop's list of recent files, as the host commands see it: a file is noted once it was
-// saved or opened successfully. The shell supplies the real list; without one nothing is noted.
-#include <functional>
+// saved or opened successfully. The platform shell supplies the real list (PlatformShell).
 #include <string>
 #include <string_view>
 
@@ -14,16 +13,16 @@ inline constexpr std::string_view pdf_mime_type = "application/pdf";
 
 std::string_view mime_type_of(SaveKind kind);
 
-// Where noted files go; called from any thread, only for regular files.
-using RecentFilesHook = std::function<void(const std::string& path, std::string_view mime_type)>;
-void set_recent_files(RecentFilesHook hook);
-void note_recent_file(const std::string& path, std::string_view mime_type);
+class RecentFiles {
+public:
+    virtual ~RecentFiles() = default;
+    // Any thread: notes `path` when it is a regular file; a folder, a FIFO or a device announced
+    // as a file is nothing to open again.
+    void note(const std::string& path, std::string_view mime_type);
 
-// The project file chosen last in the page's project chooser ("Öffnen"); a cancelled choice
-// forgets it. Noted as a recent file only once the page reports it open.
-void remember_chosen_project(std::string path);
-void forget_chosen_project();
-// The chosen project opened: noted once, then forgotten; false when none was chosen.
-bool note_chosen_project();
+protected:
+    // Called by note() for a regular file only, from any thread.
+    virtual void add(const std::string& path, std::string_view mime_type) = 0;
+};
 
 }  // namespace merkalo

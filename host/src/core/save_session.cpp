@@ -7,7 +7,6 @@
 #include <string_view>
 #include <utility>
 
-#include "core/recent_files.h"
 #include "core/save_target.h"
 
 namespace merkalo {
@@ -180,7 +179,7 @@ CommandReply SaveSessions::finish() {
     // A saved report or project is the user's file, to be shared like any other.
     if (auto message = s.temp.commit(FileAccess::UserFile)) return fail(*message);
     const std::string& target = s.temp.target();
-    note_recent_file(target, mime_type_of(s.kind));
+    if (recent_) recent_->note(target, mime_type_of(s.kind));
     // Stamped at once: from now on only a change by someone else moves the stamp.
     if (s.kind == SaveKind::Merkalobilder && keep_saved_)
         if (auto stamp = stamp_of_path(target); stamp && stamp->size == s.written) keep_saved_({target, *stamp});

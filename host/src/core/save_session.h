@@ -12,6 +12,7 @@
 
 #include "core/chosen_files.h"
 #include "core/command.h"
+#include "core/recent_files.h"
 #include "core/save_dialog.h"
 #include "core/save_kind.h"
 #include "core/save_target.h"
@@ -64,6 +65,9 @@ public:
     // Called with each project file once it is saved, on the thread that finished it; set before
     // the first save.
     void keep_saved_projects(std::function<void(ChosenFile)> keep) { keep_saved_ = std::move(keep); }
+    // Where each saved file is noted as a recent file; set before the first save. Without it
+    // nothing is noted.
+    void note_saved_in(RecentFiles& recent) { recent_ = &recent; }
     CommandReply abort();
     // The application is exiting: discard any open session; no session is stored afterwards.
     void exit_cleanup();
@@ -82,6 +86,7 @@ private:
     std::optional<SaveSession> slot_;
     bool exited_ = false;
     std::function<void(ChosenFile)> keep_saved_;
+    RecentFiles* recent_ = nullptr;
 };
 
 }  // namespace merkalo

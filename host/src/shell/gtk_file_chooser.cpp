@@ -4,8 +4,6 @@
 #include "shell/gtk_file_patterns.h"
 #include "shell/gtk_recent_files.h"
 
-#include "core/recent_files.h"
-
 #include <gtk/gtk.h>
 
 #include <cctype>
@@ -63,10 +61,11 @@ void add_filters(GtkFileChooser* chooser, const Kind* kind) {
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     // Both references were taken for the dialog's lifetime; it ends here.
     GObjectPtr<GtkNativeDialog> owned_dialog(dialog);
+    auto* chosen = static_cast<ChosenFiles*>(g_object_get_data(G_OBJECT(dialog), "merkalo-chosen"));
     GObjectPtr<WebKitFileChooserRequest> request(static_cast<WebKitFileChooserRequest*>(data));
     std::vector<GCharPtr> paths;
     if (response == GTK_RESPONSE_ACCEPT) {
-        // Photos are no recent files; a project becomes one once it has opened (chosen_opened).
+        // Photos are no recent files; a project becomes one once it has opened (project_opened).
         keep_chosen_out_of_recent_files(GTK_FILE_CHOOSER(dialog));
         GObjectListPtr files(gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog)));
         for (GSList* f = files.get(); f; f = f->next)
@@ -74,8 +73,8 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     }
     // The project chooser's file goes to the recent files once the page reports it open.
     if (g_object_get_data(G_OBJECT(dialog), "merkalo-project-chooser")) {
-        if (paths.size() == 1) remember_chosen_project(paths[0].get());
-        else forget_chosen_project();
+        if (paths.size() == 1) chosen->choose_project(paths[0].get());
+        else chosen->forget_project();
     }
     // Stamped now, as the engine notes each file's state when it takes the choice.
     if (!paths.empty()) {
@@ -83,7 +82,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
         for (const auto& path : paths)
             if (auto stamp = stamp_of_path(path.get())) files.push_back({path.get(), *stamp});
         if (files.size() == paths.size())
-            static_cast<ChosenFiles*>(g_object_get_data(G_OBJECT(dialog), "merkalo-chosen"))->add(std::move(files));
+            chosen->add(std::move(files));
     }
     // The page reads local files only; a choice without any counts as cancelled.
     if (paths.empty()) {

@@ -21,6 +21,7 @@ public:
     std::string data_directory() const override { return options_.data_directory; }
     WorkerPool& worker_pool() override { return pool_; }
     SaveDialog& save_dialog() override { return save_dialog_; }
+    RecentFiles& recent_files() override { return recent_files_; }
 
     std::optional<std::string> start() override { return start_toolkit(); }
 
@@ -33,7 +34,6 @@ public:
             save_dialog_.set_parent([this] { return shell_->main_window(); });
             shell_->on_main_window_gone([this] { quit(); });
             handover_ = std::make_unique<FileHandover>(*shell_);
-            use_gtk_recent_files();
             quit_on_termination_signals([this] { quit(); });
         });
         app_->on_activate(std::move(handlers.activate));
@@ -69,6 +69,7 @@ private:
     ShellOptions options_ = default_shell_options();
     GlibWorkerPool pool_;
     GtkSaveDialog save_dialog_;
+    GtkRecentFiles recent_files_;
     std::unique_ptr<DesktopApplication> app_;
     std::unique_ptr<Shell> shell_;
     std::unique_ptr<FileHandover> handover_;

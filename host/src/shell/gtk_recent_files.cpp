@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/app_identity.h"
-#include "core/recent_files.h"
 #include "shell/glib_handles.h"
 
 namespace merkalo {
@@ -86,12 +85,9 @@ void on_recent_files_changed(GtkRecentManager* manager, gpointer) {
 
 }  // namespace
 
-void use_gtk_recent_files() {
-    set_recent_files([](const std::string& path, std::string_view mime_type) {
-        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, add_on_main_thread,
-                                   new Noted{path, std::string(mime_type)},
-                                   [](gpointer data) { delete static_cast<Noted*>(data); });
-    });
+void GtkRecentFiles::add(const std::string& path, std::string_view mime_type) {
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, add_on_main_thread, new Noted{path, std::string(mime_type)},
+                               [](gpointer data) { delete static_cast<Noted*>(data); });
 }
 
 void keep_chosen_out_of_recent_files(GtkFileChooser* chooser) {

@@ -4,10 +4,18 @@
 // them. Only those: what a file chooser adds there by itself is taken out again.
 #include <gtk/gtk.h>
 
+#include <string>
+#include <string_view>
+
+#include "core/recent_files.h"
+
 namespace merkalo {
 
-// Makes the host note its saved and opened files in the user's recent files.
-void use_gtk_recent_files();
+// The user's recent files: what the host notes from any thread is added on the main thread.
+class GtkRecentFiles final : public RecentFiles {
+protected:
+    void add(const std::string& path, std::string_view mime_type) override;
+};
 
 // GtkFileChooser adds every file it is accepted with to the recent files, as this program with
 // its name for a command. Called as the chooser answers (main thread): its files that are not

@@ -81,7 +81,7 @@ void on_interface_request(WebKitURISchemeRequest* request, gpointer) {
 // ---- the command bridge ----
 
 void finish_ipc(WebKitURISchemeRequest* request, int status, const char* type, GBytesPtr body) {
-    finish(request, status, type, std::move(body), ipc_response_headers(false));
+    finish(request, status, type, std::move(body), ipc_response_headers(IpcResponse::answer));
 }
 
 void finish_reply(WebKitURISchemeRequest* request, CommandReply reply) {
@@ -286,7 +286,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     IpcRoute route = route_ipc_request(info, shell->commands());
     if (route.kind == IpcRoute::Kind::Preflight) {
         finish(request, bridge::status_no_content, std::string(bridge::text_type).c_str(), GBytesPtr(g_bytes_new(nullptr, 0)),
-               ipc_response_headers(true));
+               ipc_response_headers(IpcResponse::preflight));
         return;
     }
     if (route.kind == IpcRoute::Kind::Refused) {

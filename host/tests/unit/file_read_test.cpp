@@ -1,5 +1,5 @@
-// file_size and file_read as registered: pieces only of the file whose size was asked, and no
-// more bytes held by answers at once than the window's budget.
+// file_read of a size and of pieces, as registered: pieces only of the file whose size was asked,
+// and no more bytes held by answers at once than the window's budget.
 #include "core/file_read.h"
 
 #include <cstdio>
@@ -54,7 +54,7 @@ constexpr std::size_t waiting_at_most = 1024;
 
 class FileReads : public ::testing::Test {
 protected:
-    void SetUp() override { register_file_read(table, pool, batches); }
+    void SetUp() override { register_file_read(table, pool, batches, chosen); }
 
     std::uint32_t announce(const std::string& path) { return batches.add({path}); }
     // Calls the command; its reply lands in `replies` once the pool has run.
@@ -69,13 +69,16 @@ protected:
         return r.kind == CommandReply::Kind::Bytes ? std::string(r.bytes.begin(), r.bytes.end()) : describe(r);
     }
     static std::string piece(std::uint32_t batch, std::uint64_t offset, std::uint64_t length) {
-        return R"({"batch":)" + std::to_string(batch) + R"(,"index":0,"offset":)" + std::to_string(offset) +
+        return R"({"batch":)" + std::to_string(batch) + R"(,"index":0,"what":"piece","offset":)" + std::to_string(offset) +
                R"(,"length":)" + std::to_string(length) + "}";
     }
-    static std::string whole(std::uint32_t batch) { return R"({"batch":)" + std::to_string(batch) + R"(,"index":0})"; }
+    static std::string size(std::uint32_t batch) {
+        return R"({"batch":)" + std::to_string(batch) + R"(,"index":0,"what":"size"})";
+    }
 
     test::ScratchFolder dir;
     DropBatches batches;
+    ChosenFiles chosen;
     QueuedPool pool;
     CommandTable table;
     std::vector<CommandReply> replies;
@@ -161,14 +164,14 @@ TEST_F(FileReads, APieceOfAFileChangedSinceItsSizeWasAskedIsRefused) {
         struct timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), past, 0), 0);
         const std::uint32_t batch = announce(file);
-        EXPECT_EQ(answer("file_size", whole(batch)), "4096") << c.change;
+        EXPECT_EQ(answer("file_read", size(batch)), "4096") << c.change;
         EXPECT_EQ(answer("file_read", piece(batch, 0, 20)), old.substr(0, 20)) << c.change;
         c.make();
         EXPECT_EQ(answer("file_read", piece(batch, 20, 100)), changed) << c.change;
         EXPECT_EQ(answer("file_read", piece(batch, 0, 20)), changed) << c.change;
         // Asking the size again starts a new reading of the file as it is now.
         const std::string now = read_file(file);
-        EXPECT_EQ(answer("file_size", whole(batch)), std::to_string(now.size())) << c.change;
+        EXPECT_EQ(answer("file_read", size(batch)), std::to_string(now.size())) << c.change;
         EXPECT_EQ(answer("file_read", piece(batch, 20, 50)), now.substr(20, 50)) << c.change;
     }
 
@@ -190,17 +193,19 @@ TEST_F(FileReads, UnknownMembersAndFilesThatAreNoneAreRefused) {
         std::string command, args, reply;
     };
     const Case cases[] = {
-        {"file_size", R"({"batch":)" + b + R"(,"index":0,"extra":1})",
-         "error: Ungültige Angaben für „file_size“: Die Angabe „extra“ ist unbekannt."},
-        {"file_read", R"({"batch":)" + b + R"(,"index":0,"offset":0,"length":4,"extra":null})", unknown},
+        {"file_read", R"({"batch":)" + b + R"(,"index":0,"what":"size","extra":1})", unknown},
+        {"file_read", R"({"batch":)" + b + R"(,"index":0,"what":"piece","offset":0,"length":4,"extra":null})", unknown},
         // A missing one is named before an unknown one.
-        {"file_read", R"({"batch":)" + b + R"(,"index":0,"offset":0,"extra":4})",
+        {"file_read", R"({"batch":)" + b + R"(,"index":0,"what":"piece","offset":0,"extra":4})",
          "error: Ungültige Angaben für „file_read“: Die Angabe „length“ fehlt."},
-        {"file_read", R"({"batch":)" + b + R"(,"index":0,"offset":0,"length":4})", "Merk"},
-        {"file_size", whole(announce(fifo)), not_a_file},
+        // The range belongs to a piece only.
+        {"file_read", R"({"batch":)" + b + R"(,"index":0,"what":"size","offset":0})",
+         "error: Ungültige Angaben für „file_read“: Die Angabe „offset“ ist unbekannt."},
+        {"file_read", R"({"batch":)" + b + R"(,"index":0,"what":"piece","offset":0,"length":4})", "Merk"},
+        {"file_read", size(announce(fifo)), not_a_file},
         {"file_read", piece(announce(fifo), 0, 4), not_a_file},
-        {"file_size", whole(announce(dir / "ordner.merkalobilder")), not_a_file},
-        {"file_size", whole(announce(dir / "weg.merkalobilder")), "error: Datei nicht lesbar: Datei oder Ordner nicht gefunden."},
+        {"file_read", size(announce(dir / "ordner.merkalobilder")), not_a_file},
+        {"file_read", size(announce(dir / "weg.merkalobilder")), "error: Datei nicht lesbar: Datei oder Ordner nicht gefunden."},
     };
     for (const auto& c : cases) EXPECT_EQ(answer(c.command, c.args), c.reply) << c.args;
 }

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/platform_shell.h"
+#include "recorded_recent_files.h"
 #include "save_test_fakes.h"
 
 namespace merkalo::test {
@@ -33,6 +34,7 @@ public:
     std::string data_directory() const override { return data_directory_; }
     WorkerPool& worker_pool() override { return pool_; }
     SaveDialog& save_dialog() override { return dialog; }
+    RecentFiles& recent_files() override { return recent; }
     std::optional<std::string> start() override;
     // Every argument after the program's name is a file handed to this start.
     int run(int argc, char** argv, const CommandTable& commands, DropBatches& drops, ChosenFiles& chosen,
@@ -53,6 +55,7 @@ public:
     int windows_raised = 0;
     bool started = false;
     std::vector<nlohmann::json> announced;  // payloads of the files announced to the page
+    RecordedRecentFiles recent;             // what the program noted as recent files
 
 private:
     void run_queued(bool wait);

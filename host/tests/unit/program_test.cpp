@@ -55,6 +55,8 @@ TEST_F(ProgramTest, OneWindowIsShownAndRaisedAndTheSaveCommandsWriteThroughIt) {
     EXPECT_EQ(replies, (std::vector<std::string>{"true", "null", "error: Speichern ist nur im Hauptfenster möglich.",
                                                  "null"}));
     EXPECT_EQ(read_file(dir / "out.pdf"), "%PDF-1.6\n%%EOF\n");
+    // The saved file went to the platform's recent files.
+    EXPECT_EQ(shell.recent.taken(), (std::vector<test::RecordedRecentFiles::Note>{{dir / "out.pdf", "application/pdf"}}));
     EXPECT_EQ(shell.dialog.requests.size(), 1u);
     EXPECT_EQ(shell.windows_created, 1);
     EXPECT_EQ(shell.windows_raised, 1);
@@ -71,11 +73,16 @@ TEST_F(ProgramTest, FilesOfEachStartAreAnnouncedAndReadByBatchAndPosition) {
         s.start_again({dir / "zwei.jpg"});
         for (const auto& payload : s.announced) {
             std::string batch = payload[0].dump();
-            replies.push_back(describe(s.call(json_call("file_size", R"({"batch":)" + batch + R"(,"index":0})"))));
+            replies.push_back(
+                describe(s.call(json_call("file_read", R"({"batch":)" + batch + R"(,"index":0,"what":"size"})"))));
         }
-        CommandReply bytes = s.call(json_call("drop_read", R"({"batch":)" + s.announced[0][0].dump() + R"(,"index":0})"));
+        const std::string first = s.announced[0][0].dump();
+        CommandReply bytes = s.call(json_call("file_read", R"({"batch":)" + first + R"(,"index":0,"what":"whole"})"));
         replies.push_back(std::string(bytes.bytes.begin(), bytes.bytes.end()));
-        replies.push_back(describe(s.call(json_call("file_size", R"({"batch":99,"index":0})"))));
+        replies.push_back(describe(s.call(json_call("file_read", R"({"batch":99,"index":0,"what":"size"})"))));
+        // An announced file the page opened goes to the platform's recent files.
+        replies.push_back(describe(
+            s.call(json_call("project_opened", R"({"from":"announced","batch":)" + first + R"(,"index":0})"))));
         s.quit();
     });
     Program program(shell);
@@ -84,7 +91,9 @@ TEST_F(ProgramTest, FilesOfEachStartAreAnnouncedAndReadByBatchAndPosition) {
     ASSERT_EQ(shell.announced.size(), 2u);
     EXPECT_EQ(shell.announced[0][1], nlohmann::json::array({"eins.png"}));
     EXPECT_EQ(shell.announced[1][1], nlohmann::json::array({"zwei.jpg"}));
-    EXPECT_EQ(replies, (std::vector<std::string>{"9", "4", "PNG-Bytes", "error: Datei nicht verfügbar."}));
+    EXPECT_EQ(replies, (std::vector<std::string>{"9", "4", "PNG-Bytes", "error: Datei nicht verfügbar.", "null"}));
+    EXPECT_EQ(shell.recent.taken(),
+              (std::vector<test::RecordedRecentFiles::Note>{{dir / "eins.png", "application/x-merkalobilder"}}));
     EXPECT_EQ(shell.windows_created, 1);
     EXPECT_EQ(shell.windows_raised, 1);
 }

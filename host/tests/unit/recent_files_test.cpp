@@ -1,7 +1,7 @@
 // The recent files get what the program saved or opened, and only regular files: a folder, a FIFO
 // or a device announced as a file is nothing the desktop could open again.
 #include "core/recent_files.h"
-#include "core/file_read.h"
+#include "core/project_opened.h"
 
 #include <string>
 #include <utility>
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "recorded_recent_files.h"
 #include "save_test_fakes.h"
 #include "save_test_support.h"
 
@@ -19,22 +20,32 @@ namespace {
 
 using test::describe;
 using test::json_call;
+using Notes = std::vector<test::RecordedRecentFiles::Note>;
+
+class InlinePool : public WorkerPool {
+public:
+    void post(std::function<void()> work) override { work(); }
+};
 
 class RecentFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        set_recent_files([this](const std::string& path, std::string_view type) { noted.emplace_back(path, type); });
+    void SetUp() override { register_project_opened(table, pool, batches, chosen, recent); }
+    std::string opened(const std::string& args, bool main = true) {
+        return describe(test::start(table, json_call("project_opened", args, main)).get());
     }
-    void TearDown() override {
-        set_recent_files({});
-        forget_chosen_project();
+    static std::string announced(std::uint32_t batch) {
+        return R"({"from":"announced","batch":)" + std::to_string(batch) + R"(,"index":0})";
     }
 
     test::ScratchFolder dir;
-    std::vector<std::pair<std::string, std::string>> noted;
+    InlinePool pool;
+    DropBatches batches;
+    ChosenFiles chosen;
+    test::RecordedRecentFiles recent;
+    CommandTable table;
 };
 
-TEST_F(RecentFilesTest, FileOpenedNotesOnlyARegularFile) {
+TEST_F(RecentFilesTest, AnOpenedAnnouncedFileIsNotedOnlyWhenItIsARegularFile) {
     test::write_file(dir / "Befund.merkalobilder", "MerkaloBilder/2\n");
     ::symlink((dir / "Befund.merkalobilder").c_str(), (dir / "link.merkalobilder").c_str());
     ::mkdir((dir / "ordner.merkalobilder").c_str(), 0755);
@@ -50,30 +61,63 @@ TEST_F(RecentFilesTest, FileOpenedNotesOnlyARegularFile) {
         {"/dev/null", false},
         {dir / "weg.merkalobilder", false},
     };
-    DropBatches batches;
     for (const auto& c : cases) {
-        noted.clear();
         std::uint32_t batch = batches.add({c.path});
-        auto call = json_call("file_opened", R"({"batch":)" + std::to_string(batch) + R"(,"index":0})");
-        EXPECT_EQ(describe(file_opened(call, batches)), "null") << c.path;
-        EXPECT_EQ(noted.size(), c.noted ? 1u : 0u) << c.path;
-        if (c.noted && !noted.empty()) {
-            EXPECT_EQ(noted[0], std::pair(c.path, std::string(project_mime_type)));
-        }
+        EXPECT_EQ(opened(announced(batch)), "null") << c.path;
+        const Notes expected = c.noted ? Notes{{c.path, std::string(project_mime_type)}} : Notes{};
+        EXPECT_EQ(recent.taken(), expected) << c.path;
     }
 }
 
 TEST_F(RecentFilesTest, ChosenProjectIsNotedOnceAndOnlyWhenItIsAFile) {
     test::write_file(dir / "Befund.merkalobilder", "MerkaloBilder/2\n");
     ::mkdir((dir / "ordner").c_str(), 0755);
-    remember_chosen_project(dir / "ordner");
-    EXPECT_TRUE(note_chosen_project());
-    EXPECT_TRUE(noted.empty());
-    remember_chosen_project(dir / "Befund.merkalobilder");
-    EXPECT_TRUE(note_chosen_project());
-    EXPECT_FALSE(note_chosen_project());
-    ASSERT_EQ(noted.size(), 1u);
-    EXPECT_EQ(noted[0].first, dir / "Befund.merkalobilder");
+    chosen.choose_project(dir / "ordner");
+    EXPECT_EQ(opened(R"({"from":"chooser"})"), "null");
+    EXPECT_TRUE(recent.taken().empty());
+    EXPECT_EQ(chosen.take_project(), std::nullopt);  // taken by the note, file or not
+    chosen.choose_project(dir / "Befund.merkalobilder");
+    EXPECT_EQ(opened(R"({"from":"chooser"})"), "null");
+    EXPECT_EQ(opened(R"({"from":"chooser"})"), "null");
+    EXPECT_EQ(recent.taken(), (Notes{{dir / "Befund.merkalobilder", std::string(project_mime_type)}}));
+    // A later answer of the chooser without one project forgets the one before.
+    chosen.choose_project(dir / "Befund.merkalobilder");
+    chosen.forget_project();
+    EXPECT_EQ(opened(R"({"from":"chooser"})"), "null");
+    EXPECT_TRUE(recent.taken().empty());
+}
+
+// Only the main window, only announced files, and only the members the command knows.
+TEST_F(RecentFilesTest, RefusesWhatThePageMayNotAskAndNotesNothingThen) {
+    test::write_file(dir / "Befund.merkalobilder", "MerkaloBilder/2\n");
+    chosen.choose_project(dir / "Befund.merkalobilder");
+    const std::uint32_t batch = batches.add({dir / "Befund.merkalobilder"});
+    const std::string b = std::to_string(batch);
+    struct Case {
+        std::string args;
+        bool main;
+        std::string reply;
+    } cases[] = {
+        {announced(batch), false, "error: Speichern ist nur im Hauptfenster möglich."},
+        {R"({"from":"chooser"})", false, "error: Speichern ist nur im Hauptfenster möglich."},
+        {announced(batch + 1), true, "error: Datei nicht verfügbar."},
+        {R"({"from":"announced","batch":)" + b + "}", true,
+         "error: Ungültige Angaben für „project_opened“: Die Angabe „index“ fehlt."},
+        {R"({"from":"chooser","path":"/etc/passwd"})", true,
+         "error: Ungültige Angaben für „project_opened“: Die Angabe „path“ ist unbekannt."},
+        {R"({"from":"announced","batch":)" + b + R"(,"index":0,"path":"/etc/passwd"})", true,
+         "error: Ungültige Angaben für „project_opened“: Die Angabe „path“ ist unbekannt."},
+        {R"({"from":"desktop"})", true,
+         "error: Ungültige Angaben für „project_opened“: „from“ muss „chooser“ oder „announced“ sein."},
+        {"{}", true, "error: Ungültige Angaben für „project_opened“: Die Angabe „from“ fehlt."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(opened(c.args, c.main), c.reply) << c.args;
+        EXPECT_TRUE(recent.taken().empty()) << c.args;
+    }
+    // The chosen project waits for a call that may note it.
+    EXPECT_EQ(opened(R"({"from":"chooser"})"), "null");
+    EXPECT_EQ(recent.taken(), (Notes{{dir / "Befund.merkalobilder", std::string(project_mime_type)}}));
 }
 
 }  // namespace

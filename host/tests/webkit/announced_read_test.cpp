@@ -137,7 +137,9 @@ TEST_F(AnnouncedRead, AProjectFileChangedWhileItOpensIsRefusedAndTheOpenProjectS
         const CommandSpec reads = *h.commands().find("file_read");
         int count = 0;
         h.commands().add("file_read", {reads.max_body, [&, reads](CommandCall call, ReplyFn reply) {
-                                           if (++count == 3) c.make();
+                                           const json args = json::parse(call.body.begin(), call.body.end(), nullptr, false);
+                                           const bool piece = args.is_object() && args.value("what", "") == "piece";
+                                           if (piece && ++count == 3) c.make();
                                            reads.run(std::move(call), std::move(reply));
                                        }});
         handover.hand_over({target});
@@ -181,7 +183,7 @@ TEST_F(AnnouncedRead, ManyReadsAtOnceAllArriveWholeAndUnknownMembersAreRefused) 
     const int reads = 64;
     json sums = h.eval("const reads = [];"
                        "for (let k = 0; k < " + std::to_string(reads) + "; k++) {"
-                       "  reads.push(merkaloHost.invoke('file_read', { batch: " + batch + ", index: 0,"
+                       "  reads.push(merkaloHost.invoke('file_read', { batch: " + batch + ", index: 0, what: 'piece',"
                        "      offset: (k % 17) * 1048576 + k, length: 16777216 }).then((bytes) => {"
                        "    let sum = 0;"
                        "    for (let i = 0; i < bytes.length; i++) sum = (sum * 31 + bytes[i]) >>> 0;"
@@ -203,10 +205,12 @@ TEST_F(AnnouncedRead, ManyReadsAtOnceAllArriveWholeAndUnknownMembersAreRefused) 
         return h.settle("merkaloHost.invoke('" + command + "', " + args + ")");
     };
     auto text = [](const std::string& t) { return json{{"ok", false}, {"string", true}, {"error", t}}; };
-    EXPECT_EQ(invoke("file_read", "{batch: " + batch + ", index: 0, offset: 0, length: 4, path: '/etc/passwd'}"),
+    EXPECT_EQ(invoke("file_read", "{batch: " + batch + ", index: 0, what: 'piece', offset: 0, length: 4, path: '/etc/passwd'}"),
               text("Ungültige Angaben für „file_read“: Die Angabe „path“ ist unbekannt."));
-    EXPECT_EQ(invoke("file_size", "{batch: " + batch + ", index: 0, offset: 0}"),
-              text("Ungültige Angaben für „file_size“: Die Angabe „offset“ ist unbekannt."));
+    EXPECT_EQ(invoke("file_read", "{batch: " + batch + ", index: 0, what: 'size', offset: 0}"),
+              text("Ungültige Angaben für „file_read“: Die Angabe „offset“ ist unbekannt."));
+    EXPECT_EQ(invoke("file_read", "{batch: " + batch + ", index: 0, what: 'whole', path: '/etc/passwd'}"),
+              text("Ungültige Angaben für „file_read“: Die Angabe „path“ ist unbekannt."));
 }
 
 // The host's reasons end in German for the usual causes; a FIFO is refused without waiting.
@@ -217,12 +221,14 @@ TEST_F(AnnouncedRead, FailedReadsNameTheirCauseInGerman) {
     const std::string gone = std::to_string(h.drops().add({*dir / "weg.jpg"}));
     const std::string pipe = std::to_string(h.drops().add({fifo}));
     const std::pair<std::string, std::string> cases[] = {
-        {"merkaloHost.invoke('file_size', {batch: " + gone + ", index: 0})",
+        {"merkaloHost.invoke('file_read', {batch: " + gone + ", index: 0, what: 'size'})",
          "Datei nicht lesbar: Datei oder Ordner nicht gefunden."},
-        {"merkaloHost.invoke('drop_read', {batch: " + gone + ", index: 0})",
+        {"merkaloHost.invoke('file_read', {batch: " + gone + ", index: 0, what: 'whole'})",
          "Bild nicht lesbar: Datei oder Ordner nicht gefunden."},
-        {"merkaloHost.invoke('file_read', {batch: " + pipe + ", index: 0, offset: 0, length: 16})",
+        {"merkaloHost.invoke('file_read', {batch: " + pipe + ", index: 0, what: 'piece', offset: 0, length: 16})",
          "Datei nicht lesbar: Das ist keine gewöhnliche Datei."},
+        {"merkaloHost.invoke('file_read', {batch: " + pipe + ", index: 0, what: 'whole'})",
+         "Bild nicht lesbar: Das ist keine gewöhnliche Datei."},
     };
     for (const auto& [call, reason] : cases)
         EXPECT_EQ(h.settle(call), json({{"ok", false}, {"string", true}, {"error", reason}})) << call;

@@ -185,8 +185,10 @@ TEST(FileChooser, RecentFilesHoldWhatWasSavedOrOpenedAndNoPhoto) {
         const std::string xbel = std::string(g_get_user_data_dir()) + "/recently-used.xbel";
         // Named as the program names itself, which is whom a chooser notes its files for.
         ASSERT_EQ(start_toolkit(), std::nullopt);
-        use_gtk_recent_files();
-        Harness h;
+        GtkRecentFiles recent;
+        test::HarnessOptions options;
+        options.recent_files = &recent;
+        Harness h(options);
         {
             OpenDialog dialog(photos);
             pick(h, dialog, "add");

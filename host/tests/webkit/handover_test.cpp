@@ -8,14 +8,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "../unit/save_test_support.h"
 #include "core/drop_batches.h"
-#include "core/recent_files.h"
 #include "harness.h"
 #include "host_child.h"
 #include "open_dialog.h"
@@ -263,21 +261,25 @@ TEST_F(Handover, ReadsAnswerOnlyForAnnouncedFilesInBoundedPieces) {
     };
     auto text = [](const std::string& t) { return json{{"ok", false}, {"string", true}, {"error", t}}; };
     const std::string size = std::to_string(test::read_file(*dir / "eins.png").size());
-    EXPECT_EQ(invoke("file_size", "{batch: " + b + ", index: 0}"), json({{"ok", true}, {"value", std::stoi(size)}}));
-    json head = invoke("file_read", "{batch: " + b + ", index: 0, offset: 1, length: 3}");
+    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, what: 'size'}"),
+              json({{"ok", true}, {"value", std::stoi(size)}}));
+    json head = invoke("file_read", "{batch: " + b + ", index: 0, what: 'piece', offset: 1, length: 3}");
     EXPECT_EQ(head["value"]["bytes"], json::array({'P', 'N', 'G'}));
-    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, offset: " + size + ", length: 8}")["value"]["bytes"],
-              json::array());
-    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 1, offset: 0, length: 8}"), text("Datei nicht verfügbar."));
-    EXPECT_EQ(invoke("file_size", "{batch: " + std::to_string(batch + 100) + ", index: 0}"),
+    EXPECT_EQ(
+        invoke("file_read", "{batch: " + b + ", index: 0, what: 'piece', offset: " + size + ", length: 8}")["value"]["bytes"],
+        json::array());
+    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 1, what: 'piece', offset: 0, length: 8}"),
               text("Datei nicht verfügbar."));
-    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, offset: 0, length: 16777217}"),
+    EXPECT_EQ(invoke("file_read", "{batch: " + std::to_string(batch + 100) + ", index: 0, what: 'size'}"),
+              text("Datei nicht verfügbar."));
+    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, what: 'piece', offset: 0, length: 16777217}"),
               text("Höchstens 16 MiB je Lesevorgang."));
-    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, offset: -1, length: 8}")["error"].get<std::string>().rfind(
-                  "Ungültige Angaben für „file_read“", 0),
+    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, what: 'piece', offset: -1, length: 8}")["error"]
+                  .get<std::string>()
+                  .rfind("Ungültige Angaben für „file_read“", 0),
               0u);
     WebKitWebView* other = h.open_second_window();
-    EXPECT_EQ(invoke("file_size", "{batch: " + b + ", index: 0}", other),
+    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, what: 'size'}", other),
               text("Speichern ist nur im Hauptfenster möglich."));
 }
 
@@ -295,16 +297,7 @@ TEST_F(Handover, AProjectFileDroppedOnTheWindowOpens) {
 // Saved files, and project files opened through "Öffnen", reach the recent files once the
 // operation succeeded; a file that fails to open does not.
 TEST_F(Handover, SavedAndChosenProjectsGoToTheRecentFilesOnceTheySucceeded) {
-    std::mutex mutex;
-    std::vector<std::pair<std::string, std::string>> noted;
-    set_recent_files([&](const std::string& path, std::string_view type) {
-        std::lock_guard lock(mutex);
-        noted.emplace_back(path, std::string(type));
-    });
-    auto taken = [&] {
-        std::lock_guard lock(mutex);
-        return std::exchange(noted, {});
-    };
+    auto taken = [&] { return h.recent().taken(); };
     const std::string file = make_project("Wahl.merkalobilder", "Gewählt");
     EXPECT_EQ(taken(), (std::vector<std::pair<std::string, std::string>>{{file, "application/x-merkalobilder"}}));
 
@@ -322,7 +315,6 @@ TEST_F(Handover, SavedAndChosenProjectsGoToTheRecentFilesOnceTheySucceeded) {
                               : std::vector<std::pair<std::string, std::string>>{};
         EXPECT_EQ(taken(), expected) << chosen;
     }
-    set_recent_files(nullptr);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 //   merkalo::test::Harness h;                          // main window shows merkalo://app/index.html
 //   h.dialog().answer_path("/tmp/x/report.pdf");       // what the next save dialog "chooses"
 //   nlohmann::json v = h.eval("return 1 + 1;");        // body of an async function, awaited -> 2
-//   auto r = h.settle("merkaloHost.invoke('drop_read', {batch: 1, index: 0})");
+//   auto r = h.settle("merkaloHost.invoke('file_read', {batch: 1, index: 0, what: 'whole'})");
 //   // r == {"ok": false, "string": true, "error": "Nicht verfügbar."}
 //   WebKitWebView* other = h.open_second_window();     // another window on the interface
 //   h.request_close();                                 // the window manager's close button
@@ -36,10 +36,12 @@
 #include "core/command.h"
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
+#include "core/recent_files.h"
 #include "core/recovery_store.h"
 #include "core/save_dialog.h"
 #include "core/save_session.h"
 #include "shell/gtk_shell.h"
+#include "../unit/recorded_recent_files.h"
 
 namespace merkalo::test {
 
@@ -70,6 +72,8 @@ struct HarnessOptions {
     std::string data_directory;
     // Open the main window with the interface in the constructor.
     bool open_main_window = true;
+    // Where saved and opened files are noted; none: the harness's own record (Harness::recent).
+    RecentFiles* recent_files = nullptr;
 };
 
 class Harness {
@@ -87,6 +91,8 @@ public:
     RecoveryStore& recovery() { return *recovery_; }
     DropBatches& drops() { return drops_; }
     ChosenFiles& chosen() { return chosen_; }
+    // What was noted as recent files, unless the options named other recent files.
+    RecordedRecentFiles& recent() { return recent_; }
 
     // The main window and its web view; nullptr once the window is gone.
     GtkWindow* main_window() const;
@@ -123,6 +129,7 @@ private:
     TestSaveDialog dialog_;
     ExitHandler exit_;
     std::unique_ptr<RecoveryStore> recovery_;
+    RecordedRecentFiles recent_;  // before the sessions, which note into it
     SaveSessions sessions_;
     DropBatches drops_;
     ChosenFiles chosen_;

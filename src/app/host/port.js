@@ -16,11 +16,8 @@
 /** The host commands the page sends. */
 export const COMMANDS = Object.freeze({
   chosenFiles: 'chosen_files',
-  chosenOpened: 'chosen_opened',
-  fileOpened: 'file_opened',
-  fileSize: 'file_size',
   fileRead: 'file_read',
-  dropRead: 'drop_read',
+  projectOpened: 'project_opened',
   saveBegin: 'save_begin',
   saveChunk: 'save_chunk',
   saveCopy: 'save_copy',

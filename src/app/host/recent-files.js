@@ -19,7 +19,7 @@ async function note(command, args) {
 
 /** The project file chosen in the host's chooser has opened. */
 export function noteChosenOpened() {
-  return note(COMMANDS.chosenOpened, {});
+  return note(COMMANDS.projectOpened, { from: 'chooser' });
 }
 
 /**
@@ -28,5 +28,5 @@ export function noteChosenOpened() {
  * @param {number} index
  */
 export function noteAnnouncedOpened(batch, index) {
-  return note(COMMANDS.fileOpened, { batch, index });
+  return note(COMMANDS.projectOpened, { from: 'announced', batch, index });
 }

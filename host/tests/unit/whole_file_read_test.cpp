@@ -1,3 +1,5 @@
+// file_read of a whole file, as the page reads a dropped or handed photo: the bytes of an
+// announced regular file, or a reason in the photo's words.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,8 @@
 #include <unistd.h>
 
 #include "core/command_args.h"
-#include "core/drop_read.h"
+#include "core/file_read.h"
+#include "save_test_fakes.h"
 #include "save_test_support.h"
 
 namespace merkalo {
@@ -17,19 +20,33 @@ namespace {
 
 CommandCall call_with(std::string body, bool main = true, BodyKind kind = BodyKind::Json) {
     CommandCall call;
-    call.name = "drop_read";
+    call.name = "file_read";
     call.from_main_window = main;
     call.body_kind = kind;
     call.body.assign(body.begin(), body.end());
     return call;
 }
 
-const std::string batch_range = "Ungültige Angaben für „drop_read“: „batch“ muss eine ganze Zahl von 0 bis 4294967295 sein.";
+const std::string batch_range = "Ungültige Angaben für „file_read“: „batch“ muss eine ganze Zahl von 0 bis 4294967295 sein.";
 const std::string index_range =
-    "Ungültige Angaben für „drop_read“: „index“ muss eine ganze Zahl von 0 bis 18446744073709551615 sein.";
-const std::string not_object = "Ungültige Angaben für „drop_read“: Ein JSON-Objekt wird erwartet.";
+    "Ungültige Angaben für „file_read“: „index“ muss eine ganze Zahl von 0 bis 18446744073709551615 sein.";
+const std::string not_object = "Ungültige Angaben für „file_read“: Ein JSON-Objekt wird erwartet.";
 // No drop announced.
 const DropBatches no_drops;
+
+class InlinePool : public WorkerPool {
+public:
+    void post(std::function<void()> work) override { work(); }
+};
+
+// The command as registered, its work run at once on the caller's thread.
+struct WholeReads {
+    explicit WholeReads(const DropBatches& batches) { register_file_read(table, pool, batches, chosen); }
+    CommandReply operator()(CommandCall call) { return test::start(table, std::move(call)).get(); }
+    InlinePool pool;
+    ChosenFiles chosen;
+    CommandTable table;
+};
 
 struct DropCase {
     const char* body;
@@ -43,7 +60,7 @@ class DropRead : public testing::TestWithParam<DropCase> {};
 
 TEST_P(DropRead, AnswersInCheckOrder) {
     const auto& c = GetParam();
-    CommandReply reply = drop_read(call_with(c.body, c.main), no_drops);
+    CommandReply reply = WholeReads(no_drops)(call_with(c.body, c.main));
     EXPECT_EQ(reply.kind, CommandReply::Kind::Error) << c.body;
     EXPECT_EQ(reply.text, c.answer) << c.body;
 }
@@ -51,10 +68,18 @@ TEST_P(DropRead, AnswersInCheckOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DropRead,
     testing::Values(
-        DropCase{R"({"batch":1,"index":0})", true, "Nicht verfügbar."},
-        DropCase{R"({"batch":4294967295,"index":18446744073709551615})", true, "Nicht verfügbar."},
-        DropCase{R"({"index":0,"batch":0,"extra":"x"})", true, "Nicht verfügbar."},
-        DropCase{R"({"batch":1,"index":0})", false, "Speichern ist nur im Hauptfenster möglich."},
+        DropCase{R"({"batch":1,"index":0,"what":"whole"})", true, "Nicht verfügbar."},
+        DropCase{R"({"batch":4294967295,"index":18446744073709551615,"what":"whole"})", true, "Nicht verfügbar."},
+        DropCase{R"({"what":"whole","index":0,"batch":0})", true, "Nicht verfügbar."},
+        // A member it does not know is refused, so that nothing (a path, say) is silently ignored.
+        DropCase{R"({"index":0,"batch":0,"what":"whole","extra":"x"})", true,
+                 "Ungültige Angaben für „file_read“: Die Angabe „extra“ ist unbekannt."},
+        DropCase{R"({"batch":1,"index":0,"what":"whole"})", false, "Speichern ist nur im Hauptfenster möglich."},
+        DropCase{R"({"batch":1,"index":0})", true, "Ungültige Angaben für „file_read“: Die Angabe „what“ fehlt."},
+        DropCase{R"({"batch":1,"index":0,"what":"alles"})", true,
+                 "Ungültige Angaben für „file_read“: „what“ muss „size“, „piece“ oder „whole“ sein."},
+        DropCase{R"({"batch":1,"index":0,"what":2})", true,
+                 "Ungültige Angaben für „file_read“: „what“ muss „size“, „piece“ oder „whole“ sein."},
         // Argument errors come before the window check, batch before index.
         DropCase{R"({"batch":4294967296,"index":0})", false, batch_range},
         DropCase{R"({"batch":-1,"index":0})", true, batch_range},
@@ -65,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{R"({"batch":null,"index":0})", true, batch_range},
         DropCase{R"({"batch":true,"index":0})", true, batch_range},
         DropCase{R"({"batch":-1,"index":-1})", true, batch_range},
-        DropCase{R"({"batch":1})", false, "Ungültige Angaben für „drop_read“: Die Angabe „index“ fehlt."},
-        DropCase{R"({"index":0})", true, "Ungültige Angaben für „drop_read“: Die Angabe „batch“ fehlt."},
+        DropCase{R"({"batch":1})", false, "Ungültige Angaben für „file_read“: Die Angabe „index“ fehlt."},
+        DropCase{R"({"index":0})", true, "Ungültige Angaben für „file_read“: Die Angabe „batch“ fehlt."},
         DropCase{R"({"batch":1,"index":18446744073709551616})", true, index_range},
         DropCase{R"({"batch":1,"index":-1})", true, index_range},
         DropCase{R"({"batch":1,"index":0.5})", true, index_range},
@@ -75,10 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"", true, not_object}));
 
 TEST(DropReadBody, RawBytesAndOversizedBodiesAreArgumentErrors) {
-    EXPECT_EQ(drop_read(call_with(R"({"batch":1,"index":0})", true, BodyKind::Raw), no_drops).text, not_object);
+    WholeReads read(no_drops);
+    EXPECT_EQ(read(call_with(R"({"batch":1,"index":0,"what":"whole"})", true, BodyKind::Raw)).text, not_object);
     CommandCall big = call_with("");
     big.body_over_limit = true;
-    EXPECT_EQ(drop_read(big, no_drops).text, "Ungültige Angaben für „drop_read“: Die Angaben sind zu groß.");
+    EXPECT_EQ(read(big).text, "Ungültige Angaben für „file_read“: Die Angaben sind zu groß.");
 }
 
 TEST(ArgumentReader, Text) {
@@ -98,19 +124,21 @@ protected:
         ASSERT_EQ(::symlink((dir / "schleife").c_str(), (dir / "schleife").c_str()), 0);
         ASSERT_EQ(::mkdir((dir / "ordner.jpg").c_str(), 0755), 0);
         ASSERT_EQ(::mkfifo((dir / "fifo.jpg").c_str(), 0644), 0);
-        sized("genau.jpg", drop_file_limit);
-        sized("zu-gross.jpg", drop_file_limit + 1);
+        sized("genau.jpg", photo_file_limit);
+        sized("zu-gross.jpg", photo_file_limit + 1);
     }
     void sized(const std::string& name, std::uint64_t size) {
         test::write_file(dir / name, "\xFF\xD8");
         ASSERT_EQ(::truncate((dir / name).c_str(), static_cast<off_t>(size)), 0);
     }
-    CommandReply read(std::uint32_t batch, std::uint64_t index, bool main = true) {
-        return drop_read(call_with(R"({"batch":)" + std::to_string(batch) + R"(,"index":)" + std::to_string(index) + "}", main),
-                         batches);
+    static CommandCall whole(std::uint32_t batch, std::uint64_t index, bool main = true) {
+        return call_with(
+            R"({"batch":)" + std::to_string(batch) + R"(,"index":)" + std::to_string(index) + R"(,"what":"whole"})", main);
     }
+    CommandReply read(std::uint32_t batch, std::uint64_t index, bool main = true) { return reads(whole(batch, index, main)); }
     test::ScratchFolder dir;
     DropBatches batches;
+    WholeReads reads{batches};
 };
 
 TEST_F(DropReadFiles, AnswersTheBytesOrAReason) {
@@ -128,7 +156,7 @@ TEST_F(DropReadFiles, AnswersTheBytesOrAReason) {
         {0, "", 13},
         {1, "", 13},  // a link the user dropped is followed
         {2, "", 0},   // the interface refuses empty data with its own text
-        {3, "", drop_file_limit},
+        {3, "", photo_file_limit},
         {4, "Bild größer als 32 MiB."},
         {5, "Bild nicht lesbar: Das ist keine gewöhnliche Datei."},
         {6, "Bild nicht lesbar: Das ist keine gewöhnliche Datei."},  // and no wait for a writer
@@ -168,12 +196,9 @@ TEST_F(DropReadFiles, OnlyDropsTheHostAnnouncedFromTheMainWindow) {
 // A file read whole is kept as a choice of its own, so that a save can copy it from the file;
 // a file not read, or read while it changed, is not.
 TEST_F(DropReadFiles, AFileReadWholeBecomesAChoiceASaveCanCopy) {
-    ChosenFiles chosen;
+    ChosenFiles& chosen = reads.chosen;
     const std::uint32_t batch = batches.add({dir / "foto.jpg", dir / "verweis.jpg", dir / "zu-gross.jpg", dir / "fehlt.jpg"});
-    auto relayed = [&](std::uint64_t index) {
-        return drop_read(call_with(R"({"batch":)" + std::to_string(batch) + R"(,"index":)" + std::to_string(index) + "}"),
-                         batches, &chosen);
-    };
+    auto relayed = [&](std::uint64_t index) { return read(batch, index); };
     ASSERT_EQ(relayed(0).kind, CommandReply::Kind::Bytes);
     EXPECT_EQ(chosen.take_newest(), nlohmann::json::parse(R"([1, [["foto.jpg", 13]]])"));
     ASSERT_EQ(relayed(1).kind, CommandReply::Kind::Bytes);
@@ -228,7 +253,7 @@ TEST_F(DropReadFiles, NoMemoryForTheBytesIsAReason) {
     EXPECT_EQ(reply.kind, CommandReply::Kind::Error);
     EXPECT_EQ(reply.text, "Bild nicht lesbar.");
     // With room again the same file is read.
-    EXPECT_EQ(read(batch, 0).bytes.size(), drop_file_limit);
+    EXPECT_EQ(read(batch, 0).bytes.size(), photo_file_limit);
 }
 
 // The command's work runs on the pool, not on the caller's thread.
@@ -239,11 +264,11 @@ TEST(DropReadCommand, RunsOnThePool) {
     } pool;
     CommandTable commands;
     ChosenFiles chosen;
-    register_drop_read(commands, pool, no_drops, chosen);
-    const CommandSpec* spec = commands.find("drop_read");
+    register_file_read(commands, pool, no_drops, chosen);
+    const CommandSpec* spec = commands.find("file_read");
     ASSERT_TRUE(spec);
     std::vector<CommandReply> replies;
-    spec->run(call_with(R"({"batch":1,"index":0})"), [&](CommandReply r) { replies.push_back(std::move(r)); });
+    spec->run(call_with(R"({"batch":1,"index":0,"what":"whole"})"), [&](CommandReply r) { replies.push_back(std::move(r)); });
     EXPECT_TRUE(replies.empty());
     ASSERT_EQ(pool.queued.size(), 1u);
     pool.queued[0]();
