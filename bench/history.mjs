@@ -18,6 +18,7 @@ const photos = Array.from({ length: PHOTOS }, (_, i) => ({
   date: '2026-12-14',
   caption: `Foto ${i + 1}`,
   marks: [],
+  turn: 0,
 }));
 project.replace({ project: 'Haus', location: 'Ort', date: '', author: '', perPage: 4, quality: 'standard' }, photos, null, false);
 

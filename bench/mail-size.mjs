@@ -69,7 +69,7 @@ try {
     const photos = [];
     for (let i = 0; i < count; i++) {
       const r = await fetch(`/photo?i=${i}`);
-      photos.push({ blob: new Blob([await r.arrayBuffer()], { type: 'image/jpeg' }), caption: `Foto ${i + 1}: Übersicht`, date: '2026-12-14', marks: [], name: `IMG_${i}.JPG` });
+      photos.push({ blob: new Blob([await r.arrayBuffer()], { type: 'image/jpeg' }), caption: `Foto ${i + 1}: Übersicht`, date: '2026-12-14', marks: [], turn: 0, name: `IMG_${i}.JPG` });
     }
     // @ts-ignore
     window.benchPhotos = photos;

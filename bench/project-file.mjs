@@ -27,7 +27,7 @@ async function main() {
   bytes.set([0xff, 0xd8, 0xff], 0);
   await writeFile(photoPath, bytes);
   const photo = await openAsBlob(photoPath, { type: 'image/jpeg' });
-  const photos = Array.from({ length: COUNT }, (_, i) => ({ blob: photo, caption: `Foto ${i + 1} – Außenwand`, date: '2026-05-01', marks: [] }));
+  const photos = Array.from({ length: COUNT }, (_, i) => ({ blob: photo, caption: `Foto ${i + 1} – Außenwand`, date: '2026-05-01', marks: [], turn: 0 }));
   const header = { project: 'Benchmark', location: 'Köln', date: '2026-12-14', author: 'Bench' };
   const base = process.memoryUsage().rss;
 

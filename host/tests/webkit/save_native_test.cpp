@@ -92,7 +92,7 @@ TEST_F(SaveNative, AProjectReachesTheFileAsTheWriterWritesIt) {
         header: { project: 'Großprojekt', location: 'Köln', date: '2026-12-14', author: 'Jörg' },
         logo: { blob: made(5000, 99, 'image/png') },
         options: { perPage: 4, quality: 'standard' },
-        photos: sizes.map((n, i) => ({ blob: made(n, i, 'image/jpeg'), caption: 'Foto ' + i, date: '', marks: [] })),
+        photos: sizes.map((n, i) => ({ blob: made(n, i, 'image/jpeg'), caption: 'Foto ' + i, date: '', marks: [], turn: 0 })),
       };
       const parts = [];
       await app.writeProject(app.prepareManifest(project), async (b) => { parts.push(b.slice()); });
