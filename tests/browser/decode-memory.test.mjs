@@ -8,6 +8,10 @@ import path from 'node:path';
 import { convert, tempDir } from '../fixtures/images.mjs';
 import { plainPng, writeProject } from '../fixtures/large-files.mjs';
 import { openIntake, idle, snapshot } from '../fixtures/intake-page.mjs';
+import { browserPerApp } from './lib/browser.mjs';
+
+// The engine's memory for data belongs to the whole Chromium: each test starts one of its own.
+browserPerApp();
 
 const MEMORY_FULL = 'Der Browser kann keine weiteren Bilddaten im Speicher halten.';
 const UNREADABLE = 'Bild beschädigt oder nicht lesbar.';

@@ -9,6 +9,10 @@ import path from 'node:path';
 import { tempDir } from '../fixtures/images.mjs';
 import { plainPng, writeProject } from '../fixtures/large-files.mjs';
 import { openIntake, idle, occupyMemory } from '../fixtures/intake-page.mjs';
+import { browserPerApp } from './lib/browser.mjs';
+
+// The engine's memory for data belongs to the whole Chromium: each test starts one of its own.
+browserPerApp();
 
 const MEMORY_FULL = 'Der Browser kann keine weiteren Bilddaten im Speicher halten.';
 const CLOSED = 'Das bisherige Projekt wurde geschlossen; es ist unverändert gespeichert.';
