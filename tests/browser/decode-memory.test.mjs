@@ -9,6 +9,7 @@ import { convert, tempDir } from '../fixtures/images.mjs';
 import { plainPng, writeProject } from '../fixtures/large-files.mjs';
 import { openIntake, idle, snapshot } from '../fixtures/intake-page.mjs';
 import { browserPerApp } from './lib/browser.mjs';
+import { taskRun } from './lib/waits.mjs';
 
 // The engine's memory for data belongs to the whole Chromium: each test starts one of its own.
 browserPerApp();
@@ -67,18 +68,14 @@ for (const c of cases) {
     try {
       const { page } = app;
       if (c.closed) {
-        await page.setInputFiles('#project-file', file('gross.merkalobilder'));
-        await page.waitForTimeout(50);
-        await idle(page);
+        await taskRun(page, () => page.setInputFiles('#project-file', file('gross.merkalobilder')));
         assert.equal((await snapshot(page)).photos.length, 3);
         await page.click('#new');
         await idle(page);
       }
       await playMemory(page, c.failures, c.fullFor);
       const started = Date.now();
-      await page.setInputFiles('#photo-files', file('foto.jpg'));
-      await page.waitForTimeout(50);
-      await idle(page);
+      await taskRun(page, () => page.setInputFiles('#photo-files', file('foto.jpg')));
       const s = await snapshot(page);
       if (c.taken) {
         assert.equal(s.notice, null);
