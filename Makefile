@@ -44,7 +44,11 @@ test-unit:
 # the ones that fill the engine's memory for data or hold large files in it one after another.
 BROWSER_ALONE := decode-memory intake-memory open-memory project-data-memory save-download-memory
 BROWSER_ALONE_FILES := $(BROWSER_ALONE:%=tests/browser/%.test.mjs)
-BROWSER_MANY_FILES := $(filter-out $(BROWSER_ALONE_FILES),$(wildcard tests/browser/*.test.mjs))
+# The longest files start first, so that none of them is left to run on its own at the end.
+BROWSER_LONG := flows-report picture-pool editor-drawing limits editor-apply report-files
+BROWSER_LONG_FILES := $(BROWSER_LONG:%=tests/browser/%.test.mjs)
+BROWSER_MANY_FILES := $(BROWSER_LONG_FILES) \
+  $(filter-out $(BROWSER_ALONE_FILES) $(BROWSER_LONG_FILES),$(wildcard tests/browser/*.test.mjs))
 BROWSER_JOBS ?= $(shell n=$$(( $$(nproc) / 2 )); echo $$(( n > 1 ? n : 1 )))
 
 test-browser: test-browser-many test-browser-memory
