@@ -37,13 +37,14 @@ async function playMemory(page, failures, fullFor) {
   await page.evaluate(({ failures, fullFor }) => {
     const w = /** @type {any} */ (window);
     const fake = { failures, full: false };
+    const later = w.setTimeout.bind(w);
     const decode = w.createImageBitmap;
     w.createImageBitmap = (source, ...rest) => {
       if (!(source instanceof Blob) || fake.failures <= 0) return decode(source, ...rest);
       fake.failures--;
       if (fullFor !== undefined) {
         fake.full = true;
-        if (fullFor >= 0) setTimeout(() => (fake.full = false), fullFor);
+        if (fullFor >= 0) later(() => (fake.full = false), fullFor);
       }
       return Promise.reject(new DOMException('The source image could not be decoded.', 'InvalidStateError'));
     };
@@ -52,6 +53,22 @@ async function playMemory(page, failures, fullFor) {
       return fake.full ? Promise.reject(new DOMException('The requested file could not be read.', 'NotReadableError')) : read.call(this);
     };
   }, { failures, fullFor });
+}
+
+/**
+ * In the page, from now on: every timer of a quarter second or more that is set, as a wait for
+ * the memory would set (the busy dialog's short repeat of its messages is below).
+ */
+async function noteWaits(page) {
+  await page.evaluate(() => {
+    const w = /** @type {any} */ (window);
+    w.waits = [];
+    const set = w.setTimeout.bind(w);
+    w.setTimeout = (handler, ms, ...rest) => {
+      if (ms >= 250) w.waits.push(ms);
+      return set(handler, ms, ...rest);
+    };
+  });
 }
 
 const cases = [
@@ -74,6 +91,7 @@ for (const c of cases) {
         await idle(page);
       }
       await playMemory(page, c.failures, c.fullFor);
+      await noteWaits(page);
       const started = Date.now();
       await taskRun(page, () => page.setInputFiles('#photo-files', file('foto.jpg')));
       const s = await snapshot(page);
@@ -85,7 +103,7 @@ for (const c of cases) {
       } else {
         assert.equal(s.photos.length, 0);
         assert.equal(s.notice, `0 von 1 übernommen. foto.jpg: ${c.notice}`);
-        assert.ok(Date.now() - started < 1500, 'nothing to wait for');
+        assert.deepEqual(await page.evaluate(() => (/** @type {any} */ (window)).waits), [], 'nothing to wait for');
       }
       assert.deepEqual(app.errors, []);
     } finally {
