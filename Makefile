@@ -6,7 +6,7 @@ export MERKALO_BUILD := $(abspath $(BUILD))
 
 PREFIX ?= /usr/local
 
-.PHONY: all setup ui host build run install test test-host test-unit test-browser test-webkit typecheck bench bench-drivers bench-large-project clean deb test-package
+.PHONY: all setup ui host build run install test test-lanes test-host test-unit test-browser test-browser-many test-browser-memory test-webkit typecheck bench bench-drivers bench-large-project clean deb test-package
 
 all: build
 
@@ -40,20 +40,41 @@ test-webkit:
 test-unit:
 	node --test tests/unit/
 
-test-browser:
-	node --test --test-concurrency=1 tests/browser/
+# Browser tests: every file in a process with a Chromium of its own, BROWSER_JOBS files at a time;
+# the ones that fill the engine's memory for data or hold large files in it one after another.
+BROWSER_ALONE := decode-memory intake-memory open-memory project-data-memory save-download-memory
+BROWSER_ALONE_FILES := $(BROWSER_ALONE:%=tests/browser/%.test.mjs)
+# The longest files start first, so that none of them is left to run on its own at the end.
+BROWSER_LONG := flows-report picture-pool editor-drawing limits editor-apply report-files
+BROWSER_LONG_FILES := $(BROWSER_LONG:%=tests/browser/%.test.mjs)
+BROWSER_MANY_FILES := $(BROWSER_LONG_FILES) \
+  $(filter-out $(BROWSER_ALONE_FILES) $(BROWSER_LONG_FILES),$(wildcard tests/browser/*.test.mjs))
+BROWSER_JOBS ?= $(shell n=$$(( $$(nproc) / 2 )); echo $$(( n > 1 ? n : 1 )))
+
+test-browser: test-browser-many test-browser-memory
+
+test-browser-many:
+	node --test --test-concurrency=$(BROWSER_JOBS) $(BROWSER_MANY_FILES)
+
+test-browser-memory:
+	node --test --test-concurrency=1 $(BROWSER_ALONE_FILES)
+
+# make test: every suite a lane, all lanes side by side once the host is built; each lane's log
+# goes to $(BUILD)/lanes/<lane>.log, and the end says each lane's time and result and prints the
+# log of a lane that failed. "<lane> after <lane>" orders two lanes. The host (and the interface
+# in it) is built once, before the lanes; no lane builds it again.
+LANES := typecheck test-unit test-host test-browser-many test-browser-memory test-webkit \
+  test-asan test-tsan test-fuzz bench-drivers test-package
+LANES_MADE := setup ui host build
+
+RUN_LANES = node scripts/test-lanes.mjs --logs $(BUILD)/lanes --made '$(LANES_MADE)' $(LANES)
 
 test: build
-	$(MAKE) --no-print-directory typecheck
-	$(MAKE) --no-print-directory bench-drivers
-	$(MAKE) --no-print-directory test-host
-	$(MAKE) --no-print-directory test-unit
-	$(MAKE) --no-print-directory test-browser
-	$(MAKE) --no-print-directory test-webkit
-	$(MAKE) --no-print-directory test-asan
-	$(MAKE) --no-print-directory test-tsan
-	$(MAKE) --no-print-directory test-fuzz
-	$(MAKE) --no-print-directory test-package
+	@$(RUN_LANES)
+
+# The lanes of make test on what is built already; LANES may name some of them.
+test-lanes:
+	@$(RUN_LANES)
 
 # The Debian package, checked by lintian and tried unpacked on the desktop.
 deb: build

@@ -8,6 +8,11 @@ import path from 'node:path';
 import { convert, tempDir } from '../fixtures/images.mjs';
 import { plainPng, writeProject } from '../fixtures/large-files.mjs';
 import { openIntake, idle, snapshot } from '../fixtures/intake-page.mjs';
+import { browserPerApp } from './lib/browser.mjs';
+import { taskRun } from './lib/waits.mjs';
+
+// The engine's memory for data belongs to the whole Chromium: each test starts one of its own.
+browserPerApp();
 
 const MEMORY_FULL = 'Der Browser kann keine weiteren Bilddaten im Speicher halten.';
 const UNREADABLE = 'Bild beschädigt oder nicht lesbar.';
@@ -32,13 +37,14 @@ async function playMemory(page, failures, fullFor) {
   await page.evaluate(({ failures, fullFor }) => {
     const w = /** @type {any} */ (window);
     const fake = { failures, full: false };
+    const later = w.setTimeout.bind(w);
     const decode = w.createImageBitmap;
     w.createImageBitmap = (source, ...rest) => {
       if (!(source instanceof Blob) || fake.failures <= 0) return decode(source, ...rest);
       fake.failures--;
       if (fullFor !== undefined) {
         fake.full = true;
-        if (fullFor >= 0) setTimeout(() => (fake.full = false), fullFor);
+        if (fullFor >= 0) later(() => (fake.full = false), fullFor);
       }
       return Promise.reject(new DOMException('The source image could not be decoded.', 'InvalidStateError'));
     };
@@ -47,6 +53,22 @@ async function playMemory(page, failures, fullFor) {
       return fake.full ? Promise.reject(new DOMException('The requested file could not be read.', 'NotReadableError')) : read.call(this);
     };
   }, { failures, fullFor });
+}
+
+/**
+ * In the page, from now on: every timer of a quarter second or more that is set, as a wait for
+ * the memory would set (the busy dialog's short repeat of its messages is below).
+ */
+async function noteWaits(page) {
+  await page.evaluate(() => {
+    const w = /** @type {any} */ (window);
+    w.waits = [];
+    const set = w.setTimeout.bind(w);
+    w.setTimeout = (handler, ms, ...rest) => {
+      if (ms >= 250) w.waits.push(ms);
+      return set(handler, ms, ...rest);
+    };
+  });
 }
 
 const cases = [
@@ -63,18 +85,15 @@ for (const c of cases) {
     try {
       const { page } = app;
       if (c.closed) {
-        await page.setInputFiles('#project-file', file('gross.merkalobilder'));
-        await page.waitForTimeout(50);
-        await idle(page);
+        await taskRun(page, () => page.setInputFiles('#project-file', file('gross.merkalobilder')));
         assert.equal((await snapshot(page)).photos.length, 3);
         await page.click('#new');
         await idle(page);
       }
       await playMemory(page, c.failures, c.fullFor);
+      await noteWaits(page);
       const started = Date.now();
-      await page.setInputFiles('#photo-files', file('foto.jpg'));
-      await page.waitForTimeout(50);
-      await idle(page);
+      await taskRun(page, () => page.setInputFiles('#photo-files', file('foto.jpg')));
       const s = await snapshot(page);
       if (c.taken) {
         assert.equal(s.notice, null);
@@ -84,7 +103,7 @@ for (const c of cases) {
       } else {
         assert.equal(s.photos.length, 0);
         assert.equal(s.notice, `0 von 1 übernommen. foto.jpg: ${c.notice}`);
-        assert.ok(Date.now() - started < 1500, 'nothing to wait for');
+        assert.deepEqual(await page.evaluate(() => (/** @type {any} */ (window)).waits), [], 'nothing to wait for');
       }
       assert.deepEqual(app.errors, []);
     } finally {

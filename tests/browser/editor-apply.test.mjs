@@ -173,18 +173,24 @@ test('while the editor is open no task starts and closing the window asks', asyn
   await loadPictures(page, [[800, 600]]);
   await clean(page);
   await openOn(page);
-  const outcome = await page.evaluate(async () => {
+  await page.evaluate(async () => {
     const app = await import('./app.js');
-    let ran = false;
-    const started = await app.run('Fotos hinzufügen …', () => {
-      ran = true;
+    const w = /** @type {any} */ (window);
+    w.outcome = { ran: false, prevented: false, decided: false };
+    w.outcome.started = await app.run('Fotos hinzufügen …', () => {
+      w.outcome.ran = true;
     });
-    let prevented = false;
-    const asked = app.closeRequested({ preventDefault: () => (prevented = true) });
-    await new Promise((r) => setTimeout(r, 50));
+    w.asked = app.closeRequested({ preventDefault: () => (w.outcome.prevented = true) });
+    w.asked.then(() => (w.outcome.decided = true), () => (w.outcome.decided = true));
+  });
+  // Until the question is up, or the guard has decided without one.
+  await page.waitForFunction(() => document.getElementById('confirm').open || (/** @type {any} */ (window)).outcome.decided);
+  const outcome = await page.evaluate(async () => {
+    const w = /** @type {any} */ (window);
     const question = document.getElementById('confirm').open && document.getElementById('heading-confirm').textContent;
     document.getElementById('confirm-cancel').click();
-    await asked;
+    await w.asked;
+    const { started, ran, prevented } = w.outcome;
     return { started, ran, question, prevented, editor: document.getElementById('editor').open };
   });
   assert.deepEqual(outcome, { started: false, ran: false, question: 'MerkaloBilder schließen?', prevented: true, editor: true });

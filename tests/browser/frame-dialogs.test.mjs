@@ -1,7 +1,7 @@
 // The confirmation dialog, the about dialog, "Neu" and `today`.
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { openApp, serve, launch } from './lib/browser.mjs';
+import { openApp, serve } from './lib/browser.mjs';
 
 let app;
 /** @type {import('playwright-core').Page} */
@@ -173,7 +173,8 @@ test('today is the calendar day of the local clock and time zone, not of UTC', a
     { zone: 'Pacific/Honolulu', at: '2027-01-01T03:00:00Z', day: '2026-12-31' },
   ];
   const server = await serve();
-  const browser = await launch();
+  // The file's Chromium, with a context of its own per zone.
+  const { browser } = app;
   try {
     for (const c of cases) {
       await t.test(c.zone, async () => {
@@ -189,7 +190,6 @@ test('today is the calendar day of the local clock and time zone, not of UTC', a
       });
     }
   } finally {
-    await browser.close();
     await server.close();
   }
 });

@@ -143,7 +143,9 @@ test('what a task writes for screen readers behind the busy dialog is written ag
           if (kind === 'replaced') m.notify('Datei gespeichert.', { persistent: true });
         });
         if (kind === 'replaced') m.notify('Später', { persistent: true });
-        await new Promise((resolve) => setTimeout(resolve, m.REPEAT_MS + 200));
+        // The writes again are set for REPEAT_MS once the dialog has closed, before run returned;
+        // a timer of the same delay set after them fires after them, however late.
+        await new Promise((resolve) => setTimeout(resolve, m.REPEAT_MS));
         log(watch.takeRecords());
         watch.disconnect();
         return { events, texts: [announcement.textContent, document.getElementById('notification-text').textContent] };

@@ -8,6 +8,10 @@ import path from 'node:path';
 import { writeFileSync } from 'node:fs';
 import { convert, tempDir, readBytes } from '../fixtures/images.mjs';
 import { openIntake, idle, snapshot, occupyMemory } from '../fixtures/intake-page.mjs';
+import { browserPerApp } from './lib/browser.mjs';
+
+// The engine's memory for data belongs to the whole Chromium: each test starts one of its own.
+browserPerApp();
 
 const MEMORY_FULL = 'Der Browser kann keine weiteren Bilddaten im Speicher halten.';
 const MiB = 1024 * 1024;

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync, rmSync, truncateSync } from 'node:fs';
 import path from 'node:path';
 import { openFlows, notice } from './flows-page.mjs';
+import { taskRun } from './lib/waits.mjs';
 import { tempDir } from '../fixtures/images.mjs';
 import { plainPng, bombPng, writePaddedPng, writeProject } from '../fixtures/large-files.mjs';
 
@@ -48,9 +49,7 @@ async function choose(id, files) {
   const { page } = app;
   const chooser = page.waitForEvent('filechooser');
   await page.click(`#${id}`);
-  await (await chooser).setFiles(files);
-  await page.waitForTimeout(50);
-  await settled();
+  await taskRun(page, async () => (await chooser).setFiles(files), 300000);
   return notice(page);
 }
 

@@ -9,6 +9,11 @@ import path from 'node:path';
 import { tempDir } from '../fixtures/images.mjs';
 import { plainPng, writeProject } from '../fixtures/large-files.mjs';
 import { openIntake, idle, occupyMemory } from '../fixtures/intake-page.mjs';
+import { browserPerApp } from './lib/browser.mjs';
+import { taskRun } from './lib/waits.mjs';
+
+// The engine's memory for data belongs to the whole Chromium: each test starts one of its own.
+browserPerApp();
 
 const MEMORY_FULL = 'Der Browser kann keine weiteren Bilddaten im Speicher halten.';
 const CLOSED = 'Das bisherige Projekt wurde geschlossen; es ist unverändert gespeichert.';
@@ -34,13 +39,13 @@ after(() => tmp?.remove());
  * Opens of hundreds of MiB take seconds, more on a busy machine, so the end is awaited long.
  */
 async function open(page, name, timeout = 120_000, { replace = false } = {}) {
-  await page.setInputFiles('#project-file', file(name));
-  if (replace) {
-    await page.waitForSelector('#confirm[open]');
-    await page.click('#confirm-ok');
-  }
-  await page.waitForTimeout(50);
-  await idle(page, timeout);
+  await taskRun(page, async () => {
+    await page.setInputFiles('#project-file', file(name));
+    if (replace) {
+      await page.waitForSelector('#confirm[open]');
+      await page.click('#confirm-ok');
+    }
+  }, timeout);
   return page.evaluate(() => {
     const bar = document.getElementById('notification');
     return bar && !bar.hidden ? document.getElementById('notification-text').textContent : null;

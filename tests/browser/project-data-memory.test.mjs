@@ -5,6 +5,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { makeImage, tempDir } from '../fixtures/images.mjs';
 import { openData, ready, view, chooseLogo, KEY } from './project-data-page.mjs';
+import { browserPerApp } from './lib/browser.mjs';
+
+// The engine's memory for data belongs to the whole Chromium: each test starts one of its own.
+browserPerApp();
 
 const RESTORE_FAILED = 'Gespeicherte Projektdaten konnten nicht geladen werden.';
 const INVALID = 'Keine gültige MerkaloBilder-Projektdatei.';

@@ -63,9 +63,13 @@ test('the recovery question: Esc does not answer, "Verwerfen" discards, "Wiederh
     await page.reload();
     await dialog.waitFor({ state: 'visible' });
     await page.getByRole('button', { name: 'Wiederherstellen', exact: true }).click();
+    // Until the restore has ended: with its photo, or with the message why not.
+    await page.waitForFunction(async () => {
+      const m = await import('./app.js');
+      return !m.running && (m.state.photos.length > 0 || !document.getElementById('notification').hidden);
+    });
     const restored = await page.evaluate(async () => {
       const m = await import('./app.js');
-      for (let i = 0; i < 200 && (m.state.photos.length === 0 || m.running); i += 1) await new Promise((r) => setTimeout(r, 30));
       if (!m.state.photos.length) return document.getElementById('notification-text').textContent;
       const p = m.state.photos[0];
       return { caption: p.caption, date: p.date, marks: p.marks, dirty: m.state.dirty, header: m.header(),
@@ -77,7 +81,7 @@ test('the recovery question: Esc does not answer, "Verwerfen" discards, "Wiederh
       options: { perPage: 2, quality: 'high', cover: false, index: false }, tile: 'Riss über der Tür',
     });
     // The restored project is kept again, without sending its photo once more.
-    await page.waitForFunction(() => window.calls.includes('recovery_write'), null, { timeout: 5000 });
+    await page.waitForFunction(() => window.calls.includes('recovery_write'));
     assert.ok(!(await page.evaluate(() => window.calls.includes('recovery_photo_begin'))));
   } finally {
     await app.close();

@@ -8,6 +8,10 @@ import path from 'node:path';
 import { readFile, writeFile } from 'node:fs/promises';
 import { convert, tempDir, readBytes } from '../fixtures/images.mjs';
 import { openIntake, idle, occupyMemory } from '../fixtures/intake-page.mjs';
+import { browserPerApp } from './lib/browser.mjs';
+
+// The engine's memory for data belongs to the whole Chromium: each test starts one of its own.
+browserPerApp();
 
 const NOT_HELD = 'Datei nicht gespeichert. Der Browser kann sie nicht im Speicher halten.';
 const MiB = 1024 * 1024;

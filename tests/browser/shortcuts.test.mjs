@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { makeImage, tempDir } from '../fixtures/images.mjs';
 import { openIntake, idle } from '../fixtures/intake-page.mjs';
+import { pressed } from './lib/waits.mjs';
 
 let tmp;
 let png;
@@ -20,8 +21,7 @@ async function press(page, key, focus) {
   await page.evaluate(() => { window.clicked = []; });
   if (focus) await page.focus(focus);
   else await page.evaluate(() => { document.activeElement?.blur?.(); });
-  await page.keyboard.press(key);
-  await page.waitForTimeout(100);
+  await pressed(page, key);
   return page.evaluate(() => window.clicked);
 }
 

@@ -78,7 +78,7 @@ test('photos go over once and at once; captions are written at most once per int
     project.changed();
     await sleep(20);
   }
-  await sleep(INTERVAL + 100);
+  await until(() => copy.writes.at(-1).d.photos[0].caption === 'Riss 19', 'the description with the last caption');
   await keeper.settled();
   const captionWrites = copy.writes.filter((w) => w.at >= start);
   assert.ok(captionWrites.length >= 1 && captionWrites.length <= Math.ceil((Date.now() - start) / INTERVAL) + 1);

@@ -1,5 +1,7 @@
 // Shared set-up for browser tests: the built interface served on 127.0.0.1 and
-// Debian's Chromium driven headless by playwright-core.
+// Debian's Chromium driven headless by playwright-core. Under the test runner every test file
+// runs in a process of its own and starts one Chromium, in which each app gets a fresh context;
+// elsewhere (benchmarks, scripts) each app has a Chromium of its own.
 import http from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
@@ -63,13 +65,44 @@ export async function launch() {
   });
 }
 
+// The runner's child processes carry this; a root hook closes the file's Chromium at its end,
+// which would otherwise keep the process from ending.
+const underRunner = Boolean(process.env.NODE_TEST_CONTEXT);
+/** @type {Promise<import('playwright-core').Browser> | undefined} */
+let shared;
+let ownBrowsers = !underRunner;
+if (underRunner) {
+  const { after } = await import('node:test');
+  after(async () => {
+    const browser = await shared;
+    shared = undefined;
+    await browser?.close();
+  });
+}
+
+/**
+ * Gives every app opened from now on in this file a Chromium of its own, as outside the runner:
+ * for tests of the engine's memory for data, which one Chromium keeps for all its pages.
+ */
+export function browserPerApp() {
+  ownBrowsers = true;
+}
+
+/** The file's Chromium, started on first use; outside the runner a new one each call. */
+export function sharedBrowser() {
+  if (ownBrowsers) return launch();
+  shared ??= launch();
+  return shared;
+}
+
 /**
  * Opens the interface in a fresh page. Resolves to { browser, page, server, close }.
  * `options.viewport` defaults to the window's initial size; `options.locale` sets the page's language.
  */
 export async function openApp(options = {}) {
   const server = await serve(options.dir, options.routes);
-  const browser = await launch();
+  const own = ownBrowsers;
+  const browser = await (own ? launch() : sharedBrowser());
   const context = await browser.newContext({
     viewport: options.viewport ?? { width: 1180, height: 780 },
     acceptDownloads: true,
@@ -87,7 +120,8 @@ export async function openApp(options = {}) {
     server,
     errors,
     async close() {
-      await browser.close();
+      if (own) await browser.close();
+      else if (browser.isConnected()) await context.close();
       await server.close();
     },
   };
