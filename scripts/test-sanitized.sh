@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the host's tests in a sanitizer build; any report of a sanitizer fails the run.
-#   scripts/test-sanitized.sh address <build folder>: unit tests, then the WebKit tests under Xvfb
+#   scripts/test-sanitized.sh address <build folder>: unit tests, then the WebKit tests, each on an
+#   X server of its own
 #   scripts/test-sanitized.sh thread <build folder>: the unit tests (the save sessions' locks and
 #   threads among them)
 set -euo pipefail
@@ -27,10 +28,10 @@ case "$kind" in
     # Full stacks through the platform's libraries (slower), so that a leak is only passed over
     # when a platform library made it (host/sanitizers/lsan.supp).
     export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0
-    # The long runs (kills of whole hosts at random points, the 2 GiB and 500-photo projects)
-    # spend their time starting processes and in the web process, not in the host's own code,
-    # which the other cases cover; the plain build runs them.
-    xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -L webkit -E host_webkit_long_tests
+    # The long runs (label webkit-long: kills of whole hosts at random points, the 2 GiB and 500-photo
+    # projects) spend their time starting processes and in the web process, not in the host's own
+    # code, which the other cases cover; the plain build runs them (make test-webkit).
+    ctest --output-on-failure -j "$jobs" -L webkit -LE webkit-long
     ;;
   thread)
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
