@@ -102,12 +102,12 @@ FUZZ_CASES ?= 10000
 test-asan: ui
 	@$(SANITIZED) -B $(ASAN_BUILD) -DMERKALO_SANITIZE=address >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	scripts/test-sanitized.sh address $(ASAN_BUILD)
+	JOBS=$(JOBS) scripts/test-sanitized.sh address $(ASAN_BUILD)
 
 test-tsan: ui
 	@$(SANITIZED) -B $(TSAN_BUILD) -DMERKALO_SANITIZE=thread >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target host_unit_tests
-	scripts/test-sanitized.sh thread $(TSAN_BUILD)
+	JOBS=$(JOBS) scripts/test-sanitized.sh thread $(TSAN_BUILD)
 
 fuzz-build: ui
 	@$(SANITIZED) -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DMERKALO_SANITIZE=address -DMERKALO_FUZZ=ON >/dev/null

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 kind=$1
 build=$2
 suppressions=$PWD/host/sanitizers
-jobs=${JOBS:-6}
+jobs=${JOBS:-6}  # tests at once
 # The test that takes the address space away from the drop reader cannot run here: the
 # sanitizers' own memory needs it, and AddressSanitizer ends the process when an allocation
 # fails instead of letting it throw.
