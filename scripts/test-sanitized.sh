@@ -36,7 +36,9 @@ case "$kind" in
   thread)
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     cd "$build"
-    ctest --output-on-failure -j "$jobs" -LE webkit -E "$unfit"
+    # This build makes the unit tests alone; the WebKit tests it leaves unbuilt stand in the list
+    # as host_webkit_tests_NOT_BUILT.
+    ctest --output-on-failure -j "$jobs" -LE webkit -E "$unfit|^host_webkit_tests_NOT_BUILT"
     ;;
   *)
     echo "usage: $0 address|thread <build folder>" >&2
