@@ -143,8 +143,12 @@ while save_as "$home/alle.merkalobilder"; do
   [ "$SECONDS" -ge "$end" ] && break
   sleep 1
 done
-holds_in_order "$home/alle.merkalobilder" "$home/eins.png" "$home/zwei.jpg" "${handed[@]}" ||
+if ! holds_in_order "$home/alle.merkalobilder" "$home/eins.png" "$home/zwei.jpg" "${handed[@]}"; then
+  for f in "$home/eins.png" "$home/zwei.jpg" "${handed[@]}"; do
+    holds "$home/alle.merkalobilder" "$f" || echo "missing: $(basename "$f")"
+  done
   fail "handed-over photos missing or out of order"
+fi
 
 kill -TERM "$pid"
 wait "$pid"
