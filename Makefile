@@ -97,16 +97,22 @@ FUZZ_RUNS  ?= 1000000
 FUZZ_FORK  ?= 6
 FUZZ_CASES ?= 10000
 
-.PHONY: test-asan test-tsan fuzz-build test-fuzz fuzz
+.PHONY: asan-build test-asan tsan-build test-tsan fuzz-build test-fuzz fuzz
 
-test-asan: ui
+# Each sanitizer build can be made ahead of its run (x-build), so that the builds need not
+# share the machine with tests that time the host.
+asan-build: ui
 	@$(SANITIZED) -B $(ASAN_BUILD) -DMERKALO_SANITIZE=address >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-asan: asan-build
 	JOBS=$(JOBS) scripts/test-sanitized.sh address $(ASAN_BUILD)
 
-test-tsan: ui
+tsan-build: ui
 	@$(SANITIZED) -B $(TSAN_BUILD) -DMERKALO_SANITIZE=thread >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target host_unit_tests
+
+test-tsan: tsan-build
 	JOBS=$(JOBS) scripts/test-sanitized.sh thread $(TSAN_BUILD)
 
 fuzz-build: ui
