@@ -13,7 +13,12 @@ all: build
 setup:
 	@scripts/setup.sh
 
-ui:
+# The interface files are built again only when a file they come from has changed: files written
+# anew would have every build folder that uses them (BUILD and the sanitizer builds) embed them anew.
+UI_BUILT := $(BUILD)/ui/index.html
+ui: $(UI_BUILT)
+
+$(UI_BUILT): $(shell find src -type f) scripts/build-ui.mjs package-lock.json
 	@node scripts/build-ui.mjs $(BUILD)/ui
 
 host: ui
@@ -34,8 +39,10 @@ typecheck:
 test-host:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE webkit
 
+# The WebKit tests the sanitizer build leaves to this one: the long runs. Each test has an X
+# server of its own.
 test-webkit:
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -L webkit
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L webkit-long
 
 test-unit:
 	node --test tests/unit/
@@ -84,7 +91,7 @@ deb: build
 test-package:
 	@scripts/make-deb.sh $(BUILD) >/dev/null
 	lintian --fail-on error $(BUILD)/merkalobilder_1.0.0_$$(dpkg --print-architecture).deb
-	xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- host/tests/desktop/package_test.sh \
+	host/tests/on_own_display.sh dbus-run-session -- host/tests/desktop/package_test.sh \
 	  $(BUILD)/merkalobilder_1.0.0_$$(dpkg --print-architecture).deb
 
 bench: build
@@ -111,19 +118,25 @@ FUZZ_RUNS  ?= 1000000
 FUZZ_FORK  ?= 6
 FUZZ_CASES ?= 10000
 
-.PHONY: test-asan test-tsan fuzz-build test-fuzz fuzz
+.PHONY: asan-build test-asan tsan-build test-tsan fuzz-build test-fuzz fuzz
 
-test-asan: host
+# Each sanitizer build can be made ahead of its run (x-build), so that the builds need not
+# share the machine with tests that time the host.
+asan-build: ui
 	@$(SANITIZED) -B $(ASAN_BUILD) -DMERKALO_SANITIZE=address >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	scripts/test-sanitized.sh address $(ASAN_BUILD)
 
-test-tsan: host
+test-asan: asan-build
+	JOBS=$(JOBS) scripts/test-sanitized.sh address $(ASAN_BUILD)
+
+tsan-build: ui
 	@$(SANITIZED) -B $(TSAN_BUILD) -DMERKALO_SANITIZE=thread >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target host_unit_tests
-	scripts/test-sanitized.sh thread $(TSAN_BUILD)
 
-fuzz-build: host
+test-tsan: tsan-build
+	JOBS=$(JOBS) scripts/test-sanitized.sh thread $(TSAN_BUILD)
+
+fuzz-build: ui
 	@$(SANITIZED) -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DMERKALO_SANITIZE=address -DMERKALO_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target merkalo_fuzz
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the host's tests in a sanitizer build; any report of a sanitizer fails the run.
-#   scripts/test-sanitized.sh address <build folder>: unit tests, then the WebKit tests under Xvfb
+#   scripts/test-sanitized.sh address <build folder>: unit tests, then the WebKit tests, each on an
+#   X server of its own
 #   scripts/test-sanitized.sh thread <build folder>: the unit tests (the save sessions' locks and
 #   threads among them)
 set -euo pipefail
@@ -8,7 +9,7 @@ cd "$(dirname "$0")/.."
 kind=$1
 build=$2
 suppressions=$PWD/host/sanitizers
-jobs=${JOBS:-6}
+jobs=${JOBS:-6}  # tests at once
 # The test that takes the address space away from the drop reader cannot run here: the
 # sanitizers' own memory needs it, and AddressSanitizer ends the process when an allocation
 # fails instead of letting it throw.
@@ -27,15 +28,17 @@ case "$kind" in
     # Full stacks through the platform's libraries (slower), so that a leak is only passed over
     # when a platform library made it (host/sanitizers/lsan.supp).
     export ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0
-    # The long runs (kills of whole hosts at random points, the 2 GiB and 500-photo projects)
-    # spend their time starting processes and in the web process, not in the host's own code,
-    # which the other cases cover; the plain build runs them.
-    xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -L webkit -E host_webkit_long_tests
+    # The long runs (label webkit-long: kills of whole hosts at random points, the 2 GiB and 500-photo
+    # projects) spend their time starting processes and in the web process, not in the host's own
+    # code, which the other cases cover; the plain build runs them (make test-webkit).
+    ctest --output-on-failure -j "$jobs" -L webkit -LE webkit-long
     ;;
   thread)
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     cd "$build"
-    ctest --output-on-failure -j "$jobs" -LE webkit -E "$unfit"
+    # This build makes the unit tests alone; the WebKit tests it leaves unbuilt stand in the list
+    # as host_webkit_tests_NOT_BUILT.
+    ctest --output-on-failure -j "$jobs" -LE webkit -E "$unfit|^host_webkit_tests_NOT_BUILT"
     ;;
   *)
     echo "usage: $0 address|thread <build folder>" >&2

@@ -1,6 +1,8 @@
 // The command bridge in the web view: refusals, argument errors, the window check, events.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <string>
 
 #include "harness.h"
@@ -135,17 +137,26 @@ TEST(BridgeReplies, UnansweredAndLateReplies) {
     h.commands().add("file_read", silent);
     EXPECT_EQ(h.settle("merkaloHost.invoke('file_read', {})"), bridge_error("Der Befehl hat nicht geantwortet."));
 
+    // The reply is sent from a worker once the window is gone.
+    std::promise<void> window_gone;
+    std::shared_future<void> gone = window_gone.get_future().share();
+    std::atomic<bool> asked = false, replied = false;
     CommandSpec late;
-    late.run = [&h](CommandCall, ReplyFn reply) {
-        h.pool().post([reply] {
-            g_usleep(300 * 1000);
+    late.run = [&h, &asked, &replied, gone](CommandCall, ReplyFn reply) {
+        asked = true;
+        h.pool().post([reply, gone, &replied] {
+            gone.wait();
             reply(CommandReply::value(true));
+            replied = true;
         });
     };
     h.commands().add("file_read", late);
-    h.eval("merkaloHost.invoke('file_read', {}); await new Promise((r) => setTimeout(r, 50));");
+    h.eval("merkaloHost.invoke('file_read', {});");
+    ASSERT_TRUE(h.wait_until([&] { return asked.load(); }));
     gtk_widget_destroy(GTK_WIDGET(h.main_window()));
-    h.pump(700);
+    window_gone.set_value();
+    // The reply has come back to the main loop and was dropped there.
+    EXPECT_TRUE(h.wait_until([&] { return replied && !g_main_context_pending(nullptr); }));
     EXPECT_EQ(h.main_window(), nullptr);
 }
 

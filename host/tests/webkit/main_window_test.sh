@@ -20,22 +20,28 @@ for _ in $(seq 100); do
 done
 [ -n "$id" ] || fail "no window titled MerkaloBilder"
 [ "$(echo "$id" | wc -l)" -eq 1 ] || fail "more than one window: $id"
-sleep 1
 
 geometry() { xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'; }
-read -r x y w h < <(geometry)
+# Reads the geometry into x y w h until the test $1 on them holds, at most 30 s (a slow machine).
+settle() {
+  local end=$((SECONDS + 30))
+  while read -r x y w h < <(geometry); ! eval "$1"; do
+    [ "$SECONDS" -ge "$end" ] && return
+    sleep 0.1
+  done
+}
+settle '[ "$w $h" = "1180 780" ]'
 read -r sw sh < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
 [ "$w $h" = "1180 780" ] || fail "size $w x $h"
 [ "$x $y" = "$(( (sw - 1180) / 2 )) $(( (sh - 780) / 2 ))" ] || fail "not centred: $x,$y on $sw x $sh"
 xprop -id "$id" WM_NORMAL_HINTS | grep -q "minimum size: 900 by 600" || fail "no minimum size hint"
 
-xdotool windowsize "$id" 700 400
-sleep 1
-read -r x y w h < <(geometry)
+# --sync: back once the server has resized the window; then the window answers the request.
+xdotool windowsize --sync "$id" 700 400
+settle '[ "$w" -ge 900 ] && [ "$h" -ge 600 ]'
 [ "$w" -ge 900 ] && [ "$h" -ge 600 ] || fail "shrunk to $w x $h"
-xdotool windowsize "$id" 1400 900
-sleep 1
-read -r x y w h < <(geometry)
+xdotool windowsize --sync "$id" 1400 900
+settle '[ "$w $h" = "1400 900" ]'
 [ "$w $h" = "1400 900" ] || fail "not resizable: $w x $h"
 
 [ -d "$home/data/app.merkalobilder.desktop" ] || fail "no website data folder named by the identifier"

@@ -584,7 +584,8 @@ TEST(Recovery, LinksInTheDataFolderAreNeverFollowed) {
               document.getElementById('confirm-ok').click(); await idle();)JS");
             if (c.link != "data/recovery") {
                 EXPECT_TRUE(copy_becomes(f, [](const json& d) { return d.is_null(); }));
-                EXPECT_TRUE(f.photos().empty());
+                // The description goes first, then the photos it named.
+                EXPECT_TRUE(copy_becomes(f, [&](const json&) { return f.photos().empty(); }));
             }
             EXPECT_EQ(tree_of(elsewhere), outside);
             host.kill();

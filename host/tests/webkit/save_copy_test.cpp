@@ -5,10 +5,12 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../unit/save_test_support.h"
@@ -94,12 +96,21 @@ std::string base64(const std::string& bytes) {
     return text;
 }
 
+// `bytes` written over `path` as another program would a moment later: written again until the
+// file system's clock has stepped past the time the file had.
+void write_later(const std::string& path, const std::string& bytes) {
+    const auto before = std::filesystem::last_write_time(path);
+    do {
+        std::this_thread::yield();
+        test::write_file(path, bytes);
+    } while (std::filesystem::last_write_time(path) == before);
+}
+
 // One byte of the photo changed by another program, its size kept.
 void change_in_place(const std::string& path) {
     std::string changed = test::read_file(path);
     changed[changed.size() / 2] ^= 0x5a;
-    g_usleep(20'000);  // past the file system's clock step
-    test::write_file(path, changed);
+    write_later(path, changed);
 }
 
 // Three photos taken in through "Fotos hinzufügen".
@@ -181,8 +192,7 @@ TEST(SaveCopy, AnOpenedProjectsPhotosAreCopiedFromItAndThenFromTheFileSaved) {
     // The saved file changed by another program: the page's bytes again.
     std::string changed = test::read_file(project);
     changed[changed.size() - 100] ^= 0x5a;
-    g_usleep(20'000);
-    test::write_file(project, changed);
+    write_later(project, changed);
     save(h, dir / "Kopie.merkalobilder");
     EXPECT_EQ(copies.take(), json::parse("[false, false, false]"));
     EXPECT_EQ(base64(test::read_file(dir / "Kopie.merkalobilder")), kept);

@@ -96,11 +96,12 @@ timeout 60 "$exe" || fail "third start"
 [ "$(windows | wc -l)" -eq 1 ] || fail "a start without files opened a window"
 
 # Both images are in the project: the one given at the start and the one handed over.
-# A slow start may still be taking the photos in: saved again until both are there.
-for tries in 1 2 3 4 5; do
-  save_as "$home/beide.merkalobilder"
+# A slow start may still be taking the photos in: saved again until both are there (at most 2 min).
+end=$((SECONDS + 120))
+while save_as "$home/beide.merkalobilder"; do
   holds "$home/beide.merkalobilder" "$home/eins.png" && holds "$home/beide.merkalobilder" "$home/zwei.jpg" && break
-  sleep 3
+  [ "$SECONDS" -ge "$end" ] && break
+  sleep 1
 done
 holds "$home/beide.merkalobilder" "$home/eins.png" || fail "first image missing"
 holds "$home/beide.merkalobilder" "$home/zwei.jpg" || fail "handed-over image missing"
@@ -135,13 +136,19 @@ for i in $(seq 13 42); do
   timeout 60 gdbus call --session --dest app.merkalobilder.desktop --object-path /app/merkalobilder/desktop \
     --method org.gtk.Application.Open "['file://$home/foto$i.png']" '' '{}' >/dev/null || fail "Open call $i"
 done
-for tries in 1 2 3 4 5; do
-  save_as "$home/alle.merkalobilder"
+# Saved again until the last one has arrived (at most 2 min).
+end=$((SECONDS + 120))
+while save_as "$home/alle.merkalobilder"; do
   holds "$home/alle.merkalobilder" "$home/foto42.png" && break
-  sleep 3
+  [ "$SECONDS" -ge "$end" ] && break
+  sleep 1
 done
-holds_in_order "$home/alle.merkalobilder" "$home/eins.png" "$home/zwei.jpg" "${handed[@]}" ||
+if ! holds_in_order "$home/alle.merkalobilder" "$home/eins.png" "$home/zwei.jpg" "${handed[@]}"; then
+  for f in "$home/eins.png" "$home/zwei.jpg" "${handed[@]}"; do
+    holds "$home/alle.merkalobilder" "$f" || echo "missing: $(basename "$f")"
+  done
   fail "handed-over photos missing or out of order"
+fi
 
 kill -TERM "$pid"
 wait "$pid"

@@ -44,8 +44,15 @@ int run_drag_source(const char* uri) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The build lists the tests to register each one; that needs no display and starts no GTK.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) {
+            testing::InitGoogleTest(&argc, argv);
+            return RUN_ALL_TESTS();
+        }
+    }
     if (!gtk_init_check(&argc, &argv)) {
-        std::fprintf(stderr, "no display: run these tests under xvfb-run\n");
+        std::fprintf(stderr, "no display: run these tests under host/tests/on_own_display.sh or xvfb-run\n");
         return 1;
     }
     constexpr const char* drag_flag = "--drag-source=";
