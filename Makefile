@@ -70,8 +70,12 @@ test-browser-memory:
 # goes to $(BUILD)/lanes/<lane>.log, and the end says each lane's time and result and prints the
 # log of a lane that failed. "<lane> after <lane>" orders two lanes. The host (and the interface
 # in it) is built once, before the lanes; no lane builds it again.
-LANES := typecheck test-unit test-host test-browser-many test-browser-memory test-webkit \
-  test-asan test-tsan test-fuzz bench-drivers test-package
+# The sanitizer builds are lanes of their own, each run after its build; the long WebKit runs, which
+# time the host, start once every build has ended.
+LANES := typecheck test-unit test-host test-browser-many test-browser-memory test-package \
+  asan-build tsan-build fuzz-build bench-drivers \
+  test-asan after asan-build test-tsan after tsan-build test-fuzz after fuzz-build \
+  test-webkit after asan-build after tsan-build after fuzz-build after bench-drivers
 LANES_MADE := setup ui host build
 
 RUN_LANES = node scripts/test-lanes.mjs --logs $(BUILD)/lanes --made '$(LANES_MADE)' $(LANES)
