@@ -308,12 +308,29 @@ TEST_F(Handover, SavedAndChosenProjectsGoToTheRecentFilesOnceTheySucceeded) {
         test::OpenDialog chooser({chosen});
         h.eval("document.getElementById('open').click();");
         ASSERT_TRUE(h.wait_until([&] { return chooser.done(); }));
-        json after = state(h);
-        EXPECT_EQ(after["header"]["project"], opens ? "Gewählt" : "") << chosen;
-        h.pump(300);
+        // The open has ended once the project is there or its failure is told.
+        json after;
+        ASSERT_TRUE(h.wait_until([&] {
+            after = state(h);
+            return opens ? after["header"]["project"] == "Gewählt" : after["notice"].is_string();
+        }, 60000)) << chosen << ": " << after.dump();
         auto expected = opens ? std::vector<std::pair<std::string, std::string>>{{file, "application/x-merkalobilder"}}
                               : std::vector<std::pair<std::string, std::string>>{};
-        EXPECT_EQ(taken(), expected) << chosen;
+        // taken() hands over what was noted since it was last asked.
+        std::vector<std::pair<std::string, std::string>> noted;
+        auto more = [&] {
+            for (auto& entry : taken()) noted.push_back(entry);
+            return noted.size() >= expected.size() && !noted.empty();
+        };
+        if (opens) {
+            EXPECT_TRUE(h.wait_until(more)) << chosen;
+        } else {
+            // Nothing may come: a short look after the failure was told.
+            h.pump(300);
+            more();
+            EXPECT_EQ(after["header"]["project"], "") << chosen;
+        }
+        EXPECT_EQ(noted, expected) << chosen;
     }
 }
 
