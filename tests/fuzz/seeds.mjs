@@ -58,9 +58,9 @@ function project(images, withLogo) {
     options: { perPage: 4, quality: 'standard' },
     photos: withLogo
       ? [
-        { blob: blobOf(pick('jpeg')), caption: 'Eingang\tNord\r\nRiss', date: '2024-02-29', marks: [mark, { ...mark, type: 'arrow', color: 'red' }] },
-        { blob: blobOf(pick('webp')), caption: '', date: '', marks: [] },
-        { blob: blobOf(pick('png')), caption: 'Dach', date: '2023-12-31', marks: [{ ...mark, type: 'rect' }] },
+        { blob: blobOf(pick('jpeg')), caption: 'Eingang\tNord\r\nRiss', date: '2024-02-29', marks: [mark, { ...mark, type: 'arrow', color: 'red' }], turn: 0 },
+        { blob: blobOf(pick('webp')), caption: '', date: '', marks: [], turn: 0 },
+        { blob: blobOf(pick('png')), caption: 'Dach', date: '2023-12-31', marks: [{ ...mark, type: 'rect' }], turn: 0 },
       ]
       : [],
   };
