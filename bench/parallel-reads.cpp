@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     // Each piece is dropped once it has arrived; only its length is kept.
     nlohmann::json got = h.eval(std::string("const ONE = ") + (one_by_one ? "true" : "false") + "; const reads = [Promise.resolve(0)];"
                                 "for (let k = 0; k < " + std::to_string(reads) + "; k++)"
-                                "  { if (ONE) await reads[reads.length - 1]; reads.push(merkaloHost.invoke('file_read', { batch: " + batch + ", index: 0, what: 'piece',"
+                                "  { if (ONE) await reads[reads.length - 1]; reads.push(merkaloHost.invoke('drop_read', { batch: " + batch + ", index: 0, what: 'piece',"
                                 "      offset: (k % 16) * 1048576, length: 16777216 }).then((b) => b.length, String)); }"
                                 "const lengths = await Promise.all(reads);"
                                 "return lengths.filter((n) => n === 16777216).length;",

@@ -56,7 +56,7 @@ const std::set<std::string> command_texts = {
 bool known_reply(const CommandReply& reply) {
     if (reply.kind == CommandReply::Kind::Json) return reply.json.is_null() || reply.json == false;
     if (reply.kind != CommandReply::Kind::Error) return false;
-    return command_texts.contains(reply.text) || reply.text.starts_with("Ungültige Angaben für „file_read“: ");
+    return command_texts.contains(reply.text) || reply.text.starts_with("Ungültige Angaben für „drop_read“: ");
 }
 
 }  // namespace

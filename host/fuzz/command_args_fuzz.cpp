@@ -16,7 +16,7 @@ public:
     void post(std::function<void()> work) override { work(); }
 };
 
-const std::string prefix = "Ungültige Angaben für „file_read“: ";
+const std::string prefix = "Ungültige Angaben für „drop_read“: ";
 
 template <class Read>
 void read_argument(Read read) {
@@ -35,21 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto body = in.rest();
 
     CommandCall call;
-    call.name = "file_read";
+    call.name = "drop_read";
     call.from_main_window = true;
     call.body_kind = flags & 1 ? BodyKind::Raw : BodyKind::Json;
     call.body_over_limit = flags & 2;
     if (!call.body_over_limit) call.body.assign(body.begin(), body.end());
 
     try {
-        ArgumentReader args("file_read", call);
+        ArgumentReader args("drop_read", call);
         read_argument([&] {
             auto v = args.u32("batch");
             FUZZ_EXPECT(v <= std::numeric_limits<std::uint32_t>::max(), "u32 in range");
         });
         read_argument([&] { args.u64("index"); });
         read_argument([&] { args.text("name"); });
-        read_argument([&] { FUZZ_EXPECT(args.one_of("what", {"size", "piece", "whole"}) < 3, "one of the choices"); });
+        read_argument([&] { FUZZ_EXPECT(args.one_of("what", {"size", "piece"}) < 2, "one of the choices"); });
         read_argument([&] { args.no_others({"batch", "index"}); });
     } catch (const ArgumentError& e) {
         FUZZ_EXPECT(std::string_view(e.what()).starts_with(prefix), "argument error names the command");
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     int replies = 0;
     CommandReply reply;
-    commands.find("file_read")->run(std::move(call), [&](CommandReply r) {
+    commands.find("drop_read")->run(std::move(call), [&](CommandReply r) {
         ++replies;
         reply = std::move(r);
     });

@@ -1,5 +1,5 @@
 // The interface's side of the host's drop relay, against a stand-in host injected before the
-// page's scripts: "foto-drop" events arrive, files are fetched with file_read one at a time.
+// page's scripts: "foto-drop" events arrive, files are fetched with drop_read one at a time.
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -10,7 +10,7 @@ import { idle, snapshot } from '../fixtures/intake-page.mjs';
 const NO_RELAY = 'Dateiablage nicht verfügbar. Bitte verwenden Sie „Fotos hinzufügen“.';
 const DROP_AGAIN = 'Bitte legen Sie die Bilder nach Abschluss des Vorgangs erneut ab.';
 
-// The stand-in bridge. Every file_read is recorded with the busy text and how many calls were
+// The stand-in bridge. Every drop_read is recorded with the busy text and how many calls were
 // outstanding; `__host.answer(args)` decides the outcome (by default the text "Nicht verfügbar.").
 function standInHost() {
   const state = {
@@ -135,7 +135,7 @@ test('a host that has nothing: both files read in turn, none added, the summary 
   assert.equal((await snapshot(page)).overlay, false);
   await idle(page);
   assert.deepEqual(await calls(), [0, 1].map((index) => ({
-    command: 'file_read', args: { batch: 5, index, what: 'whole' }, outstanding: 1, busy: 'Fotos hinzufügen …',
+    command: 'drop_read', args: { batch: 5, index }, outstanding: 1, busy: 'Fotos hinzufügen …',
   })));
   const s = await snapshot(page);
   assert.equal(s.photos.length, 0);

@@ -12,7 +12,7 @@ namespace merkalo {
 
 struct IpcRequest {
     std::string_view method;    // "POST", or "OPTIONS" for a CORS preflight
-    std::string_view path;      // "/file_read"
+    std::string_view path;      // "/drop_read"
     std::string_view origin;    // the Origin header, empty when absent
     std::string_view page_uri;  // the address of the page in the calling web view
     bool from_main_window = false;

@@ -65,6 +65,8 @@ std::size_t ArgumentReader::one_of(std::string_view name, std::initializer_list<
     fail(in_quotes(name) + " muss " + listed + " sein.");
 }
 
+bool ArgumentReader::has(std::string_view name) const { return args_.contains(name); }
+
 void ArgumentReader::no_others(std::initializer_list<std::string_view> names) const {
     for (const auto& member : args_.items())
         if (std::find(names.begin(), names.end(), member.key()) == names.end())

@@ -30,6 +30,8 @@ public:
     std::string text(std::string_view name) const;
     // The position in `choices` of the text the argument is.
     std::size_t one_of(std::string_view name, std::initializer_list<std::string_view> choices) const;
+    // Whether the object has the member `name`.
+    bool has(std::string_view name) const;
     // Throws ArgumentError when the object has a member not among `names`.
     void no_others(std::initializer_list<std::string_view> names) const;
 

@@ -104,12 +104,10 @@ struct Request {
     std::string path;
 };
 
+// Without `what` the call reads a photo whole, as the drop relay always has.
 ReadWhat what_of(const ArgumentReader& args) {
-    switch (args.one_of("what", {"size", "piece", "whole"})) {
-        case 0: return ReadWhat::size;
-        case 1: return ReadWhat::piece;
-        default: return ReadWhat::whole;
-    }
+    if (!args.has("what")) return ReadWhat::whole;
+    return args.one_of("what", {"size", "piece"}) == 0 ? ReadWhat::size : ReadWhat::piece;
 }
 
 // Arguments, window, limit and the announced file, in that order: the request, or the refusal.
@@ -121,15 +119,17 @@ struct Checked {
 Checked checked(const CommandCall& call, const DropBatches& batches) {
     Request request;
     try {
-        ArgumentReader args("file_read", call);
+        ArgumentReader args(announced_read, call);
         request.batch = args.u32("batch");
         request.index = args.u64("index");
         request.what = what_of(args);
+        // A piece or a size is refused with a member it does not know; a whole read keeps the
+        // drop relay's call, which passes over members it does not read.
         if (request.what == ReadWhat::piece) {
             request.offset = args.u64("offset");
             request.length = args.u64("length");
             args.no_others({"batch", "index", "what", "offset", "length"});
-        } else {
+        } else if (request.what == ReadWhat::size) {
             args.no_others({"batch", "index", "what"});
         }
     } catch (const ArgumentError& e) {
@@ -262,7 +262,7 @@ WholeFile read_whole_file(const std::string& path) {
 
 void register_file_read(CommandTable& commands, WorkerPool& pool, const DropBatches& batches, ChosenFiles& chosen) {
     auto reads = std::make_shared<Reads>(batches, chosen, pool);
-    commands.add("file_read", {4096, [reads](CommandCall call, ReplyFn reply) { run(reads, std::move(call), std::move(reply)); }});
+    commands.add(announced_read, {4096, [reads](CommandCall call, ReplyFn reply) { run(reads, std::move(call), std::move(reply)); }});
 }
 
 }  // namespace merkalo

@@ -1,19 +1,19 @@
 #pragma once
-// file_read: the interface reads a file the host announced (dropped on the window, or handed to
+// drop_read: the interface reads a file the host announced (dropped on the window, or handed to
 // the program by the desktop), addressed by the batch number and the position in it. A path
 // never comes from the interface.
 //
-// Arguments batch, index, what, and for a piece offset and length; members it does not know are
-// refused. `what` says which read:
+// Arguments batch, index and, for a project read in pieces, what ("size" or "piece") with, for a
+// piece, offset and length; a piece or a size refuses members it does not know.
+//   without what: a photo's bytes, the file of at most photo_file_limit bytes read whole. One
+//            read whole and unchanged is kept in ChosenFiles as a choice of its own, so that a
+//            save can copy it from the file.
 //   "size":  the file's size in bytes (JSON number). The file as it is now is what the following
 //            pieces of it must find.
 //   "piece": up to `length` (at most file_piece) bytes from `offset`, fewer at the file's end
 //            (none beyond it); refused when the file is no longer the one whose size was asked
 //            (replaced, written, cut), so that a file is never read half from one version and
 //            half from another. The answers hold at most file_read_budget bytes at once.
-//   "whole": a photo's bytes, the file of at most photo_file_limit bytes read whole. One read
-//            whole and unchanged is kept in ChosenFiles as a choice of its own, so that a save can
-//            copy it from the file.
 // Only from the main window; never a device or a FIFO, and never a wait on one.
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +25,8 @@
 #include "core/drop_batches.h"
 
 namespace merkalo {
+
+inline constexpr const char* announced_read = "drop_read";
 
 // The most one piece answers: a project of 2 GiB is read in pieces of this size.
 inline constexpr std::uint64_t file_piece = 16ull * 1024 * 1024;
@@ -60,7 +62,7 @@ struct WholeFile {
 // photo_file_limit bytes, or the reason with the photo's texts.
 WholeFile read_whole_file(const std::string& path);
 
-// Registers file_read; its work runs on `pool`.
+// Registers drop_read; its work runs on `pool`.
 void register_file_read(CommandTable& commands, WorkerPool& pool, const DropBatches& batches, ChosenFiles& chosen);
 
 }  // namespace merkalo

@@ -1,7 +1,7 @@
 #pragma once
 // Files handed to the program reach the page the way relayed drops do: the host keeps their
 // paths as a batch, announces the batch ("datei-oeffnen") to the main window once its page
-// listens, and the page reads them with file_read. Main thread only.
+// listens, and the page reads them with drop_read. Main thread only.
 #include <string>
 #include <vector>
 

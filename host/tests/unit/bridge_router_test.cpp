@@ -23,7 +23,7 @@ class BridgeRouter : public testing::TestWithParam<RouteCase> {};
 
 TEST_P(BridgeRouter, Routes) {
     CommandTable commands;
-    commands.add("file_read", CommandSpec{});
+    commands.add("drop_read", CommandSpec{});
     commands.add("save_begin", CommandSpec{});
     const auto& c = GetParam();
     IpcRoute route = route_ipc_request({c.method, c.path, c.origin, c.page, c.main}, commands);
@@ -44,10 +44,10 @@ const char* const page = "merkalo://app/index.html";
 INSTANTIATE_TEST_SUITE_P(
     Cases, BridgeRouter,
     testing::Values(
-        RouteCase{"preflight", "OPTIONS", "/file_read", own, page, true, P, ""},
-        RouteCase{"command from main", "POST", "/file_read", own, page, true, C, ""},
+        RouteCase{"preflight", "OPTIONS", "/drop_read", own, page, true, P, ""},
+        RouteCase{"command from main", "POST", "/drop_read", own, page, true, C, ""},
         // The window check of a command is its own, with its own text.
-        RouteCase{"command from another window", "POST", "/file_read", own, page, false, C, ""},
+        RouteCase{"command from another window", "POST", "/drop_read", own, page, false, C, ""},
         RouteCase{"subscribe", "POST", "/event_listen", own, page, true, B, ""},
         RouteCase{"destroy", "POST", "/window_destroy", own, page, true, B, ""},
         RouteCase{"subscribe elsewhere", "POST", "/event_listen", own, page, false, R,
@@ -59,23 +59,23 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"case matters", "POST", "/Drop_Read", own, page, true, R, "Der Vorgang „Drop_Read“ ist nicht erlaubt."},
         RouteCase{"permitted, not registered", "POST", "/save_chunk", own, page, true, R,
                   "Unbekannter Befehl „save_chunk“."},
-        RouteCase{"other origin", "POST", "/file_read", "https://example.org", page, true, R,
+        RouteCase{"other origin", "POST", "/drop_read", "https://example.org", page, true, R,
                   refusal_foreign_content()},
-        RouteCase{"no origin", "POST", "/file_read", "", page, true, R, refusal_foreign_content()},
-        RouteCase{"origin look-alike", "POST", "/file_read", "merkalo://app.evil", page, true, R,
+        RouteCase{"no origin", "POST", "/drop_read", "", page, true, R, refusal_foreign_content()},
+        RouteCase{"origin look-alike", "POST", "/drop_read", "merkalo://app.evil", page, true, R,
                   refusal_foreign_content()},
-        RouteCase{"page not ours", "POST", "/file_read", own, "https://example.org/", true, R,
+        RouteCase{"page not ours", "POST", "/drop_read", own, "https://example.org/", true, R,
                   refusal_foreign_content()},
-        RouteCase{"page look-alike", "POST", "/file_read", own, "merkalo://apple/index.html", true, R,
+        RouteCase{"page look-alike", "POST", "/drop_read", own, "merkalo://apple/index.html", true, R,
                   refusal_foreign_content()},
-        RouteCase{"GET", "GET", "/file_read", own, page, true, R, refusal_bad_request()}));
+        RouteCase{"GET", "GET", "/drop_read", own, page, true, R, refusal_bad_request()}));
 
 TEST(Permissions, ThePermittedOperationsAndNoOthers) {
     for (const char* op : {"save_begin", "save_chunk", "save_copy", "save_finish", "save_abort", "chosen_files",
-                           "file_read", "project_opened", "event_listen", "window_destroy"})
+                           "drop_read", "project_opened", "event_listen", "window_destroy"})
         EXPECT_TRUE(operation_permitted(op)) << op;
     for (const char* op : {"", "event_emit", "event_unlisten", "dialog_open", "dialog_save", "window_close",
-                           "fs_read", "shell_open", "file_read ", "save_begin/x", "drop_read", "file_size",
+                           "fs_read", "shell_open", "drop_read ", "save_begin/x", "file_read", "file_size",
                            "file_opened", "chosen_opened"})
         EXPECT_FALSE(operation_permitted(op)) << op;
 }

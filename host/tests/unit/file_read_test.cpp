@@ -91,7 +91,7 @@ TEST_F(FileReads, AnswersHoldNoMoreThanTheBudgetAndTheReadsBeyondWaitInOrder) {
     const std::uint32_t batch = announce(file);
 
     const std::size_t reads = 2 * (held_at_once);
-    for (std::size_t k = 0; k < reads; ++k) call("file_read", piece(batch, (k % 2) * piece_length + k, piece_length));
+    for (std::size_t k = 0; k < reads; ++k) call("drop_read", piece(batch, (k % 2) * piece_length + k, piece_length));
     pool.run_all();
     // Each answer holds its bytes until it is let go; only as many as the budget takes are read.
     ASSERT_EQ(replies.size(), held_at_once);
@@ -105,7 +105,7 @@ TEST_F(FileReads, AnswersHoldNoMoreThanTheBudgetAndTheReadsBeyondWaitInOrder) {
 
     // The same again, each answer checked as it comes: in the order asked, and whole.
     std::vector<std::string> got;
-    for (std::size_t k = 0; k < reads; ++k) call("file_read", piece(batch, (k % 2) * piece_length + k, piece_length));
+    for (std::size_t k = 0; k < reads; ++k) call("drop_read", piece(batch, (k % 2) * piece_length + k, piece_length));
     for (pool.run_all(); !replies.empty(); pool.run_all()) {
         for (auto& r : replies) {
             ASSERT_EQ(r.kind, CommandReply::Kind::Bytes) << describe(r);
@@ -120,13 +120,13 @@ TEST_F(FileReads, AnswersHoldNoMoreThanTheBudgetAndTheReadsBeyondWaitInOrder) {
     }
 
     // Beyond the reads that may wait, a read is refused at once.
-    for (std::size_t k = 0; k < held_at_once; ++k) call("file_read", piece(batch, 0, piece_length));
+    for (std::size_t k = 0; k < held_at_once; ++k) call("drop_read", piece(batch, 0, piece_length));
     pool.run_all();
     const std::size_t held = replies.size();
-    for (std::size_t k = 0; k < waiting_at_most; ++k) call("file_read", piece(batch, 0, 1));
+    for (std::size_t k = 0; k < waiting_at_most; ++k) call("drop_read", piece(batch, 0, 1));
     pool.run_all();
     EXPECT_EQ(replies.size(), held);
-    call("file_read", piece(batch, 0, 1));
+    call("drop_read", piece(batch, 0, 1));
     pool.run_all();
     ASSERT_EQ(replies.size(), held + 1);
     EXPECT_EQ(describe(replies.back()), "error: Zu viele Lesevorgänge auf einmal. Bitte versuchen Sie es erneut.");
@@ -164,20 +164,20 @@ TEST_F(FileReads, APieceOfAFileChangedSinceItsSizeWasAskedIsRefused) {
         struct timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), past, 0), 0);
         const std::uint32_t batch = announce(file);
-        EXPECT_EQ(answer("file_read", size(batch)), "4096") << c.change;
-        EXPECT_EQ(answer("file_read", piece(batch, 0, 20)), old.substr(0, 20)) << c.change;
+        EXPECT_EQ(answer("drop_read", size(batch)), "4096") << c.change;
+        EXPECT_EQ(answer("drop_read", piece(batch, 0, 20)), old.substr(0, 20)) << c.change;
         c.make();
-        EXPECT_EQ(answer("file_read", piece(batch, 20, 100)), changed) << c.change;
-        EXPECT_EQ(answer("file_read", piece(batch, 0, 20)), changed) << c.change;
+        EXPECT_EQ(answer("drop_read", piece(batch, 20, 100)), changed) << c.change;
+        EXPECT_EQ(answer("drop_read", piece(batch, 0, 20)), changed) << c.change;
         // Asking the size again starts a new reading of the file as it is now.
         const std::string now = read_file(file);
-        EXPECT_EQ(answer("file_read", size(batch)), std::to_string(now.size())) << c.change;
-        EXPECT_EQ(answer("file_read", piece(batch, 20, 50)), now.substr(20, 50)) << c.change;
+        EXPECT_EQ(answer("drop_read", size(batch)), std::to_string(now.size())) << c.change;
+        EXPECT_EQ(answer("drop_read", piece(batch, 20, 50)), now.substr(20, 50)) << c.change;
     }
 
     // A piece read without asking the size (the head a file is known by) is the file as it is.
     write_file(file, other);
-    EXPECT_EQ(answer("file_read", piece(announce(file), 1, 3)), other.substr(1, 3));
+    EXPECT_EQ(answer("drop_read", piece(announce(file), 1, 3)), other.substr(1, 3));
 }
 
 TEST_F(FileReads, UnknownMembersAndFilesThatAreNoneAreRefused) {
@@ -187,25 +187,25 @@ TEST_F(FileReads, UnknownMembersAndFilesThatAreNoneAreRefused) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ::mkdir((dir / "ordner.merkalobilder").c_str(), 0700);
     const std::string b = std::to_string(announce(file));
-    const std::string unknown = "error: Ungültige Angaben für „file_read“: Die Angabe „extra“ ist unbekannt.";
+    const std::string unknown = "error: Ungültige Angaben für „drop_read“: Die Angabe „extra“ ist unbekannt.";
     const std::string not_a_file = "error: Datei nicht lesbar: Das ist keine gewöhnliche Datei.";
     struct Case {
         std::string command, args, reply;
     };
     const Case cases[] = {
-        {"file_read", R"({"batch":)" + b + R"(,"index":0,"what":"size","extra":1})", unknown},
-        {"file_read", R"({"batch":)" + b + R"(,"index":0,"what":"piece","offset":0,"length":4,"extra":null})", unknown},
+        {"drop_read", R"({"batch":)" + b + R"(,"index":0,"what":"size","extra":1})", unknown},
+        {"drop_read", R"({"batch":)" + b + R"(,"index":0,"what":"piece","offset":0,"length":4,"extra":null})", unknown},
         // A missing one is named before an unknown one.
-        {"file_read", R"({"batch":)" + b + R"(,"index":0,"what":"piece","offset":0,"extra":4})",
-         "error: Ungültige Angaben für „file_read“: Die Angabe „length“ fehlt."},
+        {"drop_read", R"({"batch":)" + b + R"(,"index":0,"what":"piece","offset":0,"extra":4})",
+         "error: Ungültige Angaben für „drop_read“: Die Angabe „length“ fehlt."},
         // The range belongs to a piece only.
-        {"file_read", R"({"batch":)" + b + R"(,"index":0,"what":"size","offset":0})",
-         "error: Ungültige Angaben für „file_read“: Die Angabe „offset“ ist unbekannt."},
-        {"file_read", R"({"batch":)" + b + R"(,"index":0,"what":"piece","offset":0,"length":4})", "Merk"},
-        {"file_read", size(announce(fifo)), not_a_file},
-        {"file_read", piece(announce(fifo), 0, 4), not_a_file},
-        {"file_read", size(announce(dir / "ordner.merkalobilder")), not_a_file},
-        {"file_read", size(announce(dir / "weg.merkalobilder")), "error: Datei nicht lesbar: Datei oder Ordner nicht gefunden."},
+        {"drop_read", R"({"batch":)" + b + R"(,"index":0,"what":"size","offset":0})",
+         "error: Ungültige Angaben für „drop_read“: Die Angabe „offset“ ist unbekannt."},
+        {"drop_read", R"({"batch":)" + b + R"(,"index":0,"what":"piece","offset":0,"length":4})", "Merk"},
+        {"drop_read", size(announce(fifo)), not_a_file},
+        {"drop_read", piece(announce(fifo), 0, 4), not_a_file},
+        {"drop_read", size(announce(dir / "ordner.merkalobilder")), not_a_file},
+        {"drop_read", size(announce(dir / "weg.merkalobilder")), "error: Datei nicht lesbar: Datei oder Ordner nicht gefunden."},
     };
     for (const auto& c : cases) EXPECT_EQ(answer(c.command, c.args), c.reply) << c.args;
 }

@@ -74,12 +74,12 @@ TEST_F(ProgramTest, FilesOfEachStartAreAnnouncedAndReadByBatchAndPosition) {
         for (const auto& payload : s.announced) {
             std::string batch = payload[0].dump();
             replies.push_back(
-                describe(s.call(json_call("file_read", R"({"batch":)" + batch + R"(,"index":0,"what":"size"})"))));
+                describe(s.call(json_call("drop_read", R"({"batch":)" + batch + R"(,"index":0,"what":"size"})"))));
         }
         const std::string first = s.announced[0][0].dump();
-        CommandReply bytes = s.call(json_call("file_read", R"({"batch":)" + first + R"(,"index":0,"what":"whole"})"));
+        CommandReply bytes = s.call(json_call("drop_read", R"({"batch":)" + first + R"(,"index":0})"));
         replies.push_back(std::string(bytes.bytes.begin(), bytes.bytes.end()));
-        replies.push_back(describe(s.call(json_call("file_read", R"({"batch":99,"index":0,"what":"size"})"))));
+        replies.push_back(describe(s.call(json_call("drop_read", R"({"batch":99,"index":0,"what":"size"})"))));
         // An announced file the page opened goes to the platform's recent files.
         replies.push_back(describe(
             s.call(json_call("project_opened", R"({"from":"announced","batch":)" + first + R"(,"index":0})"))));

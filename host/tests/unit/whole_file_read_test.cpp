@@ -1,4 +1,4 @@
-// file_read of a whole file, as the page reads a dropped or handed photo: the bytes of an
+// drop_read of a whole file, as the page reads a dropped or handed photo: the bytes of an
 // announced regular file, or a reason in the photo's words.
 #include <gtest/gtest.h>
 
@@ -20,17 +20,17 @@ namespace {
 
 CommandCall call_with(std::string body, bool main = true, BodyKind kind = BodyKind::Json) {
     CommandCall call;
-    call.name = "file_read";
+    call.name = "drop_read";
     call.from_main_window = main;
     call.body_kind = kind;
     call.body.assign(body.begin(), body.end());
     return call;
 }
 
-const std::string batch_range = "Ungültige Angaben für „file_read“: „batch“ muss eine ganze Zahl von 0 bis 4294967295 sein.";
+const std::string batch_range = "Ungültige Angaben für „drop_read“: „batch“ muss eine ganze Zahl von 0 bis 4294967295 sein.";
 const std::string index_range =
-    "Ungültige Angaben für „file_read“: „index“ muss eine ganze Zahl von 0 bis 18446744073709551615 sein.";
-const std::string not_object = "Ungültige Angaben für „file_read“: Ein JSON-Objekt wird erwartet.";
+    "Ungültige Angaben für „drop_read“: „index“ muss eine ganze Zahl von 0 bis 18446744073709551615 sein.";
+const std::string not_object = "Ungültige Angaben für „drop_read“: Ein JSON-Objekt wird erwartet.";
 // No drop announced.
 const DropBatches no_drops;
 
@@ -68,18 +68,15 @@ TEST_P(DropRead, AnswersInCheckOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DropRead,
     testing::Values(
-        DropCase{R"({"batch":1,"index":0,"what":"whole"})", true, "Nicht verfügbar."},
-        DropCase{R"({"batch":4294967295,"index":18446744073709551615,"what":"whole"})", true, "Nicht verfügbar."},
-        DropCase{R"({"what":"whole","index":0,"batch":0})", true, "Nicht verfügbar."},
-        // A member it does not know is refused, so that nothing (a path, say) is silently ignored.
-        DropCase{R"({"index":0,"batch":0,"what":"whole","extra":"x"})", true,
-                 "Ungültige Angaben für „file_read“: Die Angabe „extra“ ist unbekannt."},
-        DropCase{R"({"batch":1,"index":0,"what":"whole"})", false, "Speichern ist nur im Hauptfenster möglich."},
-        DropCase{R"({"batch":1,"index":0})", true, "Ungültige Angaben für „file_read“: Die Angabe „what“ fehlt."},
+        DropCase{R"({"batch":1,"index":0})", true, "Nicht verfügbar."},
+        DropCase{R"({"batch":4294967295,"index":18446744073709551615})", true, "Nicht verfügbar."},
+        DropCase{R"({"index":0,"batch":0})", true, "Nicht verfügbar."},
+        DropCase{R"({"index":0,"batch":0,"extra":"x"})", true, "Nicht verfügbar."},
+        DropCase{R"({"batch":1,"index":0})", false, "Speichern ist nur im Hauptfenster möglich."},
         DropCase{R"({"batch":1,"index":0,"what":"alles"})", true,
-                 "Ungültige Angaben für „file_read“: „what“ muss „size“, „piece“ oder „whole“ sein."},
+                 "Ungültige Angaben für „drop_read“: „what“ muss „size“ oder „piece“ sein."},
         DropCase{R"({"batch":1,"index":0,"what":2})", true,
-                 "Ungültige Angaben für „file_read“: „what“ muss „size“, „piece“ oder „whole“ sein."},
+                 "Ungültige Angaben für „drop_read“: „what“ muss „size“ oder „piece“ sein."},
         // Argument errors come before the window check, batch before index.
         DropCase{R"({"batch":4294967296,"index":0})", false, batch_range},
         DropCase{R"({"batch":-1,"index":0})", true, batch_range},
@@ -90,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{R"({"batch":null,"index":0})", true, batch_range},
         DropCase{R"({"batch":true,"index":0})", true, batch_range},
         DropCase{R"({"batch":-1,"index":-1})", true, batch_range},
-        DropCase{R"({"batch":1})", false, "Ungültige Angaben für „file_read“: Die Angabe „index“ fehlt."},
-        DropCase{R"({"index":0})", true, "Ungültige Angaben für „file_read“: Die Angabe „batch“ fehlt."},
+        DropCase{R"({"batch":1})", false, "Ungültige Angaben für „drop_read“: Die Angabe „index“ fehlt."},
+        DropCase{R"({"index":0})", true, "Ungültige Angaben für „drop_read“: Die Angabe „batch“ fehlt."},
         DropCase{R"({"batch":1,"index":18446744073709551616})", true, index_range},
         DropCase{R"({"batch":1,"index":-1})", true, index_range},
         DropCase{R"({"batch":1,"index":0.5})", true, index_range},
@@ -101,10 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DropReadBody, RawBytesAndOversizedBodiesAreArgumentErrors) {
     WholeReads read(no_drops);
-    EXPECT_EQ(read(call_with(R"({"batch":1,"index":0,"what":"whole"})", true, BodyKind::Raw)).text, not_object);
+    EXPECT_EQ(read(call_with(R"({"batch":1,"index":0})", true, BodyKind::Raw)).text, not_object);
     CommandCall big = call_with("");
     big.body_over_limit = true;
-    EXPECT_EQ(read(big).text, "Ungültige Angaben für „file_read“: Die Angaben sind zu groß.");
+    EXPECT_EQ(read(big).text, "Ungültige Angaben für „drop_read“: Die Angaben sind zu groß.");
 }
 
 TEST(ArgumentReader, Text) {
@@ -133,7 +130,7 @@ protected:
     }
     static CommandCall whole(std::uint32_t batch, std::uint64_t index, bool main = true) {
         return call_with(
-            R"({"batch":)" + std::to_string(batch) + R"(,"index":)" + std::to_string(index) + R"(,"what":"whole"})", main);
+            R"({"batch":)" + std::to_string(batch) + R"(,"index":)" + std::to_string(index) + R"(})", main);
     }
     CommandReply read(std::uint32_t batch, std::uint64_t index, bool main = true) { return reads(whole(batch, index, main)); }
     test::ScratchFolder dir;
@@ -265,10 +262,10 @@ TEST(DropReadCommand, RunsOnThePool) {
     CommandTable commands;
     ChosenFiles chosen;
     register_file_read(commands, pool, no_drops, chosen);
-    const CommandSpec* spec = commands.find("file_read");
+    const CommandSpec* spec = commands.find("drop_read");
     ASSERT_TRUE(spec);
     std::vector<CommandReply> replies;
-    spec->run(call_with(R"({"batch":1,"index":0,"what":"whole"})"), [&](CommandReply r) { replies.push_back(std::move(r)); });
+    spec->run(call_with(R"({"batch":1,"index":0})"), [&](CommandReply r) { replies.push_back(std::move(r)); });
     EXPECT_TRUE(replies.empty());
     ASSERT_EQ(pool.queued.size(), 1u);
     pool.queued[0]();

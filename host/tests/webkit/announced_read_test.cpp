@@ -134,9 +134,9 @@ TEST_F(AnnouncedRead, AProjectFileChangedWhileItOpensIsRefusedAndTheOpenProjectS
         ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), past, 0), 0);
 
         // The change comes after the page has read the file's head and its description.
-        const CommandSpec reads = *h.commands().find("file_read");
+        const CommandSpec reads = *h.commands().find("drop_read");
         int count = 0;
-        h.commands().add("file_read", {reads.max_body, [&, reads](CommandCall call, ReplyFn reply) {
+        h.commands().add("drop_read", {reads.max_body, [&, reads](CommandCall call, ReplyFn reply) {
                                            const json args = json::parse(call.body.begin(), call.body.end(), nullptr, false);
                                            const bool piece = args.is_object() && args.value("what", "") == "piece";
                                            if (piece && ++count == 3) c.make();
@@ -156,7 +156,7 @@ TEST_F(AnnouncedRead, AProjectFileChangedWhileItOpensIsRefusedAndTheOpenProjectS
         EXPECT_EQ(after, kept) << c.change;
 
         // Once the file stays as it is, it opens: the new file whole.
-        h.commands().add("file_read", reads);
+        h.commands().add("drop_read", reads);
         handover.hand_over({target});
         json again = h.eval("const app = await import('./app.js');"
                             "while (app.running || app.header().project === 'Alt') await new Promise((r) => setTimeout(r, 50));"
@@ -170,7 +170,7 @@ TEST_F(AnnouncedRead, AProjectFileChangedWhileItOpensIsRefusedAndTheOpenProjectS
 }
 
 // The page may ask for many pieces at once; the host reads them as room comes free, each whole.
-TEST_F(AnnouncedRead, ManyReadsAtOnceAllArriveWholeAndUnknownMembersAreRefused) {
+TEST_F(AnnouncedRead, ManyReadsAtOnceAllArriveWholeAndUnknownMembersAreRefusedOrPassedOver) {
     Harness h;
     const std::size_t piece = 16 * 1024 * 1024;
     std::string content(2 * piece + 7, '\0');
@@ -183,7 +183,7 @@ TEST_F(AnnouncedRead, ManyReadsAtOnceAllArriveWholeAndUnknownMembersAreRefused) 
     const int reads = 64;
     json sums = h.eval("const reads = [];"
                        "for (let k = 0; k < " + std::to_string(reads) + "; k++) {"
-                       "  reads.push(merkaloHost.invoke('file_read', { batch: " + batch + ", index: 0, what: 'piece',"
+                       "  reads.push(merkaloHost.invoke('drop_read', { batch: " + batch + ", index: 0, what: 'piece',"
                        "      offset: (k % 17) * 1048576 + k, length: 16777216 }).then((bytes) => {"
                        "    let sum = 0;"
                        "    for (let i = 0; i < bytes.length; i++) sum = (sum * 31 + bytes[i]) >>> 0;"
@@ -205,12 +205,13 @@ TEST_F(AnnouncedRead, ManyReadsAtOnceAllArriveWholeAndUnknownMembersAreRefused) 
         return h.settle("merkaloHost.invoke('" + command + "', " + args + ")");
     };
     auto text = [](const std::string& t) { return json{{"ok", false}, {"string", true}, {"error", t}}; };
-    EXPECT_EQ(invoke("file_read", "{batch: " + batch + ", index: 0, what: 'piece', offset: 0, length: 4, path: '/etc/passwd'}"),
-              text("Ungültige Angaben für „file_read“: Die Angabe „path“ ist unbekannt."));
-    EXPECT_EQ(invoke("file_read", "{batch: " + batch + ", index: 0, what: 'size', offset: 0}"),
-              text("Ungültige Angaben für „file_read“: Die Angabe „offset“ ist unbekannt."));
-    EXPECT_EQ(invoke("file_read", "{batch: " + batch + ", index: 0, what: 'whole', path: '/etc/passwd'}"),
-              text("Ungültige Angaben für „file_read“: Die Angabe „path“ ist unbekannt."));
+    EXPECT_EQ(invoke("drop_read", "{batch: " + batch + ", index: 0, what: 'piece', offset: 0, length: 4, path: '/etc/passwd'}"),
+              text("Ungültige Angaben für „drop_read“: Die Angabe „path“ ist unbekannt."));
+    EXPECT_EQ(invoke("drop_read", "{batch: " + batch + ", index: 0, what: 'size', offset: 0}"),
+              text("Ungültige Angaben für „drop_read“: Die Angabe „offset“ ist unbekannt."));
+    // A whole read passes over members it does not read: it answers for the announced file (too
+    // large for a photo), never for the path.
+    EXPECT_EQ(invoke("drop_read", "{batch: " + batch + ", index: 0, path: '/etc/passwd'}"), text("Bild größer als 32 MiB."));
 }
 
 // The host's reasons end in German for the usual causes; a FIFO is refused without waiting.
@@ -221,13 +222,13 @@ TEST_F(AnnouncedRead, FailedReadsNameTheirCauseInGerman) {
     const std::string gone = std::to_string(h.drops().add({*dir / "weg.jpg"}));
     const std::string pipe = std::to_string(h.drops().add({fifo}));
     const std::pair<std::string, std::string> cases[] = {
-        {"merkaloHost.invoke('file_read', {batch: " + gone + ", index: 0, what: 'size'})",
+        {"merkaloHost.invoke('drop_read', {batch: " + gone + ", index: 0, what: 'size'})",
          "Datei nicht lesbar: Datei oder Ordner nicht gefunden."},
-        {"merkaloHost.invoke('file_read', {batch: " + gone + ", index: 0, what: 'whole'})",
+        {"merkaloHost.invoke('drop_read', {batch: " + gone + ", index: 0})",
          "Bild nicht lesbar: Datei oder Ordner nicht gefunden."},
-        {"merkaloHost.invoke('file_read', {batch: " + pipe + ", index: 0, what: 'piece', offset: 0, length: 16})",
+        {"merkaloHost.invoke('drop_read', {batch: " + pipe + ", index: 0, what: 'piece', offset: 0, length: 16})",
          "Datei nicht lesbar: Das ist keine gewöhnliche Datei."},
-        {"merkaloHost.invoke('file_read', {batch: " + pipe + ", index: 0, what: 'whole'})",
+        {"merkaloHost.invoke('drop_read', {batch: " + pipe + ", index: 0})",
          "Bild nicht lesbar: Das ist keine gewöhnliche Datei."},
     };
     for (const auto& [call, reason] : cases)

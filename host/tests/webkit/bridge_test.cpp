@@ -18,7 +18,7 @@ json bridge_error(const std::string& text) {
     return {{"ok", false}, {"string", false}, {"isError", true}, {"error", text}};
 }
 
-const std::string batch_range = "Ungültige Angaben für „file_read“: „batch“ muss eine ganze Zahl von 0 bis 4294967295 sein.";
+const std::string batch_range = "Ungültige Angaben für „drop_read“: „batch“ muss eine ganze Zahl von 0 bis 4294967295 sein.";
 
 class BridgeTest : public testing::Test {
 protected:
@@ -36,20 +36,20 @@ TEST_F(BridgeTest, FileReadAnswersWithItsChecksInOrder) {
         const char* args;
         json outcome;
     } cases[] = {
-        {"{batch: 1, index: 0, what: 'whole'}", text_error("Nicht verfügbar.")},
-        {"{batch: 4294967295, index: 0, what: 'whole'}", text_error("Nicht verfügbar.")},
+        {"{batch: 1, index: 0}", text_error("Nicht verfügbar.")},
+        {"{batch: 4294967295, index: 0}", text_error("Nicht verfügbar.")},
         {"{batch: 4294967296, index: 0}", text_error(batch_range)},
         {"{batch: -1, index: 0}", text_error(batch_range)},
         {"{batch: 1.5, index: 0}", text_error(batch_range)},
-        {"{batch: 1}", text_error("Ungültige Angaben für „file_read“: Die Angabe „index“ fehlt.")},
-        {"undefined", text_error("Ungültige Angaben für „file_read“: Die Angabe „batch“ fehlt.")},
+        {"{batch: 1}", text_error("Ungültige Angaben für „drop_read“: Die Angabe „index“ fehlt.")},
+        {"undefined", text_error("Ungültige Angaben für „drop_read“: Die Angabe „batch“ fehlt.")},
         // Raw bytes instead of a JSON object, and a body beyond the command's limit.
-        {"new Uint8Array([123, 125])", text_error("Ungültige Angaben für „file_read“: Ein JSON-Objekt wird erwartet.")},
-        {"{batch: 1, index: 0, what: 'whole', pad: 'x'.repeat(100000)}",
-         text_error("Ungültige Angaben für „file_read“: Die Angaben sind zu groß.")},
+        {"new Uint8Array([123, 125])", text_error("Ungültige Angaben für „drop_read“: Ein JSON-Objekt wird erwartet.")},
+        {"{batch: 1, index: 0, pad: 'x'.repeat(100000)}",
+         text_error("Ungültige Angaben für „drop_read“: Die Angaben sind zu groß.")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(h->settle(std::string("merkaloHost.invoke('file_read', ") + c.args + ")"), c.outcome) << c.args;
+        EXPECT_EQ(h->settle(std::string("merkaloHost.invoke('drop_read', ") + c.args + ")"), c.outcome) << c.args;
 }
 
 TEST_F(BridgeTest, RefusalsAreErrorsNotTexts) {
@@ -104,10 +104,10 @@ TEST_F(BridgeTest, EventsReachSubscribedHandlersOnly) {
 
 TEST_F(BridgeTest, AnotherWindowGetsTheMainWindowText) {
     WebKitWebView* other = h->open_second_window();
-    EXPECT_EQ(h->settle("merkaloHost.invoke('file_read', {batch: 1, index: 0, what: 'whole'})", other),
+    EXPECT_EQ(h->settle("merkaloHost.invoke('drop_read', {batch: 1, index: 0})", other),
               text_error("Speichern ist nur im Hauptfenster möglich."));
     // Argument errors still come first.
-    EXPECT_EQ(h->settle("merkaloHost.invoke('file_read', {batch: -1, index: 0})", other), text_error(batch_range));
+    EXPECT_EQ(h->settle("merkaloHost.invoke('drop_read', {batch: -1, index: 0})", other), text_error(batch_range));
     // Subscribing and destroying are granted to the main window only.
     EXPECT_EQ(h->settle("merkaloHost.listen('foto-drop', () => {})", other),
               bridge_error("Der Vorgang „event_listen“ ist nur im Hauptfenster erlaubt."));
@@ -116,7 +116,7 @@ TEST_F(BridgeTest, AnotherWindowGetsTheMainWindowText) {
 
 TEST_F(BridgeTest, ContentNotOursReachesNoCommand) {
     WebKitWebView* foreign = h->open_foreign_page("<!doctype html><p>fremd</p>", "https://example.invalid/");
-    auto r = h->settle("merkaloHost.invoke('file_read', {batch: 1, index: 0, what: 'whole'})", foreign);
+    auto r = h->settle("merkaloHost.invoke('drop_read', {batch: 1, index: 0})", foreign);
     EXPECT_EQ(r["ok"], false);
     EXPECT_EQ(r["isError"], true) << r.dump();
     gtk_widget_destroy(GTK_WIDGET(h->shell().window_of(foreign)));
@@ -134,8 +134,8 @@ TEST(BridgeReplies, UnansweredAndLateReplies) {
     Harness h;
     CommandSpec silent;
     silent.run = [](CommandCall, ReplyFn) {};
-    h.commands().add("file_read", silent);
-    EXPECT_EQ(h.settle("merkaloHost.invoke('file_read', {})"), bridge_error("Der Befehl hat nicht geantwortet."));
+    h.commands().add("drop_read", silent);
+    EXPECT_EQ(h.settle("merkaloHost.invoke('drop_read', {})"), bridge_error("Der Befehl hat nicht geantwortet."));
 
     // The reply is sent from a worker once the window is gone.
     std::promise<void> window_gone;
@@ -150,8 +150,8 @@ TEST(BridgeReplies, UnansweredAndLateReplies) {
             replied = true;
         });
     };
-    h.commands().add("file_read", late);
-    h.eval("merkaloHost.invoke('file_read', {});");
+    h.commands().add("drop_read", late);
+    h.eval("merkaloHost.invoke('drop_read', {});");
     ASSERT_TRUE(h.wait_until([&] { return asked.load(); }));
     gtk_widget_destroy(GTK_WIDGET(h.main_window()));
     window_gone.set_value();

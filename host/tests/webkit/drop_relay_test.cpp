@@ -133,13 +133,13 @@ TEST(DropRelay, FilesFromAnotherProgramBecomePhotos) {
 
     // Only the positions of that drop can be read, and nothing of a drop never made.
     std::string batch = payload[0].dump();
-    EXPECT_EQ(h.settle("merkaloHost.invoke('file_read', {batch: " + batch + ", index: 2, what: 'whole'})"),
+    EXPECT_EQ(h.settle("merkaloHost.invoke('drop_read', {batch: " + batch + ", index: 2})"),
               json::parse(R"({"ok": false, "string": true, "error": "Nicht verfügbar."})"));
-    EXPECT_EQ(h.settle("merkaloHost.invoke('file_read', {batch: " + batch + " + 1, index: 0, what: 'whole'})"),
+    EXPECT_EQ(h.settle("merkaloHost.invoke('drop_read', {batch: " + batch + " + 1, index: 0})"),
               json::parse(R"({"ok": false, "string": true, "error": "Nicht verfügbar."})"));
     // A new page forgets the drops its predecessor was told of.
     h.reload();
-    EXPECT_EQ(h.settle("merkaloHost.invoke('file_read', {batch: " + batch + ", index: 0, what: 'whole'})"),
+    EXPECT_EQ(h.settle("merkaloHost.invoke('drop_read', {batch: " + batch + ", index: 0})"),
               json::parse(R"({"ok": false, "string": true, "error": "Nicht verfügbar."})"));
 
     g_unlink(jpeg.c_str());

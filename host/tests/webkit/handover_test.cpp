@@ -261,25 +261,25 @@ TEST_F(Handover, ReadsAnswerOnlyForAnnouncedFilesInBoundedPieces) {
     };
     auto text = [](const std::string& t) { return json{{"ok", false}, {"string", true}, {"error", t}}; };
     const std::string size = std::to_string(test::read_file(*dir / "eins.png").size());
-    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, what: 'size'}"),
+    EXPECT_EQ(invoke("drop_read", "{batch: " + b + ", index: 0, what: 'size'}"),
               json({{"ok", true}, {"value", std::stoi(size)}}));
-    json head = invoke("file_read", "{batch: " + b + ", index: 0, what: 'piece', offset: 1, length: 3}");
+    json head = invoke("drop_read", "{batch: " + b + ", index: 0, what: 'piece', offset: 1, length: 3}");
     EXPECT_EQ(head["value"]["bytes"], json::array({'P', 'N', 'G'}));
     EXPECT_EQ(
-        invoke("file_read", "{batch: " + b + ", index: 0, what: 'piece', offset: " + size + ", length: 8}")["value"]["bytes"],
+        invoke("drop_read", "{batch: " + b + ", index: 0, what: 'piece', offset: " + size + ", length: 8}")["value"]["bytes"],
         json::array());
-    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 1, what: 'piece', offset: 0, length: 8}"),
+    EXPECT_EQ(invoke("drop_read", "{batch: " + b + ", index: 1, what: 'piece', offset: 0, length: 8}"),
               text("Datei nicht verfügbar."));
-    EXPECT_EQ(invoke("file_read", "{batch: " + std::to_string(batch + 100) + ", index: 0, what: 'size'}"),
+    EXPECT_EQ(invoke("drop_read", "{batch: " + std::to_string(batch + 100) + ", index: 0, what: 'size'}"),
               text("Datei nicht verfügbar."));
-    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, what: 'piece', offset: 0, length: 16777217}"),
+    EXPECT_EQ(invoke("drop_read", "{batch: " + b + ", index: 0, what: 'piece', offset: 0, length: 16777217}"),
               text("Höchstens 16 MiB je Lesevorgang."));
-    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, what: 'piece', offset: -1, length: 8}")["error"]
+    EXPECT_EQ(invoke("drop_read", "{batch: " + b + ", index: 0, what: 'piece', offset: -1, length: 8}")["error"]
                   .get<std::string>()
-                  .rfind("Ungültige Angaben für „file_read“", 0),
+                  .rfind("Ungültige Angaben für „drop_read“", 0),
               0u);
     WebKitWebView* other = h.open_second_window();
-    EXPECT_EQ(invoke("file_read", "{batch: " + b + ", index: 0, what: 'size'}", other),
+    EXPECT_EQ(invoke("drop_read", "{batch: " + b + ", index: 0, what: 'size'}", other),
               text("Speichern ist nur im Hauptfenster möglich."));
 }
 

@@ -9,7 +9,7 @@
 //   merkalo::test::Harness h;                          // main window shows merkalo://app/index.html
 //   h.dialog().answer_path("/tmp/x/report.pdf");       // what the next save dialog "chooses"
 //   nlohmann::json v = h.eval("return 1 + 1;");        // body of an async function, awaited -> 2
-//   auto r = h.settle("merkaloHost.invoke('file_read', {batch: 1, index: 0, what: 'whole'})");
+//   auto r = h.settle("merkaloHost.invoke('drop_read', {batch: 1, index: 0})");
 //   // r == {"ok": false, "string": true, "error": "Nicht verfügbar."}
 //   WebKitWebView* other = h.open_second_window();     // another window on the interface
 //   h.request_close();                                 // the window manager's close button

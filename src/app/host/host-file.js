@@ -35,7 +35,7 @@ async function readRange(batch, index, start, stop) {
   let used = 0;
   while (used < wanted) {
     const length = Math.min(PIECE, wanted - used);
-    const piece = await ask(COMMANDS.fileRead, { batch, index, what: 'piece', offset: start + used, length });
+    const piece = await ask(COMMANDS.dropRead, { batch, index, what: 'piece', offset: start + used, length });
     if (!(piece instanceof Uint8Array)) throw new Notice(FILE_NOT_READABLE);
     bytes.set(piece, used);
     used += piece.length;
@@ -52,7 +52,7 @@ async function readRange(batch, index, start, stop) {
  * @returns {Promise<Blob>} a stand-in with the parts of a Blob the readers use
  */
 export async function hostFile(batch, index, name) {
-  const size = await ask(COMMANDS.fileRead, { batch, index, what: 'size' });
+  const size = await ask(COMMANDS.dropRead, { batch, index, what: 'size' });
   if (!Number.isSafeInteger(size) || size < 0) throw new Notice(FILE_NOT_READABLE);
   /** @param {number} [start] @param {number} [stop] */
   const clamp = (start = 0, stop = size) => [Math.min(Math.max(start, 0), size), Math.min(Math.max(stop, 0), size)];

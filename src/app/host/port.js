@@ -16,7 +16,7 @@
 /** The host commands the page sends. */
 export const COMMANDS = Object.freeze({
   chosenFiles: 'chosen_files',
-  fileRead: 'file_read',
+  dropRead: 'drop_read',
   projectOpened: 'project_opened',
   saveBegin: 'save_begin',
   saveChunk: 'save_chunk',

@@ -30,7 +30,7 @@ export function fetchEntry(batch, entry) {
   return linkRelayed(entry.name, async () => {
     let bytes;
     try {
-      bytes = await /** @type {import('./port.js').HostBridge} */ (hostBridge()).invoke(COMMANDS.fileRead, { batch, index: entry.index, what: 'whole' });
+      bytes = await /** @type {import('./port.js').HostBridge} */ (hostBridge()).invoke(COMMANDS.dropRead, { batch, index: entry.index });
     } catch (error) {
       throw hostNotice(error, NOT_READABLE);
     }
