@@ -16,9 +16,12 @@ for f in bin/merkalobilder share/applications/$id.desktop share/mime/packages/$i
          share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg; do
   [ -f "$root/usr/$f" ] || fail "not installed: $f"
 done
+project_icon=application-x-merkalobilder
+[ -f "$share/icons/hicolor/scalable/mimetypes/$project_icon.svg" ] || fail "no scalable icon for project files"
 for px in 48 128 256; do
-  png=$share/icons/hicolor/${px}x${px}/apps/$id.png
-  [ "$(identify -format '%m %w %h' "$png" 2>/dev/null)" = "PNG $px $px" ] || fail "icon $png is no $px px PNG"
+  for png in "$share/icons/hicolor/${px}x${px}/apps/$id.png" "$share/icons/hicolor/${px}x${px}/mimetypes/$project_icon.png"; do
+    [ "$(identify -format '%m %w %h' "$png" 2>/dev/null)" = "PNG $px $px" ] || fail "icon $png is no $px px PNG"
+  done
 done
 
 update-mime-database "$share/mime" || fail "update-mime-database"
@@ -30,6 +33,9 @@ type_of() { gio info -a standard::content-type "$1" | awk '/standard::content-ty
 [ "$(type_of "$root/bericht")" = application/x-merkalobilder ] || fail "by content: $(type_of "$root/bericht")"
 [ "$(type_of "$root/bericht.merkalobilder")" = application/x-merkalobilder ] || fail "by name"
 [ "$(type_of "$root/other.txt")" != application/x-merkalobilder ] || fail "another head taken as a project"
+# The file manager asks for the type's icons in this order: the program's first.
+icons=$(gio info -a standard::icon "$root/bericht.merkalobilder" | sed -n 's/.*standard::icon: //p')
+[ "${icons%%,*}" = "$project_icon" ] || fail "project files show: $icons"
 grep -q '<comment xml:lang="de">MerkaloBilder-Projekt</comment>' "$share/mime/application/x-merkalobilder.xml" ||
   fail "no German comment in the database"
 echo ok
