@@ -4,7 +4,7 @@ import { bindNotification, bindBusy, bindDialogs } from './shell/index.js';
 import { bindFlows, bindNewProject, bindExample, startRecovery, endRecovery, subscribeFiles } from './flows/index.js';
 import {
   applyIcons, initTheme, bindTheme, registerCloseGuard, bindShortcuts, bindFocusSource, bindCleanInput,
-  bindPhotoList, bindOptions, bindProjectData, bindUndoKeys, bindIntake, bindEditor, init, subscribeDrops,
+  bindPhotoList, bindOptions, bindProjectData, bindUndoKeys, bindUndoButtons, bindIntake, bindEditor, init, subscribeDrops,
 } from './views/index.js';
 
 /**
@@ -46,6 +46,7 @@ function start() {
   bindEditor();
   bindExample();
   bindUndoKeys();
+  bindUndoButtons();
   registerCloseGuard(() => state.dirty, endRecovery);
   bindShortcuts();
   // 4. Today's date and the restored project data, part of the first screen.

@@ -200,6 +200,9 @@ test('a window at most 700 px wide shows one column in the stated order', async 
         brand: box('.brand'),
         neu: box('#new'),
         speichern: box('#save'),
+        undo: box('#project-undo'),
+        theme: box('#theme'),
+        about: box('#about'),
         project: box('#project'),
         location: box('#location'),
         logo: box('#choose-logo'),
@@ -209,6 +212,10 @@ test('a window at most 700 px wide shows one column in the stated order', async 
     });
     assert.ok(boxes.neu.top >= boxes.brand.bottom, 'project buttons on a row of their own');
     assert.ok(boxes.speichern.left - boxes.neu.left > 300, 'spread across the row');
+    assert.ok(boxes.undo.top < boxes.brand.bottom && boxes.undo.left > boxes.brand.left + boxes.brand.width,
+      'the history buttons beside the name');
+    assert.equal(boxes.about.top, boxes.undo.top, 'on one row with the settings');
+    assert.ok(boxes.undo.left < boxes.theme.left && boxes.about.left + boxes.about.width <= 680, 'inside the window');
     assert.equal(boxes.project.top, boxes.location.top, 'project data in two columns');
     assert.ok(boxes.logo.width > boxes.project.width * 1.8, 'logo across both columns');
     assert.ok(boxes.project.bottom < boxes.workspace.top && boxes.workspace.bottom <= boxes.output.top);

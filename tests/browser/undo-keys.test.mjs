@@ -214,3 +214,99 @@ test('nothing is undone behind a modal dialog or while a task runs', async () =>
   await undo(page);
   assert.equal((await listed(page)).join(''), 'ABCDE', 'afterwards it works');
 });
+
+/** The header's two buttons: enabled and tooltip. */
+function historyButtons(page) {
+  return page.evaluate(() => {
+    const get = (id) => {
+      const button = /** @type {HTMLButtonElement} */ (document.getElementById(id));
+      return { enabled: !button.disabled, title: button.title };
+    };
+    return { undo: get('project-undo'), redo: get('project-redo') };
+  });
+}
+
+test('the header\'s buttons follow the history, name the step and the key, and undo and redo', async () => {
+  const { page } = app;
+  await loadPhotos(page, FIVE);
+  assert.deepEqual(await historyButtons(page), {
+    undo: { enabled: false, title: 'Rückgängig (Strg+Z)' },
+    redo: { enabled: false, title: 'Wiederholen (Strg+Umschalt+Z)' },
+  }, 'nothing to take back or do again in a project just loaded');
+
+  await page.locator('#photo-list > li').nth(0).locator('.preview').focus();
+  await page.keyboard.press('Alt+ArrowRight');
+  assert.deepEqual(await historyButtons(page), {
+    undo: { enabled: true, title: 'Rückgängig: Foto verschoben (Strg+Z)' },
+    redo: { enabled: false, title: 'Wiederholen (Strg+Umschalt+Z)' },
+  });
+
+  await page.getByRole('button', { name: 'Rückgängig', exact: true }).click();
+  assert.equal((await listed(page)).join(''), 'ABCDE');
+  assert.deepEqual(await flags(page), { dirty: false, demo: false, announced: 'Rückgängig: Foto verschoben.' });
+  assert.deepEqual(await historyButtons(page), {
+    undo: { enabled: false, title: 'Rückgängig (Strg+Z)' },
+    redo: { enabled: true, title: 'Wiederholen: Foto verschoben (Strg+Umschalt+Z)' },
+  });
+
+  await page.getByRole('button', { name: 'Wiederholen', exact: true }).click();
+  assert.equal((await listed(page)).join(''), 'BACDE');
+  assert.deepEqual(await flags(page), { dirty: true, demo: false, announced: 'Wiederholt: Foto verschoben.' });
+
+  // A second kind of step on top: the tooltip names the newest; redoing is gone with the new step.
+  await page.locator('#photo-list > li').nth(0).locator('.remove').click();
+  assert.deepEqual(await historyButtons(page), {
+    undo: { enabled: true, title: 'Rückgängig: Foto entfernt (Strg+Z)' },
+    redo: { enabled: false, title: 'Wiederholen (Strg+Umschalt+Z)' },
+  });
+  await page.locator('#project-undo').click();
+  await page.locator('#project-undo').click();
+  assert.equal((await listed(page)).join(''), 'ABCDE');
+  assert.equal((await historyButtons(page)).redo.title, 'Wiederholen: Foto verschoben (Strg+Umschalt+Z)',
+    'the step redo would do first');
+
+  // A whole new project starts a new history.
+  await loadPhotos(page, FIVE);
+  assert.deepEqual(await historyButtons(page), {
+    undo: { enabled: false, title: 'Rückgängig (Strg+Z)' },
+    redo: { enabled: false, title: 'Wiederholen (Strg+Umschalt+Z)' },
+  });
+});
+
+test('the header\'s buttons do nothing behind a modal dialog or while a task runs', async () => {
+  const { page } = app;
+  await loadPhotos(page, FIVE);
+  await page.locator('#photo-list > li').nth(0).locator('.preview').focus();
+  await page.keyboard.press('Alt+ArrowRight');
+  await page.getByRole('button', { name: 'Über MerkaloBilder' }).click();
+  // The dialog makes the header inert: a real click cannot reach the button, nor does one sent to it.
+  await page.evaluate(() => document.getElementById('project-undo').click());
+  await page.keyboard.press('Escape');
+  assert.equal((await listed(page)).join(''), 'BACDE', 'not behind the about dialog');
+  await page.evaluate(async () => {
+    const m = await import('./app.js');
+    window.release = null;
+    window.task = m.run('Fotos hinzufügen …', () => new Promise((r) => (window.release = r)));
+    document.getElementById('project-undo').click();
+  });
+  await page.evaluate(() => {
+    window.release();
+    return window.task;
+  });
+  assert.equal((await listed(page)).join(''), 'BACDE', 'not during a task');
+  await page.locator('#project-undo').click();
+  assert.equal((await listed(page)).join(''), 'ABCDE', 'afterwards it works');
+  await page.locator('#project-redo').click();
+  await page.evaluate(async () => {
+    const m = await import('./app.js');
+    m.state.undo();
+    window.release = null;
+    window.task = m.run('Fotos hinzufügen …', () => new Promise((r) => (window.release = r)));
+    document.getElementById('project-redo').click();
+  });
+  await page.evaluate(() => {
+    window.release();
+    return window.task;
+  });
+  assert.equal((await listed(page)).join(''), 'ABCDE', 'no redo during a task either');
+});

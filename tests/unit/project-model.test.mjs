@@ -263,7 +263,11 @@ test('the history on its own: merging, dropping the future, the saved point', ()
   assert.equal(history.size(), 3);
   while (history.undo());
   assert.equal(history.atSaved(), true, 'the oldest step dropped, the saved state is now the start');
+  assert.deepEqual([history.top(), history.next()], [null, { n: 4, g: 'x' }], 'next is what redo does again');
+  assert.deepEqual(history.redo(), { n: 4, g: 'x' });
+  assert.deepEqual([history.top(), history.next()], [{ n: 4, g: 'x' }, { n: 5 }]);
   while (history.redo());
+  assert.equal(history.next(), null);
   history.record({ n: 7 });
   while (history.undo());
   assert.equal(history.atSaved(), false, 'saved point dropped with the oldest step');

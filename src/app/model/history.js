@@ -13,6 +13,7 @@ export const HISTORY_LIMIT = 300;
  * @property {() => S | null} undo the step to take back, moving the position before it
  * @property {() => S | null} redo the step to do again, moving the position behind it
  * @property {() => S | null} top the step just before the position
+ * @property {() => S | null} next the step just behind the position, the one `redo` would do again
  * @property {() => void} save makes the position the saved point
  * @property {() => boolean} atSaved the position is the saved point
  * @property {() => boolean} canUndo
@@ -69,6 +70,7 @@ export function createHistory(limit = HISTORY_LIMIT) {
       return steps[at - 1];
     },
     top: () => (at > 0 ? steps[at - 1] : null),
+    next: () => (at < steps.length ? steps[at] : null),
     save() {
       saved = at;
     },

@@ -48,8 +48,8 @@ import { createHistory } from './history.js';
  */
 
 /**
- * One step of the history, as `undo`, `redo` and `lastStep` return it. `group` joins steps of
- * one batch or one visit of a field.
+ * One step of the history, as `undo`, `redo`, `lastStep` and `nextStep` return it. `group`
+ * joins steps of one batch or one visit of a field.
  * @typedef {(
  *   { kind: 'add', entries: { item: PhotoItem, at: number }[] } |
  *   { kind: 'move', item: PhotoItem, from: number, to: number } |
@@ -424,6 +424,8 @@ export function createProject(settings = {}) {
     canRedo: () => history.canRedo(),
     /** The step that `undo` would take back. @returns {ProjectStep | null} */
     lastStep: () => history.top(),
+    /** The step that `redo` would do again. @returns {ProjectStep | null} */
+    nextStep: () => history.next(),
 
     /**
      * Calls `listener` after every change until the returned function is called.

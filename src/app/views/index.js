@@ -8,7 +8,7 @@ export { THEME_KEY, applyTheme, bindTheme, initTheme, theme } from './frame/them
 export { bindOptions, outputOptions, syncOptions } from './output/options-view.js';
 export { bindCleanInput } from './project-data/clean-input.js';
 export { subscribeDrops } from './receive-drop.js';
-export { bindUndoKeys, redoProject, undoProject } from './undo/index.js';
+export { bindUndoButtons, bindUndoKeys, redoProject, undoProject } from './undo/index.js';
 export * from './photo-list/index.js';
 export * from './intake.js';
 export * from './editor/index.js';

@@ -29,6 +29,7 @@ export const ICONS = {
   freehand: 'M3 17c3-9 6-9 7-4s3 6 5 1 4-6 6-3',
   redact: 'M3 5h18v14H3zM3 9h18M3 13h18M3 17h18',
   undo: 'M4 10h10a6 6 0 0 1 0 12h-2M9 5l-5 5 5 5',
+  redo: 'M20 10H10a6 6 0 0 0 0 12h2M15 5l5 5-5 5',
   turnLeft: 'M4 3v6h6M4.5 9A8.5 8.5 0 1 1 5 16',
   turnRight: 'M20 3v6h-6M19.5 9A8.5 8.5 0 1 0 19 16',
   check: 'M3 12l6 6L21 5',
