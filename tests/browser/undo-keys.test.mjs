@@ -273,6 +273,20 @@ test('the header\'s buttons follow the history, name the step and the key, and u
   });
 });
 
+/** Clicks the button `id` while a task holds the window, then lets the task end. */
+async function clickDuringTask(page, id) {
+  await page.evaluate(async (id) => {
+    const m = await import('./app.js');
+    window.release = null;
+    window.task = m.run('Fotos hinzufügen …', () => new Promise((r) => (window.release = r)));
+    document.getElementById(id).click();
+  }, id);
+  await page.evaluate(() => {
+    window.release();
+    return window.task;
+  });
+}
+
 test('the header\'s buttons do nothing behind a modal dialog or while a task runs', async () => {
   const { page } = app;
   await loadPhotos(page, FIVE);
@@ -283,30 +297,12 @@ test('the header\'s buttons do nothing behind a modal dialog or while a task run
   await page.evaluate(() => document.getElementById('project-undo').click());
   await page.keyboard.press('Escape');
   assert.equal((await listed(page)).join(''), 'BACDE', 'not behind the about dialog');
-  await page.evaluate(async () => {
-    const m = await import('./app.js');
-    window.release = null;
-    window.task = m.run('Fotos hinzufügen …', () => new Promise((r) => (window.release = r)));
-    document.getElementById('project-undo').click();
-  });
-  await page.evaluate(() => {
-    window.release();
-    return window.task;
-  });
+  await clickDuringTask(page, 'project-undo');
   assert.equal((await listed(page)).join(''), 'BACDE', 'not during a task');
   await page.locator('#project-undo').click();
   assert.equal((await listed(page)).join(''), 'ABCDE', 'afterwards it works');
   await page.locator('#project-redo').click();
-  await page.evaluate(async () => {
-    const m = await import('./app.js');
-    m.state.undo();
-    window.release = null;
-    window.task = m.run('Fotos hinzufügen …', () => new Promise((r) => (window.release = r)));
-    document.getElementById('project-redo').click();
-  });
-  await page.evaluate(() => {
-    window.release();
-    return window.task;
-  });
+  await page.evaluate(async () => (await import('./app.js')).state.undo());
+  await clickDuringTask(page, 'project-redo');
   assert.equal((await listed(page)).join(''), 'ABCDE', 'no redo during a task either');
 });
