@@ -7,7 +7,10 @@ import { writeTo, CANCELLED, SAVED, linkSaved } from '../host/index.js';
 
 export const SAVING = 'Projekt speichern …';
 
-/** The task behind the button; its failures end in `run`'s notification. */
+/**
+ * The task behind the button; its failures end in `run`'s notification.
+ * @returns {Promise<boolean>} whether the project was saved (a started download counts)
+ */
 export async function saveProject() {
   // Invalid project data or a description too large end here, before the save dialog.
   const prepared = prepareProject();
@@ -21,6 +24,7 @@ export async function saveProject() {
     await linkSaved(prepared.photos, places.photos, places.size);
   }
   notify(status);
+  return status !== CANCELLED;
 }
 
 export function bindSave() {

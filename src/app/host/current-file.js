@@ -1,0 +1,28 @@
+// The window's current project file as the page knows it: by name only, the host keeps its path.
+// Set once a project file is opened or saved; "Neu", the example and a restored copy have none.
+
+/** @type {string | null} the file's name with its extension, e.g. "Bergstraße 12.merkalobilder" */
+let name = null;
+/** @type {Set<(name: string | null) => void>} */
+const listeners = new Set();
+
+/** The current file's name, or null when the project has no file. */
+export function currentFileName() {
+  return name;
+}
+
+/**
+ * Calls `listener` with the new name whenever it changes; returns the function that stops it.
+ * @param {(name: string | null) => void} listener
+ */
+export function onCurrentFileChange(listener) {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+/** @param {string | null} next */
+export function setCurrentFileName(next) {
+  if (next === name) return;
+  name = next;
+  for (const listener of listeners) listener(name);
+}
