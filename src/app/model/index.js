@@ -20,3 +20,5 @@ export { MAX_LABEL, MAX_POINTS, copyMark, isFraction, makeMark, turnMarks, valid
 export { INVALID_PROJECT, Notice, check, hostNotice } from './notice.js';
 export { HEADER_KEYS, clean, cleanText, isDate, textOK, validHeader } from './text-rules.js';
 export { today } from './today.js';
+export { MAX_TEXT_BLOCKS, MAX_TEXT_BLOCK_FILE } from './limits.js';
+export { blockFile, blockText, fileLines, matchingBlocks, mergeBlocks, mergeSummary, readBlocks, wordStart } from './text-blocks.js';

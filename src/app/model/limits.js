@@ -16,3 +16,7 @@ export const MAX_CAPTION = 180;
 export const MAX_FILE_NAME = 255;
 /** Each of the project data texts (project, location, author). */
 export const MAX_HEADER_TEXT = 90;
+/** Text blocks kept for captions. */
+export const MAX_TEXT_BLOCKS = 500;
+/** A file of text blocks read in: 500 full blocks of three-byte characters fit with room. */
+export const MAX_TEXT_BLOCK_FILE = MiB;
