@@ -13,3 +13,4 @@ export * from './photo-list/index.js';
 export * from './intake.js';
 export * from './editor/index.js';
 export * from './project-data/index.js';
+export * from './text-blocks/index.js';

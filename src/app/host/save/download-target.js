@@ -15,12 +15,20 @@ const MAX_SUFFIX = 72;
  * @typedef {import('./save-target.js').SaveTarget} SaveTarget
  */
 
+/** Text blocks belong to the user, not to a project: their file is named for them alone. */
+export const TEXT_BLOCKS_NAME = 'Textbausteine.txt';
+
+/** @type {Record<SaveKind, string>} */
+const MEDIA_TYPES = { pdf: 'application/pdf', merkalobilder: 'application/octet-stream', txt: 'text/plain;charset=utf-8' };
+
 /**
- * "MerkaloBilder" + ("-" + the project text made safe for a file name) + "." + kind.
+ * "MerkaloBilder" + ("-" + the project text made safe for a file name) + "." + kind; the text
+ * blocks' file has its own name.
  * @param {SaveKind} kind
  * @param {string} project
  */
 export function downloadName(kind, project) {
+  if (kind === 'txt') return TEXT_BLOCKS_NAME;
   const suffix = project.trim().replace(/[\\/:*?"<>|\u0000-\u001f]/g, '_').slice(0, MAX_SUFFIX);
   return 'MerkaloBilder' + (suffix ? '-' + suffix : '') + '.' + kind;
 }
@@ -60,9 +68,7 @@ export async function openDownloadTarget(kind) {
     },
     async close() {
       bundle();
-      const blob = new Blob(parts, {
-        type: kind === 'pdf' ? 'application/pdf' : 'application/octet-stream',
-      });
+      const blob = new Blob(parts, { type: MEDIA_TYPES[kind] });
       parts = [];
       // Beyond the browser's memory the Blob exists but cannot be read, and its download
       // would be cancelled after "Download gestartet." had been shown.

@@ -33,6 +33,9 @@ export const ICONS = {
   turnLeft: 'M4 3v6h6M4.5 9A8.5 8.5 0 1 1 5 16',
   turnRight: 'M20 3v6h-6M19.5 9A8.5 8.5 0 1 0 19 16',
   check: 'M3 12l6 6L21 5',
+  blocks: 'M4 5h16M4 10h11M4 15h16M4 20h8',
+  up: 'M6 15l6-6 6 6',
+  down: 'M6 9l6 6 6-6',
 };
 
 /** @typedef {keyof typeof ICONS} IconName */
