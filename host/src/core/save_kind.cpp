@@ -29,16 +29,38 @@ const SaveKindInfo kProject{
     "Die Projektdatei wird größer als 2 GiB. Bitte reduzieren Sie die Bildmenge.",
 };
 
+// The user's text blocks, one per line: 500 lines of 180 characters fit in well under 1 MiB. No
+// head; the content is checked as text (TextFileCheck) and every line, the last too, ends in LF.
+const SaveKindInfo kText{
+    "txt",
+    "Textbausteine",
+    "txt",
+    "Textbausteine speichern",
+    "Textbausteine.txt",
+    "",
+    "\n",
+    1'048'576ULL,
+    "Die Textbausteine werden größer als 1 MiB.",
+};
+
 // TAB, LF, FF, CR, SPACE; not VT, not NUL.
 bool pdf_white_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 }  // namespace
 
-const SaveKindInfo& save_kind_info(SaveKind kind) { return kind == SaveKind::Pdf ? kPdf : kProject; }
+const SaveKindInfo& save_kind_info(SaveKind kind) {
+    switch (kind) {
+    case SaveKind::Pdf: return kPdf;
+    case SaveKind::Merkalobilder: return kProject;
+    case SaveKind::Text: return kText;
+    }
+    return kProject;
+}
 
 std::optional<SaveKind> parse_save_kind(std::string_view value) {
     if (value == kPdf.value) return SaveKind::Pdf;
     if (value == kProject.value) return SaveKind::Merkalobilder;
+    if (value == kText.value) return SaveKind::Text;
     return std::nullopt;
 }
 

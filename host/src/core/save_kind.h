@@ -1,15 +1,15 @@
 #pragma once
-// The two kinds of file a save session writes, with their fixed texts and limits.
+// The kinds of file a save session writes, with their fixed texts and limits.
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace merkalo {
 
-enum class SaveKind { Pdf, Merkalobilder };
+enum class SaveKind { Pdf, Merkalobilder, Text };
 
 struct SaveKindInfo {
-    std::string_view value;          // the argument text: "pdf" or "merkalobilder"
+    std::string_view value;          // the argument text: "pdf", "merkalobilder" or "txt"
     std::string_view label;          // "PDF-Protokoll"
     std::string_view extension;      // without the dot
     std::string_view dialog_title;   // label + " speichern"

@@ -91,6 +91,7 @@ std::optional<CommandReply> SaveSessions::append(SaveSession& s, std::span<const
     if (s.written == 0 && (n < info.head.size() || std::memcmp(block.data(), info.head.data(), info.head.size()) != 0))
         return drop(fail(kBadFile));
     if (s.written + n > info.max_size) return drop(fail(info.size_message));
+    if (s.kind == SaveKind::Text && !s.text.feed(block)) return drop(fail(kBadFile));
 
     std::optional<std::string> error;
     try {
@@ -176,10 +177,12 @@ CommandReply SaveSessions::finish() {
 
     std::string_view tail(reinterpret_cast<const char*>(s.tail.data()), s.tail_size);
     if (!save_end_ok(s.kind, tail, s.written)) return fail(kBadFile);  // dropping `taken` deletes the file
+    if (s.kind == SaveKind::Text && !s.text.complete()) return fail(kBadFile);
     // A saved report or project is the user's file, to be shared like any other.
     if (auto message = s.temp.commit(FileAccess::UserFile)) return fail(*message);
     const std::string& target = s.temp.target();
-    if (recent_) recent_->note(target, mime_type_of(s.kind));
+    // Text blocks are no document of the program: they stay out of the recent files.
+    if (recent_ && s.kind != SaveKind::Text) recent_->note(target, mime_type_of(s.kind));
     // Stamped at once: from now on only a change by someone else moves the stamp.
     if (s.kind == SaveKind::Merkalobilder && keep_saved_)
         if (auto stamp = stamp_of_path(target); stamp && stamp->size == s.written) keep_saved_({target, *stamp});

@@ -15,6 +15,7 @@
 #include "core/recent_files.h"
 #include "core/save_dialog.h"
 #include "core/save_kind.h"
+#include "core/text_file_check.h"
 #include "core/save_target.h"
 
 namespace merkalo {
@@ -37,6 +38,7 @@ struct SaveSession {
     std::size_t tail_size = 0;
     std::uint64_t written = 0;
     SaveKind kind = SaveKind::Pdf;
+    TextFileCheck text{};  // fed only for a text file
     std::map<std::uint64_t, WaitingBlock> waiting{};  // by offset, all beyond `written`
 };
 

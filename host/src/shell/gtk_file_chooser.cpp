@@ -28,6 +28,7 @@ constexpr std::string_view project_type = "application/json";
 const Kind kinds[] = {
     {project_type, "MerkaloBilder-Projekt", {}, {"merkalobilder", "json"}},
     {"image/", "Bilder", {"image/jpeg", "image/png", "image/webp"}, {"jpg", "jpeg", "png", "webp"}},
+    {"text/plain", "Textdateien", {"text/plain"}, {"txt"}},
 };
 
 bool recognises(const Kind& kind, std::string_view type) {

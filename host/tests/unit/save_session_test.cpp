@@ -29,7 +29,10 @@ std::span<const std::uint8_t> bytes_of(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-std::string target_name(SaveKind kind) { return kind == SaveKind::Pdf ? "out.pdf" : "out.merkalobilder"; }
+std::string target_name(SaveKind kind) {
+    if (kind == SaveKind::Text) return "out.txt";
+    return kind == SaveKind::Pdf ? "out.pdf" : "out.merkalobilder";
+}
 
 class SaveSessionTest : public ::testing::Test {
 protected:
@@ -87,6 +90,53 @@ TEST_F(SaveSessionTest, HeadAndEndChecks) {
         EXPECT_TRUE(temp_files(dir.path()).empty()) << c.what;
         EXPECT_EQ(describe(sessions.chunk(bytes_of("%PDF-"))), kNoSession) << c.what;
     }
+}
+
+TEST_F(SaveSessionTest, TextFileHoldsWholeLinesOfCleanUtf8) {
+    const std::string sharp_s = "\xc3\x9f", euro = "\xe2\x82\xac", emoji = "\xf0\x9f\x98\x80";
+    struct Case {
+        const char* what;
+        std::vector<std::string> blocks;
+        std::string outcome;
+    } cases[] = {
+        {"lines", {"Riss im Putz\n", "Fu" + sharp_s + "boden\tnass\n"}, "null"},
+        {"characters split between blocks", {"Fu\xc3", "\x9f " + euro.substr(0, 1), euro.substr(1) + emoji.substr(0, 2), emoji.substr(2) + "\n"}, "null"},
+        {"the largest character", {"\xf4\x8f\xbf\xbf\n"}, "null"},
+        {"last line without its end", {"Riss\nFuge"}, kBadFile},
+        {"a character cut off at the end", {"Riss\n\xe2\x82"}, kBadFile},
+        {"carriage return", {"Riss\r\n"}, kBadFile},
+        {"NUL", {std::string("Ri\0ss\n", 6)}, kBadFile},
+        {"DEL", {"Riss\x7f\n"}, kBadFile},
+        {"Latin-1 byte", {"Stra\xdf" "e\n"}, kBadFile},
+        {"overlong slash", {"\xc0\xaf\n"}, kBadFile},
+        {"overlong three bytes", {"\xe0\x80\xaf\n"}, kBadFile},
+        {"surrogate", {"\xed\xa0\x80\n"}, kBadFile},
+        {"beyond U+10FFFF", {"\xf4\x90\x80\x80\n"}, kBadFile},
+        {"continuation byte alone", {"\x80\n"}, kBadFile},
+        {"a project's bytes", {"MerkaloBilder/2\n{}\nMerkaloBilder.\n"}, "null"},
+        {"a PDF's binary comment", {"%PDF-1.6\n%\xe2\xe3\xcf\xd3\n"}, kBadFile},
+    };
+    for (const auto& c : cases) {
+        SaveSessions sessions;
+        open(sessions, SaveKind::Text);
+        std::string outcome = "null", content;
+        for (const auto& block : c.blocks) {
+            outcome = describe(sessions.chunk(bytes_of(block)));
+            content += block;
+            if (outcome != "null") break;
+        }
+        if (outcome == "null") outcome = describe(sessions.finish());
+        EXPECT_EQ(outcome, c.outcome) << c.what;
+        EXPECT_EQ(read_file(dir / "out.txt"), outcome == "null" ? content : "old") << c.what;
+        EXPECT_TRUE(temp_files(dir.path()).empty()) << c.what;
+    }
+    // Beyond 1 MiB the session ends with its own message.
+    SaveSessions sessions;
+    open(sessions, SaveKind::Text);
+    const std::string line(1023, 'a');
+    for (int i = 0; i < 1024; ++i) ASSERT_EQ(describe(sessions.chunk(bytes_of(line + "\n"))), "null");
+    EXPECT_EQ(describe(sessions.chunk(bytes_of("\n"))), "error: Die Textbausteine werden größer als 1 MiB.");
+    EXPECT_EQ(read_file(dir / "out.txt"), "old");
 }
 
 TEST_F(SaveSessionTest, TailIsGatheredAcrossSmallBlocks) {
