@@ -51,6 +51,10 @@ int run_host_child(const std::string& data_directory) {
             if (request.contains("answer_path")) {
                 h.dialog().answer_path(request["answer_path"].get<std::string>());
                 reply = {{"ok", true}, {"value", nullptr}};
+            } else if (request.contains("close")) {
+                // As the window manager's close button; the answer says whether the window went.
+                h.request_close();
+                reply = {{"ok", true}, {"value", h.wait_until([&] { return !h.main_window(); }, 30000)}};
             } else {
                 reply = {{"ok", true}, {"value", h.eval(request["script"].get<std::string>(), nullptr,
                                                         request["timeout"].get<int>())}};
@@ -122,5 +126,20 @@ nlohmann::json HostChild::eval(const std::string& async_js_body, int timeout_ms)
 }
 
 void HostChild::answer_path(const std::string& path) { request(nlohmann::json{{"answer_path", path}}.dump(), 10000); }
+
+bool HostChild::close_window() {
+    nlohmann::json reply = request(nlohmann::json{{"close", true}}.dump(), 40000);
+    return reply["ok"].get<bool>() && reply["value"] == true;
+}
+
+int HostChild::end() {
+    if (pid_ <= 0) return -1;
+    ::close(to_child_);
+    to_child_ = -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 }  // namespace merkalo::test

@@ -24,6 +24,11 @@ public:
     nlohmann::json eval(const std::string& async_js_body, int timeout_ms = 60000);
     // The next save dialog of the child chooses this path.
     void answer_path(const std::string& path);
+    // The window manager's close button on the main window; true once the window is gone.
+    bool close_window();
+    // Ends the child as the program ends: its input closes, the host shuts down by itself. The
+    // process's exit status (128 + the signal when a signal ended it).
+    int end();
     // SIGKILL, as a crash or a power cut would end it; nothing of the host runs afterwards.
     void kill();
 
