@@ -317,3 +317,22 @@ test('a caption field made later, inside a modal dialog, gets the list above its
   assert.equal(await page.evaluate(() => document.getElementById('text-block-popup').hidden), true);
   await page.evaluate(() => document.getElementById('later').remove());
 });
+
+test('in a narrow window the page scrolls to make room for the list under the field', async () => {
+  const { page } = app;
+  await page.setViewportSize({ width: 700, height: 780 });
+  try {
+    await page.evaluate(([key, blocks]) => localStorage.setItem(key, JSON.stringify(blocks)), [KEY, [...BLOCKS, 'Fünf', 'Sechs', 'Sieben']]);
+    await page.reload();
+    await loadPhotos(page, ['', '', '', '']);
+    await page.getByRole('textbox', { name: 'Bildunterschrift Foto 2' }).click();
+    await page.keyboard.press('Control+Space');
+    const view = await listView(page);
+    assert.equal(view.options.length, 7);
+    assert.ok(view.under, 'the list lies right under the field');
+    assert.ok(await page.evaluate(() => document.getElementById('text-block-popup').getBoundingClientRect().bottom <= innerHeight));
+    await page.keyboard.press('Escape');
+  } finally {
+    await page.setViewportSize({ width: 1180, height: 780 });
+  }
+});

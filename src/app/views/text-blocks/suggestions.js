@@ -63,6 +63,26 @@ function place() {
   box.style.top = `${below + height > innerHeight - 8 && rect.top - 4 - height >= 8 ? rect.top - 4 - height : below}px`;
 }
 
+/**
+ * Makes room under the field for the list where its scrolling container can scroll that far; the
+ * scroll places the list again.
+ */
+function makeRoom() {
+  if (!open) return;
+  const { field, popup: box } = open;
+  const short = field.getBoundingClientRect().bottom + 4 + box.offsetHeight - (innerHeight - 8);
+  if (short <= 0) return;
+  for (let parent = field.parentElement; parent; parent = parent.parentElement) {
+    const { overflowY } = getComputedStyle(parent);
+    const scrolls = overflowY === 'auto' || overflowY === 'scroll' || parent === document.scrollingElement;
+    if (scrolls && parent.scrollHeight > parent.clientHeight) {
+      parent.scrollBy(0, short);
+      place();
+      return;
+    }
+  }
+}
+
 /** @param {string} text */
 function say(text) {
   if (open) /** @type {HTMLElement} */ (open.popup.querySelector('.text-block-popup-note')).textContent = text;
@@ -120,6 +140,7 @@ function show(field) {
   field.setAttribute('aria-expanded', 'true');
   box.hidden = false;
   filter();
+  makeRoom();
 }
 
 export function close() {
