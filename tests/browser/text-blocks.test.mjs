@@ -64,7 +64,18 @@ test('the dialog adds, edits, reorders and deletes blocks, each kept at once and
   }
 
   // Edit by keyboard: the new text is kept on Enter; an edit into a duplicate is put back.
-  await page.fill('[aria-label="Textbaustein 2"]', 'Fuge offen, ca. 2 mm');
+  await page.fill('[aria-label="Textbaustein 2"]', 'Fuge offen, ca. 2 mm ');
+  await page.keyboard.press('Enter');
+  view = await dialogView(page);
+  assert.equal(view.focused, 'Textbaustein 2');
+  assert.equal(view.rows[1], 'Fuge offen, ca. 2 mm');
+  // An edit left with Tab is kept too, and the focus goes on to the row's next control.
+  await page.fill('[aria-label="Textbaustein 1"]', 'Riss im Putz, Breite ca. 0,4 mm');
+  await page.keyboard.press('Tab');
+  view = await dialogView(page);
+  assert.equal(view.focused, 'Textbaustein 1 nach unten');
+  assert.equal(view.stored[0], 'Riss im Putz, Breite ca. 0,4 mm');
+  await page.fill('[aria-label="Textbaustein 1"]', 'Riss im Putz, Breite ca. 0,3 mm');
   await page.keyboard.press('Enter');
   await page.fill('[aria-label="Textbaustein 3"]', 'Fuge offen, ca. 2 mm');
   await page.keyboard.press('Enter');

@@ -27,10 +27,11 @@ function note(text) {
 /**
  * Keeps `next`; a refusing store is said once per change, the list stays for this window.
  * @param {readonly string[]} next
+ * @param {boolean} [redraw] false when the rows already show `next`
  */
-function keep(next) {
+function keep(next, redraw = true) {
   const kept = keepTextBlocks(next);
-  render();
+  if (redraw) render();
   if (!kept) note(NOT_KEPT);
   return kept;
 }
@@ -99,7 +100,9 @@ function edit(index, field) {
     return;
   }
   blocks[index] = text;
-  keep(blocks);
+  // The row already shows the text: drawn anew, it would lose the focus the user has moved on with.
+  field.value = text;
+  keep(blocks, false);
 }
 
 /**
