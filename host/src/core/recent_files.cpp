@@ -4,7 +4,14 @@
 
 namespace merkalo {
 
-std::string_view mime_type_of(SaveKind kind) { return kind == SaveKind::Pdf ? pdf_mime_type : project_mime_type; }
+std::optional<std::string_view> mime_type_of(SaveKind kind) {
+    switch (kind) {
+    case SaveKind::Pdf: return pdf_mime_type;
+    case SaveKind::Merkalobilder: return project_mime_type;
+    case SaveKind::Text: return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 void RecentFiles::note(const std::string& path, std::string_view mime_type) {
     struct stat st {};

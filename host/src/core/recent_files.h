@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's list of recent files, as the host commands see it: a file is noted once it was
 // saved or opened successfully. The platform shell supplies the real list (PlatformShell).
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,9 @@ namespace merkalo {
 inline constexpr std::string_view project_mime_type = "application/x-merkalobilder";
 inline constexpr std::string_view pdf_mime_type = "application/pdf";
 
-std::string_view mime_type_of(SaveKind kind);
+// The media type a saved file of `kind` is noted with; none for a kind that is no document of the
+// program (the text blocks), which stays out of the recent files.
+std::optional<std::string_view> mime_type_of(SaveKind kind);
 
 class RecentFiles {
 public:

@@ -181,8 +181,7 @@ CommandReply SaveSessions::finish() {
     // A saved report or project is the user's file, to be shared like any other.
     if (auto message = s.temp.commit(FileAccess::UserFile)) return fail(*message);
     const std::string& target = s.temp.target();
-    // Text blocks are no document of the program: they stay out of the recent files.
-    if (recent_ && s.kind != SaveKind::Text) recent_->note(target, mime_type_of(s.kind));
+    if (auto type = mime_type_of(s.kind); recent_ && type) recent_->note(target, *type);
     // Stamped at once: from now on only a change by someone else moves the stamp.
     if (s.kind == SaveKind::Merkalobilder && keep_saved_)
         if (auto stamp = stamp_of_path(target); stamp && stamp->size == s.written) keep_saved_({target, *stamp});
