@@ -114,7 +114,7 @@ test('the dialog adds, edits, reorders and deletes blocks, each kept at once and
   await page.keyboard.press('Escape');
 });
 
-test('a damaged kept list shows as empty and is replaced by the next change', async () => {
+test('a damaged kept list shows as empty and is replaced by the next change; a store that refuses is said', async () => {
   const { page } = app;
   await page.evaluate((key) => localStorage.setItem(key, '["A", "A"]'), KEY);
   await page.reload();
@@ -122,7 +122,18 @@ test('a damaged kept list shows as empty and is replaced by the next change', as
   assert.deepEqual((await dialogView(page)).rows, []);
   await addBlock(page, 'Neu', 'Enter');
   assert.deepEqual((await dialogView(page)).stored, ['Neu']);
+
+  // A full store: the block stays for this window, and the dialog says it is not kept.
+  await page.evaluate(() => {
+    Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  await addBlock(page, 'Nicht gemerkt', 'Enter');
+  const view = await dialogView(page);
+  assert.deepEqual(view.rows, ['Neu', 'Nicht gemerkt']);
+  assert.deepEqual(view.stored, ['Neu']);
+  assert.equal(view.note, 'Lokales Merken ist nicht möglich. Speichern Sie die Textbausteine in eine Datei.');
   await page.keyboard.press('Escape');
+  await page.reload();
 });
 
 test('loading a text file adds its new lines and says how many; saving writes one block per line', async () => {
