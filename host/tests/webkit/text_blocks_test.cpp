@@ -77,6 +77,14 @@ TEST(TextBlocks, KeptAfterTheProgramIsClosedAndStartedAgain) {
     EXPECT_EQ(again.eval(until("document.getElementById('text-block-popup')?.hidden === false") + R"JS(
       return [...document.querySelectorAll('#text-block-popup [role="option"]')].map((o) => o.textContent);
     )JS"), json::array({"Fuge offen"}));
+    // MERKALO_SHOTS=<folder> keeps a picture of the list in each theme to look at.
+    if (const char* dir = g_getenv("MERKALO_SHOTS")) {
+        for (const char* theme : {"light", "dark"}) {
+            again.eval(std::string("document.documentElement.dataset.theme = '") + theme +
+                       "'; await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));");
+            test::run_tool({"import", "-window", "root", std::string(dir) + "/webkit-text-blocks-" + theme + ".png"});
+        }
+    }
     keys("key Return");
     EXPECT_EQ(again.eval("const app = await import('./app.js');" + until("app.state.photos[0].caption !== 'fu' && app.state.photos[0].caption !== ''") +
                          "return app.state.photos[0].caption;"),
