@@ -1,13 +1,13 @@
 // The dialog "Textbausteine": add, edit, delete and reorder the blocks, load them from a text
 // file and save them to one. Every change is kept at once.
-import { MAX_TEXT_BLOCKS, Notice, blockText, mergeSummary } from '../../model/index.js';
+import { MAX_CAPTION, MAX_TEXT_BLOCKS, Notice, blockText, mergeSummary } from '../../model/index.js';
 import { FAILED } from '../../shell/index.js';
 import { icon } from '../frame/icons.js';
 import { keepTextBlocks, textBlocks } from './memory.js';
 import { loadBlockFile, saveBlockFile } from './file.js';
 
 export const NOT_KEPT = 'Lokales Merken ist nicht möglich. Speichern Sie die Textbausteine in eine Datei.';
-export const NOT_A_BLOCK = 'Ein Textbaustein ist eine Zeile mit höchstens 180 Zeichen.';
+export const NOT_A_BLOCK = `Ein Textbaustein ist eine Zeile mit höchstens ${MAX_CAPTION} Zeichen.`;
 export const DUPLICATE = 'Diesen Textbaustein gibt es schon.';
 export const FULL = `Höchstens ${MAX_TEXT_BLOCKS} Textbausteine.`;
 
@@ -116,7 +116,7 @@ function row(block, index, count) {
   const field = document.createElement('input');
   field.type = 'text';
   field.className = 'text-block-text';
-  field.maxLength = 180;
+  field.maxLength = MAX_CAPTION;
   field.autocomplete = 'off';
   field.value = block;
   field.setAttribute('aria-label', `Textbaustein ${index + 1}`);
