@@ -1,6 +1,6 @@
 // The file the host saved last, which the page knows only as "the one just saved": the host opens
 // it in the desktop's default application or shows it in the file manager.
-import { hostNotice } from '../model/index.js';
+import { Notice, hostNotice } from '../model/index.js';
 import { hostBridge, COMMANDS } from './port.js';
 
 export const NOT_OPENED = 'Die Datei ließ sich nicht öffnen.';
@@ -12,7 +12,7 @@ export const NOT_SHOWN = 'Der Ordner ließ sich nicht anzeigen.';
  */
 async function ask(command, fallback) {
   const host = hostBridge();
-  if (!host) throw hostNotice(null, fallback);
+  if (!host) throw new Notice(fallback);
   try {
     await host.invoke(command, {});
   } catch (error) {
