@@ -88,7 +88,7 @@ TEST(SavedFileCommands, ActOnTheFileSavedLastAndRefuseWhatIsNoSavedPdf) {
                            "error: Es wurde noch keine Datei gespeichert.",
                            "error: Gespeicherte Dateien lassen sich nur im Hauptfenster öffnen.",
                            "error: Gespeicherte Dateien lassen sich nur im Hauptfenster öffnen.",
-                           "error: Ungültige Anfrage an das Programm.",
+                           "error: Ungültige Angaben für „saved_open“: Die Angabe „path“ ist unbekannt.",
                            "null",
                            "null",
                            "error: Öffnen ist nur für ein gespeichertes PDF möglich.",
