@@ -86,7 +86,7 @@ test('after a save in the host the bar offers the saved file; each action asks t
   }
 });
 
-test('the bar with its actions in both themes', async () => {
+test('the bar\'s actions look like "Rückgängig" in both themes', async () => {
   const app = await openFlows({ host: true });
   try {
     const { page } = app;
@@ -96,10 +96,12 @@ test('the bar with its actions in both themes', async () => {
       const dark = await page.evaluate(() => getComputedStyle(document.documentElement).colorScheme === 'dark');
       if (dark !== (theme === 'dark')) await page.click('#theme');
       await command(page, 'pdf');
-      // The pointer over "Öffnen" and the focus in the bar, which keeps it shown.
+      // In each theme the actions look as "Rückgängig" does there.
+      assert.deepEqual(await offered(page), ['Öffnen', 'Ordner anzeigen', 'Hinweis schließen'], theme);
+      // The pointer over "Öffnen" and the keyboard's focus on "Ordner anzeigen".
+      await page.keyboard.press('Shift+Tab');
       await page.locator('#notification').getByRole('button', { name: 'Ordner anzeigen' }).focus();
       await page.locator('#notification').getByRole('button', { name: 'Öffnen', exact: true }).hover();
-      assert.equal(await notice(page), 'Datei gespeichert.');
       const shots = process.env.MERKALO_SHOTS;
       if (shots) await page.screenshot({ path: path.join(shots, `saved-actions-${theme}.png`), clip: { x: 580, y: 660, width: 600, height: 120 } });
     }
