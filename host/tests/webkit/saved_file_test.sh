@@ -98,9 +98,14 @@ save_pdf() {
   until_ok 30 dialog_shown || fail "no save dialog"
   local dialog
   dialog=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1)
-  xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 10 "$1"
-  xdotool key Return
-  until_ok 30 no_dialog || fail "the save dialog stays"
+  # Typed again while the dialog stays: on a busy machine it may take keys before it is ready.
+  local tries
+  for tries in 1 2 3; do
+    xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 10 "$1"
+    xdotool key Return
+    until_ok 20 no_dialog && break
+  done
+  no_dialog || fail "the save dialog stays"
   until_ok 60 saved "$1" || fail "nothing saved at $1"
   until_ok 30 bar_says 'Datei gespeichert.' || fail "no notification after saving $1"
 }
