@@ -10,8 +10,9 @@ packages=(
   qpdf poppler-utils libimage-exiftool-perl imagemagick
   # Fuzzing and the sanitizer builds: clang with libFuzzer's runtime; cwebp makes WebP seeds.
   clang libclang-rt-14-dev webp
-  # desktop integration and the package: icons, checkers, MIME database, session bus
-  librsvg2-bin desktop-file-utils appstream lintian shared-mime-info libglib2.0-bin dbus
+  # desktop integration and the package: icons, checkers, MIME database, session bus, and a file
+  # manager on that bus for the tests (python3-gi)
+  librsvg2-bin desktop-file-utils appstream lintian shared-mime-info libglib2.0-bin dbus python3-gi
   # the large-project benchmark's peers: libvips' thumbnailer and img2pdf
   libvips-tools img2pdf
 )

@@ -114,3 +114,37 @@ test('dismiss hides the bar, stops its timer and forgets the action', async () =
   await page.clock.runFor(20000);
   assert.equal(await shown(), true);
 });
+
+test('actions beside "Rückgängig": each hides the bar first and runs once; they last 15 s and go with the bar', async () => {
+  const offer = () =>
+    page.evaluate(async () => {
+      const m = await import('./app.js');
+      window.ran = [];
+      const action = (label) => ({ label, run: () => window.ran.push([label, document.getElementById('notification').hidden]) });
+      m.notify('Datei gespeichert.', { actions: [action('Öffnen'), action('Ordner anzeigen')] });
+    });
+  const bar = page.locator('#notification');
+  await offer();
+  assert.equal(await bar.getByRole('button', { name: 'Rückgängig' }).isVisible(), false);
+  await page.clock.runFor(14999);
+  assert.equal(await shown(), true);
+  await page.clock.runFor(1);
+  assert.equal(await shown(), false);
+
+  for (const label of ['Öffnen', 'Ordner anzeigen']) {
+    await offer();
+    await bar.getByRole('button', { name: label, exact: true }).click();
+    assert.deepEqual(await page.evaluate(() => window.ran), [[label, true]]);
+    assert.equal(await shown(), false);
+  }
+
+  // The focus in the bar keeps it, as for "Rückgängig".
+  await offer();
+  await bar.getByRole('button', { name: 'Ordner anzeigen' }).focus();
+  await page.clock.runFor(60000);
+  assert.equal(await shown(), true);
+  // A notification without actions shows none of the old ones.
+  await notify('Hinweis', false, false);
+  assert.equal(await bar.getByRole('button', { name: 'Öffnen', exact: true }).count(), 0);
+  assert.equal(await bar.getByRole('button', { name: 'Ordner anzeigen' }).count(), 0);
+});

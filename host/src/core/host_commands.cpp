@@ -5,15 +5,18 @@
 #include "core/project_opened.h"
 #include "core/recovery_commands.h"
 #include "core/save_commands.h"
+#include "core/saved_file_commands.h"
 
 namespace merkalo {
 
-void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, WorkerPool& pool,
-                            ExitHandler& exit) {
+void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, DesktopLauncher& launcher,
+                            WorkerPool& pool, ExitHandler& exit) {
     register_file_read(commands, pool, state.drops, state.chosen);
     register_project_opened(commands, pool, state.drops, state.chosen, state.recent);
     state.sessions.note_saved_in(state.recent);
+    state.sessions.keep_last_saved_in(state.last_saved);
     register_save_commands(commands, state.sessions, dialog, pool);
+    register_saved_file_commands(commands, state.last_saved, launcher);
     register_chosen_commands(commands, state.sessions, state.chosen, pool);
     register_recovery_commands(commands, state.recovery, pool);
     exit.add([&sessions = state.sessions] { sessions.exit_cleanup(); });

@@ -4,8 +4,10 @@
 // between calls is the caller's, made once by main (or by the test harness).
 #include "core/chosen_files.h"
 #include "core/command.h"
+#include "core/desktop_launcher.h"
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
+#include "core/last_saved.h"
 #include "core/recent_files.h"
 #include "core/recovery_store.h"
 #include "core/save_dialog.h"
@@ -19,9 +21,10 @@ struct HostState {
     ChosenFiles& chosen;
     RecoveryStore& recovery;
     RecentFiles& recent;
+    LastSaved& last_saved;
 };
 
-void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, WorkerPool& pool,
-                            ExitHandler& exit);
+void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, DesktopLauncher& launcher,
+                            WorkerPool& pool, ExitHandler& exit);
 
 }  // namespace merkalo

@@ -7,8 +7,9 @@
 namespace merkalo {
 namespace {
 
-constexpr std::array<std::string_view, 19> permitted = {
-    "save_begin", "save_chunk", "save_copy", "save_finish", "save_abort", "chosen_files", "drop_read",
+constexpr std::array<std::string_view, 21> permitted = {
+    "save_begin", "save_chunk", "save_copy", "save_finish", "save_abort", "saved_open", "saved_show",
+    "chosen_files", "drop_read",
     "project_opened",
     "recovery_status", "recovery_photo_begin", "recovery_photo", "recovery_photo_end", "recovery_write",
     "recovery_read", "recovery_read_photo", "recovery_discard", "recovery_set_aside",

@@ -5,6 +5,7 @@
 #include "core/command.h"
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
+#include "core/last_saved.h"
 #include "core/platform_shell.h"
 #include "core/recovery_store.h"
 #include "core/save_session.h"
@@ -27,6 +28,7 @@ private:
     PlatformShell& platform_;
     ExitHandler exit_handler_;
     RecoveryStore recovery_;
+    LastSaved last_saved_;  // before the sessions, which note into it
     SaveSessions sessions_;
     DropBatches drops_;
     ChosenFiles chosen_;

@@ -182,6 +182,7 @@ CommandReply SaveSessions::finish() {
     if (auto message = s.temp.commit(FileAccess::UserFile)) return fail(*message);
     const std::string& target = s.temp.target();
     if (auto type = mime_type_of(s.kind); recent_ && type) recent_->note(target, *type);
+    if (last_) last_->note({target, s.kind});
     // Stamped at once: from now on only a change by someone else moves the stamp.
     if (s.kind == SaveKind::Merkalobilder && keep_saved_)
         if (auto stamp = stamp_of_path(target); stamp && stamp->size == s.written) keep_saved_({target, *stamp});

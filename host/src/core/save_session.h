@@ -12,6 +12,7 @@
 
 #include "core/chosen_files.h"
 #include "core/command.h"
+#include "core/last_saved.h"
 #include "core/recent_files.h"
 #include "core/save_dialog.h"
 #include "core/save_kind.h"
@@ -70,6 +71,8 @@ public:
     // Where each saved file is noted as a recent file; set before the first save. Without it
     // nothing is noted.
     void note_saved_in(RecentFiles& recent) { recent_ = &recent; }
+    // Where each saved file is kept as the last one saved; set before the first save.
+    void keep_last_saved_in(LastSaved& last) { last_ = &last; }
     CommandReply abort();
     // The application is exiting: discard any open session; no session is stored afterwards.
     void exit_cleanup();
@@ -89,6 +92,7 @@ private:
     bool exited_ = false;
     std::function<void(ChosenFile)> keep_saved_;
     RecentFiles* recent_ = nullptr;
+    LastSaved* last_ = nullptr;
 };
 
 }  // namespace merkalo

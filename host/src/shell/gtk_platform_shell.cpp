@@ -7,6 +7,7 @@
 #include "core/app_identity.h"
 #include "shell/glib_worker_pool.h"
 #include "shell/gtk_application.h"
+#include "shell/gtk_desktop_launcher.h"
 #include "shell/gtk_file_handover.h"
 #include "shell/gtk_recent_files.h"
 #include "shell/gtk_save_dialog.h"
@@ -22,6 +23,7 @@ public:
     WorkerPool& worker_pool() override { return pool_; }
     SaveDialog& save_dialog() override { return save_dialog_; }
     RecentFiles& recent_files() override { return recent_files_; }
+    DesktopLauncher& desktop_launcher() override { return desktop_launcher_; }
 
     std::optional<std::string> start() override { return start_toolkit(); }
 
@@ -70,6 +72,7 @@ private:
     GlibWorkerPool pool_;
     GtkSaveDialog save_dialog_;
     GtkRecentFiles recent_files_;
+    GtkDesktopLauncher desktop_launcher_;
     std::unique_ptr<DesktopApplication> app_;
     std::unique_ptr<Shell> shell_;
     std::unique_ptr<FileHandover> handover_;

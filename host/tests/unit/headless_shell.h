@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/platform_shell.h"
+#include "recorded_desktop_launcher.h"
 #include "recorded_recent_files.h"
 #include "save_test_fakes.h"
 
@@ -35,6 +36,7 @@ public:
     WorkerPool& worker_pool() override { return pool_; }
     SaveDialog& save_dialog() override { return dialog; }
     RecentFiles& recent_files() override { return recent; }
+    DesktopLauncher& desktop_launcher() override { return desktop; }
     std::optional<std::string> start() override;
     // Every argument after the program's name is a file handed to this start.
     int run(int argc, char** argv, const CommandTable& commands, DropBatches& drops, ChosenFiles& chosen,
@@ -56,6 +58,7 @@ public:
     bool started = false;
     std::vector<nlohmann::json> announced;  // payloads of the files announced to the page
     RecordedRecentFiles recent;             // what the program noted as recent files
+    RecordedDesktopLauncher desktop;        // what the program asked of the desktop
 
 private:
     void run_queued(bool wait);

@@ -36,11 +36,13 @@
 #include "core/command.h"
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
+#include "core/last_saved.h"
 #include "core/recent_files.h"
 #include "core/recovery_store.h"
 #include "core/save_dialog.h"
 #include "core/save_session.h"
 #include "shell/gtk_shell.h"
+#include "../unit/recorded_desktop_launcher.h"
 #include "../unit/recorded_recent_files.h"
 
 namespace merkalo::test {
@@ -93,6 +95,8 @@ public:
     ChosenFiles& chosen() { return chosen_; }
     // What was noted as recent files, unless the options named other recent files.
     RecordedRecentFiles& recent() { return recent_; }
+    // What was asked of the desktop's default applications and file manager.
+    RecordedDesktopLauncher& desktop() { return desktop_; }
 
     // The main window and its web view; nullptr once the window is gone.
     GtkWindow* main_window() const;
@@ -130,6 +134,8 @@ private:
     ExitHandler exit_;
     std::unique_ptr<RecoveryStore> recovery_;
     RecordedRecentFiles recent_;  // before the sessions, which note into it
+    LastSaved last_saved_;
+    RecordedDesktopLauncher desktop_;
     SaveSessions sessions_;
     DropBatches drops_;
     ChosenFiles chosen_;

@@ -4,6 +4,7 @@ import { readHeader } from './read-header.js';
 import { state } from '../model/index.js';
 import { run, progress, notify } from '../shell/index.js';
 import { writeTo, inHost } from '../host/index.js';
+import { savedActions } from './saved-actions.js';
 
 export const CREATING = 'PDF erstellen …';
 export const FINISHING = 'PDF speichern …';
@@ -40,8 +41,9 @@ export async function createReport() {
   } finally {
     await endPictureWorkers();
   }
-  if (quality === 'email' && length > MAIL_LIMIT) notify(`${status} ${tooLargeForMail(length)}`, { persistent: true });
-  else notify(status);
+  const actions = savedActions('pdf', status);
+  if (quality === 'email' && length > MAIL_LIMIT) notify(`${status} ${tooLargeForMail(length)}`, { actions, persistent: true });
+  else notify(status, { actions });
 }
 
 /**

@@ -4,6 +4,7 @@ import { prepareProject } from './read-header.js';
 import { state } from '../model/index.js';
 import { run, progress, notify } from '../shell/index.js';
 import { writeTo, CANCELLED, SAVED, linkSaved } from '../host/index.js';
+import { savedActions } from './saved-actions.js';
 
 export const SAVING = 'Projekt speichern …';
 
@@ -23,7 +24,7 @@ export async function saveProject() {
     const places = placesOf(prepared);
     await linkSaved(prepared.photos, places.photos, places.size);
   }
-  notify(status);
+  notify(status, { actions: savedActions('merkalobilder', status) });
   return status !== CANCELLED;
 }
 

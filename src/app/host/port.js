@@ -23,6 +23,8 @@ export const COMMANDS = Object.freeze({
   saveCopy: 'save_copy',
   saveFinish: 'save_finish',
   saveAbort: 'save_abort',
+  savedOpen: 'saved_open',
+  savedShow: 'saved_show',
   recoveryStatus: 'recovery_status',
   recoveryPhotoBegin: 'recovery_photo_begin',
   recoveryPhoto: 'recovery_photo',

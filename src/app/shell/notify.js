@@ -1,8 +1,13 @@
 // The one notification bar at the bottom right.
 
-/** Confirmations disappear after this long; those offering "Rückgängig" stay longer. */
+/** Confirmations disappear after this long; those offering "Rückgängig" or another action stay longer. */
 export const NOTICE_MS = 6000;
 export const UNDO_NOTICE_MS = 15000;
+
+/**
+ * A button the bar offers beside "Rückgängig": pressing it hides the bar, then runs `run`.
+ * @typedef {{ label: string, run: () => void }} NoticeAction
+ */
 
 /** @type {ReturnType<typeof setTimeout> | null} */
 let timer = null;
@@ -14,6 +19,7 @@ function parts() {
     bar: document.getElementById('notification'),
     text: document.getElementById('notification-text'),
     undo: document.getElementById('notification-undo'),
+    actions: document.getElementById('notification-actions'),
   };
 }
 
@@ -26,9 +32,10 @@ function stopTimer() {
 export function dismiss() {
   stopTimer();
   restoreAction = null;
-  const { bar, text, undo } = parts();
+  const { bar, text, undo, actions } = parts();
   if (bar) bar.hidden = true;
   if (undo) undo.hidden = true;
+  actions?.replaceChildren();
   if (text) text.textContent = '';
 }
 
@@ -38,28 +45,44 @@ export function withdrawUndo() {
 }
 
 /**
- * How a notification behaves: with `undo` the bar offers "Rückgängig", which runs it; unless
- * `persistent`, the bar goes away by itself.
+ * How a notification behaves: with `undo` the bar offers "Rückgängig", which runs it; each of
+ * `actions` is a button of its own after it; unless `persistent`, the bar goes away by itself.
  * @typedef {object} NotifyOptions
  * @property {(() => void) | null} [undo]
+ * @property {NoticeAction[]} [actions]
  * @property {boolean} [persistent]
  */
+
+/** @param {NoticeAction} action */
+function actionButton(action) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'notification-action';
+  button.textContent = action.label;
+  button.addEventListener('click', () => {
+    dismiss();
+    action.run();
+  });
+  return button;
+}
 
 /**
  * Shows `text`, replacing any notification shown before.
  * @param {string} text
  * @param {NotifyOptions} [options]
  */
-export function notify(text, { undo: action = null, persistent = false } = {}) {
+export function notify(text, { undo: action = null, actions = [], persistent = false } = {}) {
   dismiss();
-  const { bar, text: message, undo } = parts();
-  if (!bar || !message || !undo) return;
+  const { bar, text: message, undo, actions: offered } = parts();
+  if (!bar || !message || !undo || !offered) return;
   restoreAction = typeof action === 'function' ? action : null;
   undo.hidden = !restoreAction;
+  offered.replaceChildren(...actions.map(actionButton));
   bar.hidden = false;
   // Set after showing, so that the status region is read out.
   message.textContent = text;
-  if (!persistent) timer = setTimeout(dismiss, restoreAction ? UNDO_NOTICE_MS : NOTICE_MS);
+  const acting = restoreAction || actions.length > 0;
+  if (!persistent) timer = setTimeout(dismiss, acting ? UNDO_NOTICE_MS : NOTICE_MS);
 }
 
 /** Wires the bar's buttons and stops the timer once the focus enters the bar. */
