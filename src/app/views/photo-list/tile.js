@@ -59,7 +59,6 @@ function template() {
   <img class="thumb" alt="" draggable="false" loading="lazy" decoding="async">
   <canvas class="marks" width="1" height="1" aria-hidden="true" hidden></canvas>
   <span class="badge"><span class="number"></span></span>
-  <span class="pick"><input type="checkbox" class="pick-box" tabindex="-1"><span class="pick-mark" aria-hidden="true"></span></span>
 </div>
 <textarea class="caption" rows="2" placeholder="Bildunterschrift …"></textarea>
 <span class="caption-count" hidden></span>
@@ -67,7 +66,8 @@ function template() {
   <span class="date"><span class="date-text"></span></span>
   <button type="button" class="mark">Markieren</button>
   <button type="button" class="remove"></button>
-</div>`;
+</div>
+<span class="pick"><input type="checkbox" class="pick-box" tabindex="-1"><span class="pick-mark" aria-hidden="true"></span></span>`;
   li.querySelector('.badge').prepend(icon('grip'));
   li.querySelector('.date').prepend(icon('calendar'));
   li.querySelector('.mark').prepend(icon('pen'));
