@@ -1,11 +1,14 @@
 // Selecting photos in the web view users get, with the real pointer and keyboard: a click and a
 // Shift+click select a range, the bar's "Bildunterschrift setzen" opens the dialog of 3, whose
 // caption typed on the keyboard goes to the three photos as one step that Ctrl+Z takes back;
-// Ctrl+A, Esc and "Ausgewählte entfernen" with its "Rückgängig".
+// Ctrl+A, Esc and "Ausgewählte entfernen" with its "Rückgängig". The recovery copy on disk
+// follows both steps.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "../unit/save_test_support.h"
 #include "harness.h"
 #include "outside_tools.h"
 
@@ -15,6 +18,17 @@ namespace {
 using nlohmann::json;
 using test::Harness;
 using test::xdotool;
+
+// The captions the recovery copy on disk holds, or null while there is none.
+json kept_captions(const std::string& data) {
+    const std::string description = data + "/data/recovery/copy/description.json";
+    if (!g_file_test(description.c_str(), G_FILE_TEST_EXISTS)) return nullptr;
+    json d = json::parse(test::read_file(description), nullptr, false);
+    if (!d.is_object() || !d["photos"].is_array()) return nullptr;
+    std::vector<std::string> captions;
+    for (const json& photo : d["photos"]) captions.push_back(photo.value("caption", ""));
+    return captions;
+}
 
 // Five photos taken in as from the file chooser, captions A to E.
 const char* five_photos = R"JS(
@@ -54,7 +68,10 @@ const char* look = R"JS(
 )JS";
 
 TEST(SelectionInTheWebView, ARangeClickedGetsOneCaptionFromTheDialogOfThreeAsOneStep) {
-    Harness h;
+    test::ScratchFolder data;
+    test::HarnessOptions options;
+    options.data_directory = data.path();
+    Harness h(options);
     gtk_window_present(h.main_window());
     ASSERT_EQ(h.eval(five_photos, nullptr, 60000), 5);
 
@@ -95,6 +112,8 @@ TEST(SelectionInTheWebView, ARangeClickedGetsOneCaptionFromTheDialogOfThreeAsOne
     EXPECT_EQ(seen["bar"], "3 ausgewählt") << "the selection stays";
     EXPECT_EQ(seen["undo"], "Rückgängig: Bildunterschrift für 3 Fotos (Strg+Z)");
     EXPECT_EQ(seen["dirty"], true);
+    const json captioned = json::array({"A", caption, caption, caption, "E"});
+    EXPECT_TRUE(h.wait_until([&] { return kept_captions(data.path()) == captioned; })) << kept_captions(data.path());
 
     // Ctrl+Z on the real keyboard (the focus is back on the bar's button): one step back.
     xdotool(h, "key ctrl+z");
@@ -117,6 +136,8 @@ TEST(SelectionInTheWebView, ARangeClickedGetsOneCaptionFromTheDialogOfThreeAsOne
     xdotool(h, "mousemove " + at("#remove-selected") + " sleep 0.2 click 1");
     ASSERT_TRUE(until("captions", "B|C|D")) << h.eval(look);
     EXPECT_EQ(h.eval(look)["notice"], "2 Fotos entfernt.");
+    EXPECT_TRUE(h.wait_until([&] { return kept_captions(data.path()) == json::array({"B", "C", "D"}); }))
+        << kept_captions(data.path());
     xdotool(h, "mousemove " + at("#notification-undo") + " sleep 0.2 click 1");
     ASSERT_TRUE(until("captions", "A|B|C|D|E")) << h.eval(look);
     EXPECT_EQ(h.eval(look)["dirty"], false);
