@@ -105,6 +105,7 @@ test('Space toggles the focused tile, Ctrl+A selects all and Esc clears, outside
   await tile(page, 1).locator('.preview').focus();
   await pressed(page, ' ');
   assert.equal(await shown(page), 'B');
+  assert.equal((await flags(page)).announced, '1 ausgewählt', 'heard by a screen reader');
   await tile(page, 3).locator('.preview').focus();
   await pressed(page, 'Shift+ ');
   assert.equal(await shown(page), 'BCD', 'Shift+Space adds the range from the last one');
@@ -114,8 +115,10 @@ test('Space toggles the focused tile, Ctrl+A selects all and Esc clears, outside
   await pressed(page, 'Control+a');
   assert.equal(await shown(page), 'ABCDE');
   assert.equal(await page.evaluate(() => String(getSelection())), '', 'no page text selected');
+  assert.equal((await flags(page)).announced, '5 ausgewählt');
   await pressed(page, 'Escape');
   assert.equal(await shown(page), '');
+  assert.equal((await flags(page)).announced, 'Auswahl aufgehoben.');
 
   // In a caption the keys are the field's: Space types, Ctrl+A selects its text, Esc does nothing here.
   await tile(page, 0).locator('.preview').click();

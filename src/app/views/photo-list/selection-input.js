@@ -4,7 +4,7 @@
 // focused preview adds or takes out, Shift+Space adds the range. A click on the caption or on a
 // button of the tile keeps its own meaning and leaves the selection alone. In the list, outside
 // text fields, Ctrl+A selects every photo and Esc clears the selection.
-import { running, modalOpen } from '../../shell/index.js';
+import { running, modalOpen, announce } from '../../shell/index.js';
 import { inTextField } from '../frame/shortcuts.js';
 import { toggle, selectOnly, selectRange, selectAll, clearSelection, selectionSize, rangeStart, selectedPhotos } from './selection.js';
 import { previewOf } from './focus.js';
@@ -40,6 +40,7 @@ export function bindTileSelection(item, tile, preview, box) {
     event.preventDefault();
     if (event.shiftKey) selectRange(item, { add: true });
     else toggle(item);
+    announceCount();
   });
 }
 
@@ -47,6 +48,12 @@ export function bindTileSelection(item, tile, preview, box) {
 function inList(target) {
   if (target === document.body || target === document.documentElement) return true;
   return target instanceof Element && target.closest('#workspace') !== null;
+}
+
+/** What the keys did, for a screen reader; a click is heard from the checkbox itself. */
+function announceCount() {
+  const count = selectionSize();
+  announce(count > 0 ? `${count} ausgewählt` : 'Auswahl aufgehoben.');
 }
 
 /**
@@ -69,12 +76,14 @@ function onKeyDown(event) {
     if (selectionSize() === 0) return;
     event.preventDefault();
     dropSelection();
+    announceCount();
     return;
   }
   if (event.key.toLowerCase() === 'a' && (event.ctrlKey || event.metaKey) && !event.shiftKey) {
     // Not the page's text: the photos.
     event.preventDefault();
     selectAll();
+    announceCount();
   }
 }
 

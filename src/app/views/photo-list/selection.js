@@ -63,7 +63,8 @@ function showCount() {
  * @param {{ add?: boolean }} [how]
  */
 export function select(items, how = {}) {
-  const next = new Set(items.filter((item) => state.photos.includes(item)));
+  const listed = new Set(state.photos);
+  const next = new Set(items.filter((item) => listed.has(item)));
   const changed = [];
   if (!how.add) {
     for (const item of chosen) if (!next.has(item)) changed.push(item);
