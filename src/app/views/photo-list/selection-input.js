@@ -28,7 +28,7 @@ export function bindTileSelection(item, tile, preview, box) {
     else toggle(item);
   });
   tile.addEventListener('click', (event) => {
-    const target = /** @type {Element} */ (event.target);
+    const target = event.target;
     if (event.button !== 0 || !(target instanceof Element) || target.closest(OWN_MEANING)) return;
     if (event.shiftKey) selectRange(item, { add: event.ctrlKey || event.metaKey });
     else if (event.ctrlKey || event.metaKey) toggle(item);
