@@ -40,6 +40,16 @@ const OPERATIONS = [
   { name: 'remove', act: (p, [, b]) => p.remove(b), after: 'A C', kinds: ['remove'] },
   { name: 'remove, then restore as a step', act: (p, [a, b]) => { p.remove(b); p.move(a, 1); p.restore(b, 1); }, after: 'C B A', kinds: ['remove', 'move', 'add'], steps: 3 },
   { name: 'caption', act: (p, [a]) => p.setCaption(a, 'A2'), after: 'A2 B C', kinds: ['caption'] },
+  { name: 'caption for several', act: (p, [a, , c]) => p.setCaptions([c, a], 'X'), after: 'X B X', kinds: ['caption', 'caption'] },
+  { name: 'caption for several, one has it already', act: (p, [a, b]) => p.setCaptions([a, b], 'B'), after: 'B B C', kinds: ['caption'] },
+  { name: 'remove several', act: (p, [a, , c]) => p.removeSeveral([c, a, c]), after: 'B', kinds: ['remove', 'remove'] },
+  {
+    name: 'remove several, then restore them as a step',
+    act: (p, [a, b, c]) => { const removed = p.removeSeveral([a, c]); p.setCaption(b, 'B2'); p.restoreSeveral(removed); },
+    after: 'A B2 C',
+    kinds: ['remove', 'remove', 'caption', 'add', 'add'],
+    steps: 3,
+  },
   { name: 'marks', act: (p, [, b]) => p.setMarks(b, [MARK]), after: 'A B* C', kinds: ['marks'] },
   { name: 'turn', act: (p, [, b]) => p.turnPhoto(b, { turn: 3, thumb: new Blob(['u']), marks: [MARK] }), after: 'A B*/3 C', kinds: ['turn'] },
   { name: 'field', act: (p) => p.setField('location', 'Berg'), header: { location: 'Berg' }, kinds: ['field'] },
@@ -93,9 +103,40 @@ test('operations that change nothing leave no step and no dirty flag', () => {
   project.setOptions({ perPage: 4 });
   project.setLogo(null);
   project.add([]);
+  assert.equal(project.setCaptions([a, photo('X')], 'A'), 0, 'nothing changes for the listed one');
+  assert.equal(project.setCaptions([], 'A'), 0);
+  assert.deepEqual(project.removeSeveral([photo('X')]), []);
+  assert.equal(project.restoreSeveral([{ item: b, at: 0 }]), 0, 'listed photos are not restored twice');
   assert.deepEqual(log, []);
   assert.equal(project.dirty, false);
   assert.equal(project.canUndo(), false);
+});
+
+test('several photos: one step each way, in list order, their count named', () => {
+  const project = createProject();
+  const items = ['A', 'B', 'C', 'D', 'E'].map(photo);
+  const [a, b, c, d, e] = items;
+  project.replace(DATA, items, null, false);
+  assert.equal(project.setCaptions([d, b, photo('X'), b], 'x'.repeat(200)), 2, 'unlisted and repeated photos left out');
+  assert.equal(b.caption.length, 180, 'cut to the limit');
+  assert.deepEqual(project.lastStep().entries.map((entry) => entry.item), [d, b], 'in list order');
+
+  const removed = project.removeSeveral([e, b, d]);
+  assert.deepEqual(removed.map(({ item, at }) => [item.caption.slice(0, 1), at]), [['x', 1], ['x', 3], ['E', 4]]);
+  assert.deepEqual(project.photos, [a, c]);
+  // A move in between: the photos come back at the indexes they left, the rest in between.
+  project.move(c, 0);
+  assert.equal(project.restoreSeveral(removed), 3);
+  assert.deepEqual(project.photos, [c, b, a, d, e]);
+  project.undo();
+  assert.deepEqual(project.photos, [c, a]);
+  project.undo();
+  project.undo();
+  assert.deepEqual(project.photos, [a, b, c, d, e], 'the removal undone at once');
+  project.undo();
+  assert.deepEqual(project.photos.map((p) => p.caption), ['A', 'B', 'C', 'D', 'E']);
+  assert.equal(project.canUndo(), false);
+  assert.equal(project.dirty, false);
 });
 
 test('captions are cut to the limit; options and data fall back to their defaults', () => {

@@ -23,9 +23,11 @@ import { createHistory } from './history.js';
  * from the model. Kinds:
  * - `add` {item, at}: the photo was inserted at index `at` (added, restored, an undone removal);
  *   a batch of added photos gives one record per photo, in order
- * - `remove` {item, at}: the photo left index `at`
+ * - `remove` {item, at}: the photo left index `at`; several removed at once give one record
+ *   per photo, from the back of the list
  * - `move` {item, from, to}: the photo went from index `from` to index `to`
- * - `caption` {item}: its caption changed
+ * - `caption` {item}: its caption changed; one caption for several photos gives one record
+ *   per photo whose caption changed
  * - `marks` {item}: its marks were replaced
  * - `turn` {item}: it was turned: its `turn`, thumbnail and marks were replaced
  * - `field` {key}: one of the four project data texts changed
@@ -54,7 +56,9 @@ import { createHistory } from './history.js';
  *   { kind: 'add', entries: { item: PhotoItem, at: number }[] } |
  *   { kind: 'move', item: PhotoItem, from: number, to: number } |
  *   { kind: 'remove' | 'restore', item: PhotoItem, at: number } |
+ *   { kind: 'removeSeveral' | 'restoreSeveral', entries: { item: PhotoItem, at: number }[] } |
  *   { kind: 'caption', item: PhotoItem, before: string, after: string } |
+ *   { kind: 'captions', entries: { item: PhotoItem, before: string }[], after: string } |
  *   { kind: 'marks', item: PhotoItem, before: any[], after: any[] } |
  *   { kind: 'turn', item: PhotoItem, before: TurnedPhoto, after: TurnedPhoto } |
  *   { kind: 'field', key: HeaderKey, before: string, after: string } |
@@ -192,9 +196,23 @@ export function createProject(settings = {}) {
         if (back === (step.kind === 'remove')) insert(step.item, step.at, cause);
         else take(step.item, cause);
         break;
+      // Entries in list order: put back from the front, taken out from the back.
+      case 'removeSeveral':
+      case 'restoreSeveral':
+        if (back === (step.kind === 'removeSeveral')) for (const { item, at } of step.entries) insert(item, at, cause);
+        else for (const { item } of [...step.entries].reverse()) take(item, cause);
+        break;
       case 'caption':
         step.item.caption = back ? step.before : step.after;
         emit({ kind: 'caption', item: step.item, cause });
+        break;
+      case 'captions':
+        for (const { item, before } of step.entries) {
+          const text = back ? before : step.after;
+          if (item.caption === text) continue;
+          item.caption = text;
+          emit({ kind: 'caption', item, cause });
+        }
         break;
       case 'marks':
         step.item.marks = (back ? step.before : step.after).slice();
@@ -303,6 +321,39 @@ export function createProject(settings = {}) {
     },
 
     /**
+     * Removes several listed photos as one step; what left which index, in list order (empty
+     * when none of them was listed).
+     * @param {PhotoItem[]} items
+     * @returns {{ item: PhotoItem, at: number }[]}
+     */
+    removeSeveral(items) {
+      const entries = [...new Set(items)].map((item) => ({ item, at: photos.indexOf(item) }))
+        .filter(({ at }) => at >= 0)
+        .sort((a, b) => a.at - b.at);
+      if (entries.length === 0) return [];
+      edit({ kind: 'removeSeveral', entries });
+      return entries.map((entry) => ({ ...entry }));
+    },
+
+    /**
+     * Puts removed photos back at the indexes they left (or the end) as one step; how many came
+     * back. Photos that are listed are left out.
+     * @param {{ item: PhotoItem, at: number }[]} removed as `removeSeveral` gave them
+     */
+    restoreSeveral(removed) {
+      let length = photos.length;
+      const entries = [];
+      for (const { item, at } of [...removed].sort((a, b) => a.at - b.at)) {
+        if (photos.includes(item) || entries.some((entry) => entry.item === item)) continue;
+        entries.push({ item, at: Math.max(0, Math.min(Number.isInteger(at) ? at : length, length)) });
+        length += 1;
+      }
+      if (entries.length === 0) return 0;
+      edit({ kind: 'restoreSeveral', entries });
+      return entries.length;
+    },
+
+    /**
      * Swaps a whole new project in: clean, a new history. Callers have checked everything.
      * @param {ProjectData} data the four project data texts plus `perPage` and `quality`
      * @param {PhotoItem[]} batch
@@ -333,6 +384,20 @@ export function createProject(settings = {}) {
       const after = clampCaption(String(text));
       if (!photos.includes(item) || after === item.caption) return;
       edit({ kind: 'caption', item, before: item.caption, after, group: visit ?? undefined });
+    },
+
+    /**
+     * One caption for several listed photos as one step, even for those that have it already;
+     * nothing when none of them changes. How many photos the step names.
+     * @param {PhotoItem[]} items
+     * @param {string} text cut to the caption limit
+     */
+    setCaptions(items, text) {
+      const after = clampCaption(String(text));
+      const entries = [...new Set(items)].filter((item) => photos.includes(item)).map((item) => ({ item, before: item.caption }));
+      if (entries.every(({ before }) => before === after)) return 0;
+      edit({ kind: 'captions', entries, after });
+      return entries.length;
     },
 
     /**

@@ -9,8 +9,8 @@ import { guardClose } from './close-guard.js';
 export const SHORTCUTS = Object.freeze({ n: 'new', o: 'open', s: 'save', p: 'pdf' });
 const CLOSE_KEYS = ['q', 'w'];
 
-/** @param {EventTarget | null} target */
-function inTextField(target) {
+/** Whether keys typed at `target` are text (a field, a choice list). @param {EventTarget | null} target */
+export function inTextField(target) {
   if (!(target instanceof HTMLElement)) return false;
   if (target.isContentEditable) return true;
   if (target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) return true;

@@ -32,6 +32,35 @@ export function removePhoto(item) {
 }
 
 /**
+ * Removes several photos as one step and offers to bring them all back with "Rückgängig"; one
+ * photo is removed as `removePhoto` removes it.
+ * @param {PhotoItem[]} items
+ */
+export function removePhotos(items) {
+  if (items.length === 1) {
+    removePhoto(items[0]);
+    return;
+  }
+  const removed = state.removeSeveral(items);
+  if (removed.length === 0) return;
+  const step = state.lastStep();
+  focusAfterRemoval(state.photos, removed[0].at);
+  notify(`${removed.length} Fotos entfernt.`, { undo: () => restorePhotos(removed, step) });
+}
+
+/**
+ * "Rückgängig" of the notice for several photos, as `restorePhoto` for one.
+ * @param {{ item: PhotoItem, at: number }[]} removed
+ * @param {unknown} step
+ */
+function restorePhotos(removed, step) {
+  if (removed.some(({ item }) => state.photos.includes(item))) return;
+  if (state.lastStep() === step) state.undo();
+  else state.restoreSeveral(removed);
+  focusPreview(removed[0].item);
+}
+
+/**
  * "Rückgängig" of the notice: while the removal is the last step, it is undone; after other
  * steps (moves do not withdraw the notice) the item comes back at its old index as a new step.
  * @param {PhotoItem} item

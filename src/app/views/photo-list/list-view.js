@@ -7,6 +7,9 @@ import { createTile, showThumb, numberTile, releaseCopy, refreshCopies, showCapt
 import { move } from './commands.js';
 import { syncCount } from './counters.js';
 import { tileDrag, setTarget, endDrag, endDragFor, trackDragEnter, leavesWindow } from './drag.js';
+import { bindSelection } from './selection.js';
+import { bindSelectionKeys } from './selection-input.js';
+import { bindSelectionBar } from './selection-bar.js';
 
 /** @typedef {import('../../model/photo-item.js').PhotoItem} PhotoItem */
 /** @typedef {import('../../model/index.js').ProjectChange} ProjectChange */
@@ -162,5 +165,8 @@ export function bindPhotoList() {
   });
   trackDragEnter();
   bindTileDrag();
+  bindSelection();
+  bindSelectionKeys();
+  bindSelectionBar();
   syncCount();
 }

@@ -6,6 +6,7 @@ import { icon } from '../frame/icons.js';
 import { move, removePhoto } from './commands.js';
 import { tileDrag, TILE_DRAG_TYPE, endDrag } from './drag.js';
 import { displayCopy } from './display-thumb.js';
+import { bindTileSelection } from './selection-input.js';
 
 /** @typedef {import('../../model/photo-item.js').PhotoItem} PhotoItem */
 
@@ -21,7 +22,7 @@ let prototype = null;
 /**
  * The parts of a tile that carry its number, found once when it is built, and the number
  * they show (0 until the first numbering).
- * @typedef {{ shown: number, number: HTMLElement, preview: HTMLElement, caption: HTMLElement, remove: HTMLElement }} NumberedParts
+ * @typedef {{ shown: number, number: HTMLElement, preview: HTMLElement, caption: HTMLElement, remove: HTMLElement, pick: HTMLElement }} NumberedParts
  * @type {WeakMap<HTMLElement, NumberedParts>}
  */
 const numbered = new WeakMap();
@@ -43,6 +44,8 @@ export function numberTile(tile, n, badge) {
   parts.caption.setAttribute('aria-label', `Bildunterschrift Foto ${n}`);
   parts.remove.title = `Foto ${n} entfernen`;
   parts.remove.setAttribute('aria-label', `Foto ${n} entfernen`);
+  parts.pick.title = `Foto ${n} auswählen`;
+  parts.pick.setAttribute('aria-label', `Foto ${n} auswählen`);
 }
 
 /** The tile's markup, built once and cloned for every tile. */
@@ -63,11 +66,13 @@ function template() {
   <span class="date"><span class="date-text"></span></span>
   <button type="button" class="mark">Markieren</button>
   <button type="button" class="remove"></button>
-</div>`;
+</div>
+<span class="pick"><input type="checkbox" class="pick-box" tabindex="-1"><span class="pick-mark" aria-hidden="true"></span></span>`;
   li.querySelector('.badge').prepend(icon('grip'));
   li.querySelector('.date').prepend(icon('calendar'));
   li.querySelector('.mark').prepend(icon('pen'));
   li.querySelector('.remove').append(icon('trash'));
+  li.querySelector('.pick-mark').append(icon('check'));
   /** @type {HTMLTextAreaElement} */ (li.querySelector('.caption')).maxLength = MAX_CAPTION;
   prototype = li;
   return li;
@@ -87,7 +92,15 @@ let captionCounters = 0;
 export function showCaptionCount(tile) {
   const caption = /** @type {HTMLTextAreaElement | null} */ (tile.querySelector('.caption'));
   const counter = /** @type {HTMLElement | null} */ (tile.querySelector('.caption-count'));
-  if (!caption || !counter) return;
+  if (caption && counter) showCaptionLength(caption, counter);
+}
+
+/**
+ * The same for any caption field and its counter.
+ * @param {HTMLTextAreaElement} caption
+ * @param {HTMLElement} counter
+ */
+export function showCaptionLength(caption, counter) {
   const length = caption.value.length;
   const near = length >= CAPTION_NEAR;
   if (counter.hidden === near) {
@@ -199,7 +212,8 @@ export function createTile(item) {
   const caption = /** @type {HTMLTextAreaElement} */ (tile.querySelector('.caption'));
   const number = /** @type {HTMLElement} */ (tile.querySelector('.number'));
   const remove = /** @type {HTMLElement} */ (tile.querySelector('.remove'));
-  numbered.set(tile, { shown: 0, number, preview, caption, remove });
+  const pick = /** @type {HTMLInputElement} */ (tile.querySelector('.pick-box'));
+  numbered.set(tile, { shown: 0, number, preview, caption, remove, pick });
 
   caption.value = item.caption ?? '';
   /** @type {HTMLElement} */ (tile.querySelector('.caption-count')).id = `caption-count-${(captionCounters += 1)}`;
@@ -265,6 +279,7 @@ export function createTile(item) {
     move(item, event.key === 'ArrowLeft' ? from - 1 : from + 1);
   });
 
+  bindTileSelection(item, tile, preview, pick);
   tile.querySelector('.mark').addEventListener('click', () => tileHooks.openEditor?.(item));
   remove.addEventListener('click', () => removePhoto(item));
   return tile;

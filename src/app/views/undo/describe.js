@@ -10,6 +10,12 @@ export const NOTHING_TO_REDO = 'Nichts zu wiederholen.';
 /** The labels of the project data fields. */
 const FIELD_LABELS = { project: 'Projekt / Objekt', location: 'Ort', date: 'Datum', author: 'Bearbeiter' };
 
+/** "1 Foto", "3 Fotos". @param {number} count */
+const photos = (count) => `${count} ${count === 1 ? 'Foto' : 'Fotos'}`;
+
+/** The step of one caption for several photos, and the dialog that sets it. @param {number} count */
+export const captionsFor = (count) => `Bildunterschrift für ${photos(count)}`;
+
 /** @param {ProjectStep} step */
 export function stepName(step) {
   switch (step.kind) {
@@ -21,8 +27,14 @@ export function stepName(step) {
       return 'Foto entfernt';
     case 'restore':
       return 'Foto wiederhergestellt';
+    case 'removeSeveral':
+      return `${photos(step.entries.length)} entfernt`;
+    case 'restoreSeveral':
+      return `${photos(step.entries.length)} wiederhergestellt`;
     case 'caption':
       return 'Bildunterschrift geändert';
+    case 'captions':
+      return captionsFor(step.entries.length);
     case 'marks':
       return 'Markierungen übernommen';
     case 'turn':

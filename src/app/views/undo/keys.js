@@ -40,6 +40,14 @@ function focusOn(step, back) {
       if (back === (step.kind === 'remove')) focusPreview(step.item);
       else focusAfterRemoval(photos, step.at);
       break;
+    case 'removeSeveral':
+    case 'restoreSeveral':
+      if (back === (step.kind === 'removeSeveral')) focusPreview(step.entries[0].item);
+      else focusAfterRemoval(photos, step.entries[0].at);
+      break;
+    case 'captions':
+      focusPreview(step.entries[0].item);
+      break;
     case 'move':
     case 'caption':
     case 'marks':
