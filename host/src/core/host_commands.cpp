@@ -5,17 +5,19 @@
 #include "core/project_opened.h"
 #include "core/recovery_commands.h"
 #include "core/save_commands.h"
+#include "core/window_title.h"
 
 namespace merkalo {
 
-void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, WorkerPool& pool,
-                            ExitHandler& exit) {
+void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, MainWindowTitle& title,
+                            WorkerPool& pool, ExitHandler& exit) {
     register_file_read(commands, pool, state.drops, state.chosen);
     register_project_opened(commands, pool, state.drops, state.chosen, state.recent);
     state.sessions.note_saved_in(state.recent);
     register_save_commands(commands, state.sessions, dialog, pool);
     register_chosen_commands(commands, state.sessions, state.chosen, pool);
     register_recovery_commands(commands, state.recovery, pool);
+    register_window_title(commands, title);
     exit.add([&sessions = state.sessions] { sessions.exit_cleanup(); });
     exit.add([&recovery = state.recovery] { recovery.exit_cleanup(); });
 }

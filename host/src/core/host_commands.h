@@ -10,6 +10,7 @@
 #include "core/recovery_store.h"
 #include "core/save_dialog.h"
 #include "core/save_session.h"
+#include "core/window_title.h"
 
 namespace merkalo {
 
@@ -21,7 +22,7 @@ struct HostState {
     RecentFiles& recent;
 };
 
-void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, WorkerPool& pool,
-                            ExitHandler& exit);
+void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, MainWindowTitle& title,
+                            WorkerPool& pool, ExitHandler& exit);
 
 }  // namespace merkalo

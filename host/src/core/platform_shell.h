@@ -1,7 +1,7 @@
 #pragma once
 // What the program needs from the platform it runs on: the main loop, the one window with its
-// web view, work on the main thread, the save dialog, the recent files, quitting. The GTK shell
-// implements it; another platform's shell would be its own files beside the GTK ones.
+// web view and its title, work on the main thread, the save dialog, the recent files, quitting.
+// The GTK shell implements it; another platform's shell would be its own files beside the GTK ones.
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,6 +12,7 @@
 #include "core/drop_batches.h"
 #include "core/recent_files.h"
 #include "core/save_dialog.h"
+#include "core/window_title.h"
 
 namespace merkalo {
 
@@ -34,6 +35,8 @@ public:
     virtual SaveDialog& save_dialog() = 0;
     // The desktop's recent files, where saved and opened files are noted from any thread.
     virtual RecentFiles& recent_files() = 0;
+    // The main window's title, as the page names it; set on the main thread.
+    virtual MainWindowTitle& main_window_title() = 0;
 
     // The toolkit and the display: the one step at which the program can fail to be built; the
     // cause when it does.

@@ -12,6 +12,7 @@
 #include "shell/gtk_save_dialog.h"
 #include "shell/gtk_shell.h"
 #include "shell/gtk_toolkit.h"
+#include "shell/gtk_window_title.h"
 
 namespace merkalo {
 namespace {
@@ -22,6 +23,7 @@ public:
     WorkerPool& worker_pool() override { return pool_; }
     SaveDialog& save_dialog() override { return save_dialog_; }
     RecentFiles& recent_files() override { return recent_files_; }
+    MainWindowTitle& main_window_title() override { return window_title_; }
 
     std::optional<std::string> start() override { return start_toolkit(); }
 
@@ -32,6 +34,7 @@ public:
         app_->on_startup([this, &commands, &drops, &chosen] {
             shell_ = std::make_unique<Shell>(commands, drops, chosen, options_);
             save_dialog_.set_parent([this] { return shell_->main_window(); });
+            window_title_.set_window([this] { return shell_->main_window(); });
             shell_->on_main_window_gone([this] { quit(); });
             handover_ = std::make_unique<FileHandover>(*shell_);
             quit_on_termination_signals([this] { quit(); });
@@ -70,6 +73,7 @@ private:
     GlibWorkerPool pool_;
     GtkSaveDialog save_dialog_;
     GtkRecentFiles recent_files_;
+    GtkWindowTitle window_title_;
     std::unique_ptr<DesktopApplication> app_;
     std::unique_ptr<Shell> shell_;
     std::unique_ptr<FileHandover> handover_;

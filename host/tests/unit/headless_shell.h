@@ -15,6 +15,7 @@
 
 #include "core/platform_shell.h"
 #include "recorded_recent_files.h"
+#include "recorded_window_title.h"
 #include "save_test_fakes.h"
 
 namespace merkalo::test {
@@ -35,6 +36,7 @@ public:
     WorkerPool& worker_pool() override { return pool_; }
     SaveDialog& save_dialog() override { return dialog; }
     RecentFiles& recent_files() override { return recent; }
+    MainWindowTitle& main_window_title() override { return title; }
     std::optional<std::string> start() override;
     // Every argument after the program's name is a file handed to this start.
     int run(int argc, char** argv, const CommandTable& commands, DropBatches& drops, ChosenFiles& chosen,
@@ -56,6 +58,7 @@ public:
     bool started = false;
     std::vector<nlohmann::json> announced;  // payloads of the files announced to the page
     RecordedRecentFiles recent;             // what the program noted as recent files
+    RecordedWindowTitle title;              // the main window's titles as they were set
 
 private:
     void run_queued(bool wait);

@@ -42,6 +42,7 @@
 #include "core/save_session.h"
 #include "shell/gtk_shell.h"
 #include "../unit/recorded_recent_files.h"
+#include "../unit/recorded_window_title.h"
 
 namespace merkalo::test {
 
@@ -93,6 +94,8 @@ public:
     ChosenFiles& chosen() { return chosen_; }
     // What was noted as recent files, unless the options named other recent files.
     RecordedRecentFiles& recent() { return recent_; }
+    // The main window's titles as the page set them.
+    RecordedWindowTitle& title() { return title_; }
 
     // The main window and its web view; nullptr once the window is gone.
     GtkWindow* main_window() const;
@@ -130,6 +133,7 @@ private:
     ExitHandler exit_;
     std::unique_ptr<RecoveryStore> recovery_;
     RecordedRecentFiles recent_;  // before the sessions, which note into it
+    RecordedWindowTitle title_;
     SaveSessions sessions_;
     DropBatches drops_;
     ChosenFiles chosen_;
