@@ -5,6 +5,7 @@ import { bindFlows, bindNewProject, bindExample, startRecovery, endRecovery, sub
 import {
   applyIcons, initTheme, bindTheme, registerCloseGuard, bindShortcuts, bindFocusSource, bindCleanInput,
   bindPhotoList, bindOptions, bindProjectData, bindUndoKeys, bindUndoButtons, bindIntake, bindEditor, init, subscribeDrops,
+  bindWindowTitle,
 } from './views/index.js';
 
 /**
@@ -47,6 +48,7 @@ function start() {
   bindExample();
   bindUndoKeys();
   bindUndoButtons();
+  bindWindowTitle();
   registerCloseGuard(() => state.dirty, endRecovery);
   bindShortcuts();
   // 4. Today's date and the restored project data, part of the first screen.

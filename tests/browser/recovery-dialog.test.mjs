@@ -24,6 +24,8 @@ function fakeHost({ png, damaged }) {
   window.calls = [];
   const host = {
     async invoke(command, args) {
+      // The window's title is the frame's, not part of the recovery copy.
+      if (command === 'window_title') return null;
       window.calls.push(command === 'recovery_discard' ? `${command} ${args.keep_photos}` : command);
       switch (command) {
         case 'recovery_status': return { kept: true, found: true };
