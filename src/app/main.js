@@ -96,6 +96,7 @@ export * from './views/index.js';
 export { imageType, safeDimensions, picture, makePhoto, THUMB_EDGE, scaleImage, scaledPng, parseLogo } from './media/index.js';
 export { loadDemo, exampleBlob, tryExample, addPhotos, bindPicker } from './flows/index.js';
 export { openTarget, writeTo } from './host/index.js';
+export { currentFileName, setCurrentFileName, showWindowTitle } from './host/index.js';
 export {
   PROJECT_HEAD, PROJECT_END, validateProject, prepareManifest, writeProject, openProjectFile,
 } from './formats/index.js';
