@@ -2,6 +2,7 @@
 // window_title: the page names its window (the project's file or name, with "*" while changes
 // are unsaved). Argument `title`, a text, and no other member; only from the main window. The
 // text is cleaned (clean_window_title) and handed to the platform's MainWindowTitle. Answers null.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
