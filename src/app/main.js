@@ -6,6 +6,7 @@ import {
   applyIcons, initTheme, bindTheme, registerCloseGuard, bindShortcuts, bindFocusSource, bindCleanInput,
   bindPhotoList, bindOptions, bindProjectData, bindUndoKeys, bindUndoButtons, bindIntake, bindEditor, init, subscribeDrops,
   bindTextBlocksDialog, bindTextBlockList,
+  bindWindowTitle,
 } from './views/index.js';
 
 /**
@@ -50,6 +51,7 @@ function start() {
   bindUndoButtons();
   bindTextBlocksDialog();
   bindTextBlockList();
+  bindWindowTitle();
   registerCloseGuard(() => state.dirty, endRecovery);
   bindShortcuts();
   // 4. Today's date and the restored project data, part of the first screen.
@@ -97,6 +99,7 @@ export * from './views/index.js';
 export { imageType, safeDimensions, picture, makePhoto, THUMB_EDGE, scaleImage, scaledPng, parseLogo } from './media/index.js';
 export { loadDemo, exampleBlob, tryExample, addPhotos, bindPicker } from './flows/index.js';
 export { openTarget, writeTo } from './host/index.js';
+export { currentFileName, setCurrentFileName, showWindowTitle } from './host/index.js';
 export {
   PROJECT_HEAD, PROJECT_END, validateProject, prepareManifest, writeProject, openProjectFile,
 } from './formats/index.js';

@@ -30,6 +30,8 @@ function fakeHost() {
     async invoke(command, args) {
       // This host keeps no recovery copy (as a second instance), and the log is the saves'.
       if (command === 'recovery_status') return { kept: false, found: false };
+      // The window's title is the frame's, not part of a save.
+      if (command === 'window_title') return null;
       const bytes = args instanceof Uint8Array;
       w.hostCalls.push(bytes ? { command, size: args.length } : { command, args });
       if (bytes) w.hostBytes.push(args.slice());

@@ -26,6 +26,8 @@ function standInHost() {
       // This host keeps no recovery copy (as a second instance), and no file for a save to copy.
       if (command === 'recovery_status') return { kept: false, found: false };
       if (command === 'chosen_files') return null;
+      // The window's title is the frame's, not part of reading files.
+      if (command === 'window_title') return null;
       state.outstanding += 1;
       state.calls.push({ command, args, outstanding: state.outstanding, busy: document.getElementById('busy-text')?.textContent });
       try {

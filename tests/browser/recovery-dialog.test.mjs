@@ -24,6 +24,8 @@ function fakeHost({ png, damaged }) {
   window.calls = [];
   const host = {
     async invoke(command, args) {
+      // The window's title is the frame's, not part of the recovery copy.
+      if (command === 'window_title') return null;
       window.calls.push(command === 'recovery_discard' ? `${command} ${args.keep_photos}` : command);
       switch (command) {
         case 'recovery_status': return { kept: true, found: true };
@@ -62,12 +64,13 @@ test('the recovery question: Esc does not answer, "Verwerfen" discards, "Wiederh
 
     await page.reload();
     await dialog.waitFor({ state: 'visible' });
+    await page.evaluate(async () => (window.app = await import('./app.js')));
     await page.getByRole('button', { name: 'Wiederherstellen', exact: true }).click();
-    // Until the restore has ended: with its photo, or with the message why not.
-    await page.waitForFunction(async () => {
-      const m = await import('./app.js');
-      return !m.running && (m.state.photos.length > 0 || !document.getElementById('notification').hidden);
-    });
+    // Until the restore has ended: with its photo, or with the message why not. The condition is
+    // read at once: a promise would count as true before the restore had begun.
+    await page.waitForFunction(
+      () => !window.app.running && (window.app.state.photos.length > 0 || !document.getElementById('notification').hidden),
+    );
     const restored = await page.evaluate(async () => {
       const m = await import('./app.js');
       if (!m.state.photos.length) return document.getElementById('notification-text').textContent;

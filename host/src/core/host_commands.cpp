@@ -6,10 +6,12 @@
 #include "core/recovery_commands.h"
 #include "core/save_commands.h"
 #include "core/saved_file_commands.h"
+#include "core/window_title.h"
 
 namespace merkalo {
 
 void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, DesktopLauncher& launcher,
+                            MainWindowTitle& title,
                             WorkerPool& pool, ExitHandler& exit) {
     register_file_read(commands, pool, state.drops, state.chosen);
     register_project_opened(commands, pool, state.drops, state.chosen, state.recent);
@@ -19,6 +21,7 @@ void register_host_commands(CommandTable& commands, HostState state, SaveDialog&
     register_saved_file_commands(commands, state.last_saved, launcher);
     register_chosen_commands(commands, state.sessions, state.chosen, pool);
     register_recovery_commands(commands, state.recovery, pool);
+    register_window_title(commands, title);
     exit.add([&sessions = state.sessions] { sessions.exit_cleanup(); });
     exit.add([&recovery = state.recovery] { recovery.exit_cleanup(); });
 }

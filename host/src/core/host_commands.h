@@ -12,6 +12,7 @@
 #include "core/recovery_store.h"
 #include "core/save_dialog.h"
 #include "core/save_session.h"
+#include "core/window_title.h"
 
 namespace merkalo {
 
@@ -25,6 +26,7 @@ struct HostState {
 };
 
 void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, DesktopLauncher& launcher,
+                            MainWindowTitle& title,
                             WorkerPool& pool, ExitHandler& exit);
 
 }  // namespace merkalo

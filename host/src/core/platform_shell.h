@@ -1,8 +1,8 @@
 #pragma once
 // What the program needs from the platform it runs on: the main loop, the one window with its
-// web view, work on the main thread, the save dialog, the recent files, the desktop's default
-// applications and file manager, quitting. The GTK shell
-// implements it; another platform's shell would be its own files beside the GTK ones.
+// web view and its title, work on the main thread, the save dialog, the recent files, the desktop's
+// default applications and file manager, quitting. The GTK shell implements it; another platform's
+// shell would be its own files beside the GTK ones.
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +14,7 @@
 #include "core/drop_batches.h"
 #include "core/recent_files.h"
 #include "core/save_dialog.h"
+#include "core/window_title.h"
 
 namespace merkalo {
 
@@ -36,8 +37,10 @@ public:
     virtual SaveDialog& save_dialog() = 0;
     // The desktop's recent files, where saved and opened files are noted from any thread.
     virtual RecentFiles& recent_files() = 0;
-    // Opens saved files in their default application or shows them in the file manager.
-    virtual DesktopLauncher& desktop_launcher() = 0;
+// What the program needs from the platform it runs on: the main loop, the one window with its
+// web view and its title, work on the main thread, the save dialog, the recent files, the desktop's
+// default applications and file manager, quitting. The GTK shell implements it; another platform's
+// shell would be its own files beside the GTK ones.
 
     // The toolkit and the display: the one step at which the program can fail to be built; the
     // cause when it does.

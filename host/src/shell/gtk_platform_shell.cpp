@@ -13,6 +13,7 @@
 #include "shell/gtk_save_dialog.h"
 #include "shell/gtk_shell.h"
 #include "shell/gtk_toolkit.h"
+#include "shell/gtk_window_title.h"
 
 namespace merkalo {
 namespace {
@@ -24,6 +25,7 @@ public:
     SaveDialog& save_dialog() override { return save_dialog_; }
     RecentFiles& recent_files() override { return recent_files_; }
     DesktopLauncher& desktop_launcher() override { return desktop_launcher_; }
+    MainWindowTitle& main_window_title() override { return window_title_; }
 
     std::optional<std::string> start() override { return start_toolkit(); }
 
@@ -34,6 +36,7 @@ public:
         app_->on_startup([this, &commands, &drops, &chosen] {
             shell_ = std::make_unique<Shell>(commands, drops, chosen, options_);
             save_dialog_.set_parent([this] { return shell_->main_window(); });
+            window_title_.set_window([this] { return shell_->main_window(); });
             shell_->on_main_window_gone([this] { quit(); });
             handover_ = std::make_unique<FileHandover>(*shell_);
             quit_on_termination_signals([this] { quit(); });
@@ -73,6 +76,7 @@ private:
     GtkSaveDialog save_dialog_;
     GtkRecentFiles recent_files_;
     GtkDesktopLauncher desktop_launcher_;
+    GtkWindowTitle window_title_;
     std::unique_ptr<DesktopApplication> app_;
     std::unique_ptr<Shell> shell_;
     std::unique_ptr<FileHandover> handover_;

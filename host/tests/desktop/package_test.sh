@@ -66,7 +66,8 @@ type_of() { gio info -a standard::content-type "$1" | awk '/standard::content-ty
 gio open "$top/Projekt.merkalobilder" || fail "gio open"
 id=""
 for _ in $(seq 150); do
-  id=$(xdotool search --onlyvisible --name '^MerkaloBilder$' 2>/dev/null | head -1)
+  # The title names the project once it is open: "Paket – MerkaloBilder".
+  id=$(xdotool search --onlyvisible --name 'MerkaloBilder$' 2>/dev/null | head -1)
   [ -n "$id" ] && break
   sleep 0.1
 done

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Permissions, ThePermittedOperationsAndNoOthers) {
     for (const char* op : {"save_begin", "save_chunk", "save_copy", "save_finish", "save_abort", "saved_open",
-                           "saved_show", "chosen_files", "drop_read", "project_opened", "event_listen", "window_destroy"})
+                           "saved_show", "chosen_files", "drop_read", "project_opened", "window_title", "event_listen", "window_destroy"})
         EXPECT_TRUE(operation_permitted(op)) << op;
     for (const char* op : {"", "event_emit", "event_unlisten", "dialog_open", "dialog_save", "window_close",
                            "fs_read", "shell_open", "drop_read ", "save_begin/x", "file_read", "file_size",

@@ -16,6 +16,7 @@
 #include "core/platform_shell.h"
 #include "recorded_desktop_launcher.h"
 #include "recorded_recent_files.h"
+#include "recorded_window_title.h"
 #include "save_test_fakes.h"
 
 namespace merkalo::test {
@@ -37,6 +38,7 @@ public:
     SaveDialog& save_dialog() override { return dialog; }
     RecentFiles& recent_files() override { return recent; }
     DesktopLauncher& desktop_launcher() override { return desktop; }
+    MainWindowTitle& main_window_title() override { return title; }
     std::optional<std::string> start() override;
     // Every argument after the program's name is a file handed to this start.
     int run(int argc, char** argv, const CommandTable& commands, DropBatches& drops, ChosenFiles& chosen,
@@ -59,6 +61,7 @@ public:
     std::vector<nlohmann::json> announced;  // payloads of the files announced to the page
     RecordedRecentFiles recent;             // what the program noted as recent files
     RecordedDesktopLauncher desktop;        // what the program asked of the desktop
+    RecordedWindowTitle title;              // the main window's titles as they were set
 
 private:
     void run_queued(bool wait);

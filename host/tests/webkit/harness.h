@@ -44,6 +44,7 @@
 #include "shell/gtk_shell.h"
 #include "../unit/recorded_desktop_launcher.h"
 #include "../unit/recorded_recent_files.h"
+#include "../unit/recorded_window_title.h"
 
 namespace merkalo::test {
 
@@ -97,6 +98,8 @@ public:
     RecordedRecentFiles& recent() { return recent_; }
     // What was asked of the desktop's default applications and file manager.
     RecordedDesktopLauncher& desktop() { return desktop_; }
+    // The main window's titles as the page set them.
+    RecordedWindowTitle& title() { return title_; }
 
     // The main window and its web view; nullptr once the window is gone.
     GtkWindow* main_window() const;
@@ -136,6 +139,7 @@ private:
     RecordedRecentFiles recent_;  // before the sessions, which note into it
     LastSaved last_saved_;
     RecordedDesktopLauncher desktop_;
+    RecordedWindowTitle title_;
     SaveSessions sessions_;
     DropBatches drops_;
     ChosenFiles chosen_;

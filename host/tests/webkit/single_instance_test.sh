@@ -18,7 +18,9 @@ mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME"
 convert -size 64x48 xc:#30a050 "PNG:$home/eins.png" || fail "fixture"
 convert -size 64x48 gradient:#d04020-#2040d0 "JPEG:$home/zwei.jpg" || fail "fixture"
 
-windows() { xdotool search --onlyvisible --name '^MerkaloBilder$' 2>/dev/null; }
+# The main window's title ends with the program's name; it begins with the project's and "*" once
+# there are unsaved changes.
+windows() { xdotool search --onlyvisible --name 'MerkaloBilder$' 2>/dev/null; }
 # Waits up to $1 seconds for the command after it to succeed. The bounds are generous: a
 # sanitizer build on a loaded machine takes many seconds to show its window.
 until_ok() {

@@ -10,6 +10,7 @@ export { saveProject } from './save-flow.js';
 export { openProject } from './open-flow.js';
 export { newProject, bindNewProject } from './new-project.js';
 export { askToReplace } from './ask-to-replace.js';
+export { canSave, confirmOrSaveFirst } from './save-first.js';
 export { replaceProject, closeProject } from './replace-project.js';
 export { readHeader, prepareProject } from './read-header.js';
 export { readProject, loadProject } from './load-project.js';

@@ -34,6 +34,7 @@ export const COMMANDS = Object.freeze({
   recoveryReadPhoto: 'recovery_read_photo',
   recoveryDiscard: 'recovery_discard',
   recoverySetAside: 'recovery_set_aside',
+  windowTitle: 'window_title',
 });
 
 /** The host events the page listens to. */

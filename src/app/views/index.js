@@ -5,6 +5,7 @@ export { bindFocusSource } from './frame/focus-source.js';
 export { ICONS, applyIcons, icon, setIcon } from './frame/icons.js';
 export { bindShortcuts } from './frame/shortcuts.js';
 export { THEME_KEY, applyTheme, bindTheme, initTheme, theme } from './frame/theme.js';
+export { APP_NAME, bindWindowTitle, windowTitle } from './frame/window-title.js';
 export { bindOptions, outputOptions, syncOptions } from './output/options-view.js';
 export { bindCleanInput } from './project-data/clean-input.js';
 export { subscribeDrops } from './receive-drop.js';

@@ -1,13 +1,15 @@
 // Guards closing the window while work would be lost.
-import { running, isOpen, confirmDiscard } from '../../shell/index.js';
+import { running, isOpen } from '../../shell/index.js';
 import { hostBridge } from '../../host/index.js';
+import { confirmOrSaveFirst } from '../../flows/index.js';
 
 /** Whether the project has unsaved changes; given at registration. */
 let unsaved = () => false;
 
 /**
  * The host's close request. Refuses silently during a task or a question, lets an unchanged
- * project close, asks otherwise. Never fails: an error lets the window close.
+ * project close, asks otherwise (saving first when the user chooses to, and closing only once
+ * saved). Never fails: an error lets the window close.
  * @param {{ preventDefault(): void }} event
  */
 export async function closeRequested(event) {
@@ -17,7 +19,7 @@ export async function closeRequested(event) {
       return;
     }
     if (!unsaved() && !isOpen('editor')) return;
-    const close = await confirmDiscard(
+    const close = await confirmOrSaveFirst(
       'MerkaloBilder schließen?',
       'Nicht gespeicherte Fotos, Texte und Markierungen gehen verloren. Sichern Sie Ihre Arbeit vorher mit „Speichern“.',
       'Schließen',
