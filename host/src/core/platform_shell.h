@@ -37,10 +37,10 @@ public:
     virtual SaveDialog& save_dialog() = 0;
     // The desktop's recent files, where saved and opened files are noted from any thread.
     virtual RecentFiles& recent_files() = 0;
-// What the program needs from the platform it runs on: the main loop, the one window with its
-// web view and its title, work on the main thread, the save dialog, the recent files, the desktop's
-// default applications and file manager, quitting. The GTK shell implements it; another platform's
-// shell would be its own files beside the GTK ones.
+    // Opens saved files in their default application or shows them in the file manager.
+    virtual DesktopLauncher& desktop_launcher() = 0;
+    // The main window's title, as the page names it; set on the main thread.
+    virtual MainWindowTitle& main_window_title() = 0;
 
     // The toolkit and the display: the one step at which the program can fail to be built; the
     // cause when it does.
