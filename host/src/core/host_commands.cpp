@@ -1,6 +1,7 @@
 #include "core/host_commands.h"
 
 #include "core/chosen_commands.h"
+#include "core/current_file_commands.h"
 #include "core/file_read.h"
 #include "core/project_opened.h"
 #include "core/recovery_commands.h"
@@ -11,8 +12,11 @@ namespace merkalo {
 void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, WorkerPool& pool,
                             ExitHandler& exit) {
     register_file_read(commands, pool, state.drops, state.chosen);
-    register_project_opened(commands, pool, state.drops, state.chosen, state.recent);
+    register_project_opened(commands, pool, state.drops, state.chosen, state.recent, state.current);
+    register_current_file_commands(commands, state.current);
     state.sessions.note_saved_in(state.recent);
+    state.sessions.keep_current_in(state.current);
+    state.sessions.remember_folders_in(state.folders);
     register_save_commands(commands, state.sessions, dialog, pool);
     register_chosen_commands(commands, state.sessions, state.chosen, pool);
     register_recovery_commands(commands, state.recovery, pool);

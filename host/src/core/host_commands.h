@@ -4,11 +4,13 @@
 // between calls is the caller's, made once by main (or by the test harness).
 #include "core/chosen_files.h"
 #include "core/command.h"
+#include "core/current_file.h"
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
 #include "core/recent_files.h"
 #include "core/recovery_store.h"
 #include "core/save_dialog.h"
+#include "core/save_folders.h"
 #include "core/save_session.h"
 
 namespace merkalo {
@@ -19,6 +21,8 @@ struct HostState {
     ChosenFiles& chosen;
     RecoveryStore& recovery;
     RecentFiles& recent;
+    CurrentFile& current;
+    SaveFolders& folders;
 };
 
 void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, WorkerPool& pool,

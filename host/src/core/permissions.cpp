@@ -7,9 +7,9 @@
 namespace merkalo {
 namespace {
 
-constexpr std::array<std::string_view, 19> permitted = {
+constexpr std::array<std::string_view, 21> permitted = {
     "save_begin", "save_chunk", "save_copy", "save_finish", "save_abort", "chosen_files", "drop_read",
-    "project_opened",
+    "project_opened", "current_file_name", "current_file_forget",
     "recovery_status", "recovery_photo_begin", "recovery_photo", "recovery_photo_end", "recovery_write",
     "recovery_read", "recovery_read_photo", "recovery_discard", "recovery_set_aside",
     bridge::event_listen, bridge::window_destroy,

@@ -7,6 +7,8 @@
 #include "core/exit_handler.h"
 #include "core/platform_shell.h"
 #include "core/recovery_store.h"
+#include "core/current_file.h"
+#include "core/save_folders.h"
 #include "core/save_session.h"
 
 namespace merkalo {
@@ -28,6 +30,8 @@ private:
     ExitHandler exit_handler_;
     RecoveryStore recovery_;
     SaveSessions sessions_;
+    CurrentFile current_file_;
+    SaveFolders save_folders_;
     DropBatches drops_;
     ChosenFiles chosen_;
     CommandTable commands_;

@@ -51,7 +51,7 @@ TEST(SaveDialogGtk, ShowsTheRequestOverTheMainWindowAndReturnsTheChoice) {
     gtk_widget_show(main);
     GtkSaveDialog dialog;
     dialog.set_parent([main] { return GTK_WINDOW(main); });
-    const SaveDialogRequest request{"PDF-Protokoll speichern", "MerkaloBilder.pdf", "PDF-Protokoll", "pdf"};
+    const SaveDialogRequest request{"PDF-Protokoll speichern", "MerkaloBilder.pdf", "PDF-Protokoll", "pdf", ""};
 
     for (bool accept : {true, false}) {
         auto answer = std::async(std::launch::async, [&] { return dialog.ask(request); });
@@ -133,7 +133,7 @@ TEST(SaveDialogGtk, SavedFileHasTheMaskOrTheReplacedFilesMode) {
 
 TEST(SaveDialogGtk, AskingOnTheMainThreadIsAFaultNotAHang) {
     GtkSaveDialog dialog;
-    EXPECT_THROW(dialog.ask({"t", "n", "f", "pdf"}), std::logic_error);
+    EXPECT_THROW(dialog.ask({"t", "n", "f", "pdf", ""}), std::logic_error);
 }
 
 }  // namespace
