@@ -6,4 +6,10 @@ export { announcedFile, givenFile, chosenFiles } from './incoming.js';
 export { linkSaved } from './chosen-files.js';
 export { recoveryBridge, hostCopy } from './recovery-copy.js';
 export { CANCELLED, SAVED, openTarget, writeTo } from './save/index.js';
-export { currentFileName, onCurrentFileChange, setCurrentFileName } from './current-file.js';
+export {
+  currentFileName,
+  onCurrentFileChange,
+  setCurrentFileName,
+  learnCurrentFile,
+  forgetCurrentFile,
+} from './current-file.js';
