@@ -44,10 +44,10 @@ std::string clean_save_name(std::string_view name, SaveKind kind) {
     }
     const std::string dot_extension = "." + std::string(save_kind_info(kind).extension);
     std::string_view stem = safe;
-    // A leading dot would hide the file.
-    while (!stem.empty() && (stem.front() == '.' || is_space(stem.front()))) stem.remove_prefix(1);
     while (!stem.empty() && is_space(stem.back())) stem.remove_suffix(1);
     if (ends_with_ignoring_ascii_case(stem, dot_extension)) stem.remove_suffix(dot_extension.size());
+    // A leading dot would hide the file.
+    while (!stem.empty() && (stem.front() == '.' || is_space(stem.front()))) stem.remove_prefix(1);
     while (!stem.empty() && is_space(stem.back())) stem.remove_suffix(1);
     stem = cut_utf8(stem, kMaxProposedName - dot_extension.size());
     if (stem.empty()) stem = "MerkaloBilder";

@@ -30,7 +30,8 @@ export function downloadName(kind, project) {
  * @param {SaveKind} kind
  */
 export function proposedName(kind) {
-  const field = /** @type {HTMLInputElement | null} */ (document.getElementById('project'));
+  // No page around the save (a worker, a test of the targets): the project's name is unknown.
+  const field = /** @type {HTMLInputElement | null | undefined} */ (globalThis.document?.getElementById('project'));
   return downloadName(kind, field?.value ?? '');
 }
 
