@@ -93,7 +93,7 @@ export * from './model/index.js';
 export * from './views/index.js';
 export { imageType, safeDimensions, picture, makePhoto, THUMB_EDGE, scaleImage, scaledPng, parseLogo } from './media/index.js';
 export { loadDemo, exampleBlob, tryExample, addPhotos, bindPicker } from './flows/index.js';
-export { openTarget, writeTo } from './host/index.js';
+export { openTarget, writeTo, currentFileName } from './host/index.js';
 export {
   PROJECT_HEAD, PROJECT_END, validateProject, prepareManifest, writeProject, openProjectFile,
 } from './formats/index.js';
