@@ -56,10 +56,15 @@ CommandReply SaveSessions::begin(const SaveRequest& request, SaveDialog& dialog)
     }
 
     // In place only while the file may still be written as it is; a link, a folder or a file
-    // without a write bit in its place brings the dialog instead.
+    // without a write bit in its place brings the dialog instead, and so does a version 1 file,
+    // whose name does not say what would then be in it.
+    const SaveKindInfo& info = save_kind_info(kind);
+    const auto has_extension = [&](const std::string& path) {
+        auto extension = extension_of(path);
+        return extension && equal_ignoring_ascii_case(*extension, info.extension);
+    };
     TargetCheck checked = request.in_place ? check_target(*current) : TargetCheck{};
-    if (!request.in_place || !checked.ok()) {
-        const SaveKindInfo& info = save_kind_info(kind);
+    if (!request.in_place || !has_extension(*current) || !checked.ok()) {
         SaveDialogRequest asked{std::string(info.dialog_title), std::string(info.proposed_name),
                                 std::string(info.label), std::string(info.extension), {}};
         if (current) asked.proposed_name = save_name_like(*current, kind);
@@ -70,8 +75,7 @@ CommandReply SaveSessions::begin(const SaveRequest& request, SaveDialog& dialog)
         if (answer.kind == SaveDialogAnswer::Kind::Cancelled) return CommandReply::value(false);
         if (answer.kind == SaveDialogAnswer::Kind::Address) return fail(kAddress);
 
-        auto extension = extension_of(answer.path);
-        if (!answer.path.starts_with('/') || !extension || !equal_ignoring_ascii_case(*extension, info.extension))
+        if (!answer.path.starts_with('/') || !has_extension(answer.path))
             return fail("Bitte verwenden Sie die Dateiendung ." + std::string(info.extension) + ".");
 
         checked = check_target(answer.path);

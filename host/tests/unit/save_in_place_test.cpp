@@ -111,7 +111,7 @@ TEST_F(SaveInPlaceTest, TheSavedProjectIsReplacedInPlaceWithoutADialog) {
     EXPECT_EQ(call(json_call("current_file_name", "{}")), "\"Bergstraße.merkalobilder\"");
 }
 
-TEST_F(SaveInPlaceTest, AFileThatBecameALinkAFolderOrReadOnlyBringsTheDialog) {
+TEST_F(SaveInPlaceTest, AFileThatIsNoLongerWritableInPlaceOrOfVersion1BringsTheDialog) {
     const std::string file = dir / "Bergstraße.merkalobilder";
     const std::string other = dir / "anderes";
     struct Case {
@@ -129,6 +129,16 @@ TEST_F(SaveInPlaceTest, AFileThatBecameALinkAFolderOrReadOnlyBringsTheDialog) {
          }},
         {"read-only", [](const std::string& f, const std::string&) { ::chmod(f.c_str(), 0444); }},
     };
+    // A version 1 project is never overwritten by the container under its ".json" name.
+    const std::string old = dir / "Bergstraße.json";
+    write_file(old, "{\"version\":1}");
+    current.set(old);
+    dialog.answer = {SaveDialogAnswer::Kind::Cancelled, {}};
+    EXPECT_EQ(call(json_call("save_begin", kInPlace)), "false");
+    ASSERT_EQ(dialog.requests.size(), 1u);
+    EXPECT_EQ(dialog.requests[0].proposed_name, "Bergstraße.merkalobilder");
+    EXPECT_EQ(read_file(old), "{\"version\":1}");
+
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(file);
