@@ -12,8 +12,7 @@ import { chosenFiles, learnCurrentFile } from '../host/index.js';
 /**
  * Opens an incoming project file unless the user keeps the unsaved project; the open project
  * stays as it was on any failure. Once it is open, the desktop's recent files get it and it is the
- * window's file. True
- * when it was opened.
+ * window's file. True when it was opened.
  * @param {Incoming} incoming
  */
 export async function openProject(incoming) {
