@@ -109,8 +109,10 @@ export async function command(page, id) {
 export async function hostLog(page) {
   const log = await page.evaluate(() => {
     const w = /** @type {any} */ (window);
-    // The pickers and a finished save ask for the host's newest choice: not part of a save.
-    const calls = w.hostCalls.map((/** @type {any} */ c) => c.command).filter((/** @type {string} */ c) => c !== 'chosen_files');
+    // The pickers and a finished save ask for the host's newest choice, and a finished save for the
+    // name of the project's file: not part of a save.
+    const aside = ['chosen_files', 'current_file_name'];
+    const calls = w.hostCalls.map((/** @type {any} */ c) => c.command).filter((/** @type {string} */ c) => !aside.includes(c));
     const size = w.hostBytes.reduce((n, b) => n + b.length, 0);
     const all = new Uint8Array(size);
     let at = 0;

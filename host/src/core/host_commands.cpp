@@ -1,6 +1,7 @@
 #include "core/host_commands.h"
 
 #include "core/chosen_commands.h"
+#include "core/current_file_commands.h"
 #include "core/file_read.h"
 #include "core/project_opened.h"
 #include "core/recovery_commands.h"
@@ -14,9 +15,12 @@ void register_host_commands(CommandTable& commands, HostState state, SaveDialog&
                             MainWindowTitle& title,
                             WorkerPool& pool, ExitHandler& exit) {
     register_file_read(commands, pool, state.drops, state.chosen);
-    register_project_opened(commands, pool, state.drops, state.chosen, state.recent);
+    register_project_opened(commands, pool, state.drops, state.chosen, state.recent, state.current);
+    register_current_file_commands(commands, state.current);
     state.sessions.note_saved_in(state.recent);
     state.sessions.keep_last_saved_in(state.last_saved);
+    state.sessions.keep_current_in(state.current);
+    state.sessions.remember_folders_in(state.folders);
     register_save_commands(commands, state.sessions, dialog, pool);
     register_saved_file_commands(commands, state.last_saved, launcher);
     register_chosen_commands(commands, state.sessions, state.chosen, pool);

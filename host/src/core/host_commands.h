@@ -5,12 +5,14 @@
 #include "core/chosen_files.h"
 #include "core/command.h"
 #include "core/desktop_launcher.h"
+#include "core/current_file.h"
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
 #include "core/last_saved.h"
 #include "core/recent_files.h"
 #include "core/recovery_store.h"
 #include "core/save_dialog.h"
+#include "core/save_folders.h"
 #include "core/save_session.h"
 #include "core/window_title.h"
 
@@ -23,6 +25,8 @@ struct HostState {
     RecoveryStore& recovery;
     RecentFiles& recent;
     LastSaved& last_saved;
+    CurrentFile& current;
+    SaveFolders& folders;
 };
 
 void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, DesktopLauncher& launcher,

@@ -7,10 +7,10 @@
 namespace merkalo {
 namespace {
 
-constexpr std::array<std::string_view, 22> permitted = {
+constexpr std::array<std::string_view, 24> permitted = {
     "save_begin", "save_chunk", "save_copy", "save_finish", "save_abort", "saved_open", "saved_show",
     "chosen_files", "drop_read",
-    "project_opened", "window_title",
+    "project_opened", "current_file_name", "current_file_forget", "window_title",
     "recovery_status", "recovery_photo_begin", "recovery_photo", "recovery_photo_end", "recovery_write",
     "recovery_read", "recovery_read_photo", "recovery_discard", "recovery_set_aside",
     bridge::event_listen, bridge::window_destroy,

@@ -17,10 +17,13 @@ std::string recovery_folder(const std::string& data_directory) {
 }  // namespace
 
 Program::Program(PlatformShell& platform)
-    : platform_(platform), recovery_(recovery_folder(platform.data_directory())) {
-    register_host_commands(commands_, {sessions_, drops_, chosen_, recovery_, platform_.recent_files(), last_saved_},
-                           platform_.save_dialog(), platform_.desktop_launcher(),
-                           platform_.main_window_title(), platform_.worker_pool(), exit_handler_);
+    : platform_(platform), recovery_(recovery_folder(platform.data_directory())),
+      save_folders_(platform.data_directory()) {
+    register_host_commands(commands_,
+                           {sessions_, drops_, chosen_, recovery_, platform_.recent_files(), last_saved_, current_file_,
+                            save_folders_},
+                           platform_.save_dialog(), platform_.desktop_launcher(), platform_.main_window_title(),
+                           platform_.worker_pool(), exit_handler_);
 }
 
 int Program::run(int argc, char** argv) {

@@ -8,6 +8,8 @@
 #include "core/last_saved.h"
 #include "core/platform_shell.h"
 #include "core/recovery_store.h"
+#include "core/current_file.h"
+#include "core/save_folders.h"
 #include "core/save_session.h"
 
 namespace merkalo {
@@ -30,6 +32,8 @@ private:
     RecoveryStore recovery_;
     LastSaved last_saved_;  // before the sessions, which note into it
     SaveSessions sessions_;
+    CurrentFile current_file_;
+    SaveFolders save_folders_;
     DropBatches drops_;
     ChosenFiles chosen_;
     CommandTable commands_;

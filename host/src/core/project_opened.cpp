@@ -14,6 +14,7 @@ struct Opened {
     const DropBatches& batches;
     ChosenFiles& chosen;
     RecentFiles& recent;
+    CurrentFile& current;
 };
 
 enum class OpenedFrom { chooser, announced };
@@ -43,6 +44,8 @@ CommandReply project_opened(const CommandCall& call, const Opened& opened) {
         path = opened.batches.path(batch, index);
         if (!path) return CommandReply::error(file_not_available);
     }
+    if (path) opened.current.set(*path);
+    else opened.current.forget();
     if (path) opened.recent.note(*path, project_mime_type);
     return CommandReply::value(nullptr);
 }
@@ -50,10 +53,10 @@ CommandReply project_opened(const CommandCall& call, const Opened& opened) {
 }  // namespace
 
 void register_project_opened(CommandTable& commands, WorkerPool& pool, const DropBatches& batches, ChosenFiles& chosen,
-                             RecentFiles& recent) {
+                             RecentFiles& recent, CurrentFile& current) {
     CommandSpec spec;
     spec.max_body = 4096;
-    spec.run = [&pool, opened = Opened{batches, chosen, recent}](CommandCall call, ReplyFn reply) {
+    spec.run = [&pool, opened = Opened{batches, chosen, recent, current}](CommandCall call, ReplyFn reply) {
         // The note looks at the file: work for the pool, as every look at the disk.
         pool.post([call = std::move(call), reply = std::move(reply), opened] {
             // A recent file is a convenience: whatever goes wrong here, the project is open.

@@ -46,6 +46,24 @@ bool empty_object(const CommandCall& call) {
     return body && body->is_object() && body->empty();
 }
 
+// Beside the kind: "name", the page's proposal (at most 4096 bytes), and "place": "current" for the
+// project's own file. Nothing else.
+std::optional<SaveRequest> save_request_of(const nlohmann::json& body, SaveKind kind) {
+    SaveRequest request;
+    request.kind = kind;
+    for (const auto& [key, value] : body.items()) {
+        if (key == "kind") continue;
+        if (key == "name" && value.is_string() && value.get_ref<const std::string&>().size() <= 4096) {
+            request.proposed_name = value.get<std::string>();
+        } else if (key == "place" && value == "current" && kind == SaveKind::Merkalobilder) {
+            request.in_place = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return request;
+}
+
 }  // namespace
 
 void register_save_commands(CommandTable& table, SaveSessions& sessions, SaveDialog& dialog, WorkerPool& pool) {
@@ -56,12 +74,16 @@ void register_save_commands(CommandTable& table, SaveSessions& sessions, SaveDia
     table.add("save_begin", {1 << 20, [s, d, p](CommandCall call, ReplyFn reply) {
                   if (!call.from_main_window) return reply(refuse(texts::main_window_only));
                   auto body = json_body(call);
-                  if (!body || !body->is_object() || body->size() != 1) return reply(refuse(kBadRequest));
+                  if (!body || !body->is_object() || body->empty()) return reply(refuse(kBadRequest));
                   auto member = body->find("kind");
                   if (member == body->end() || !member->is_string()) return reply(refuse(kKindMissing));
                   auto kind = parse_save_kind(member->get_ref<const std::string&>());
                   if (!kind) return reply(refuse(kKindUnknown));
-                  post_work(*p, std::move(reply), texts::save_interrupted, [s, d, kind = *kind] { return s->begin(kind, *d); });
+                  auto request = save_request_of(*body, *kind);
+                  if (!request) return reply(refuse(kBadRequest));
+                  post_work(*p, std::move(reply), texts::save_interrupted, [s, d, request = std::move(*request)] {
+                      return s->begin(request, *d);
+                  });
               }});
 
     table.add("save_chunk", {kMaxSaveBlock, [s, p](CommandCall call, ReplyFn reply) {

@@ -10,6 +10,7 @@ struct SaveDialogRequest {
     std::string proposed_name;  // e.g. "MerkaloBilder.pdf"
     std::string filter_name;    // the kind's label, e.g. "PDF-Protokoll"
     std::string extension;      // without the dot, e.g. "pdf"
+    std::string folder;         // where the dialog starts; empty: where the toolkit likes
 };
 
 struct SaveDialogAnswer {

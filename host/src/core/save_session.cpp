@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/save_name.h"
 #include "core/save_target.h"
 
 namespace merkalo {
@@ -17,6 +18,7 @@ constexpr std::string_view kNoSession = "Kein Speichervorgang aktiv. Bitte erneu
 constexpr std::string_view kBadFile = "Datei unvollständig oder falscher Dateityp. Bitte erneut erstellen.";
 constexpr std::string_view kBusy = "Ein Speichervorgang läuft bereits.";
 constexpr std::string_view kAddress = "Bitte wählen Sie eine lokale Datei, keine Adresse.";
+constexpr std::string_view kNoCurrentFile = "Das Projekt hat noch keine Datei. Bitte wählen Sie „Speichern unter …“.";
 
 CommandReply fail(std::string_view text) { return CommandReply::error(std::string(text)); }
 
@@ -41,7 +43,10 @@ SaveSessions::SaveSessions() : SaveSessions(write_block) {}
 SaveSessions::SaveSessions(BlockWriter writer) : writer_(std::move(writer)) {}
 SaveSessions::~SaveSessions() { exit_cleanup(); }
 
-CommandReply SaveSessions::begin(SaveKind kind, SaveDialog& dialog) {
+CommandReply SaveSessions::begin(const SaveRequest& request, SaveDialog& dialog) {
+    const SaveKind kind = request.kind;
+    const std::optional<std::string> current = current_ ? current_->path() : std::nullopt;
+    if (request.in_place && !current) return fail(kNoCurrentFile);
     std::unique_lock begin(begin_lock_, std::try_to_lock);
     if (!begin.owns_lock()) return fail(kBusy);
     {
@@ -50,18 +55,32 @@ CommandReply SaveSessions::begin(SaveKind kind, SaveDialog& dialog) {
         drop(fail(texts::save_interrupted));
     }
 
+    // In place only while the file may still be written as it is; a link, a folder or a file
+    // without a write bit in its place brings the dialog instead, and so does a version 1 file,
+    // whose name does not say what would then be in it.
     const SaveKindInfo& info = save_kind_info(kind);
-    SaveDialogAnswer answer = dialog.ask({std::string(info.dialog_title), std::string(info.proposed_name),
-                                          std::string(info.label), std::string(info.extension)});
-    if (answer.kind == SaveDialogAnswer::Kind::Cancelled) return CommandReply::value(false);
-    if (answer.kind == SaveDialogAnswer::Kind::Address) return fail(kAddress);
+    const auto has_extension = [&](const std::string& path) {
+        auto extension = extension_of(path);
+        return extension && equal_ignoring_ascii_case(*extension, info.extension);
+    };
+    TargetCheck checked = request.in_place ? check_target(*current) : TargetCheck{};
+    if (!request.in_place || !has_extension(*current) || !checked.ok()) {
+        SaveDialogRequest asked{std::string(info.dialog_title), std::string(info.proposed_name),
+                                std::string(info.label), std::string(info.extension), {}};
+        if (current) asked.proposed_name = save_name_like(*current, kind);
+        else if (!request.proposed_name.empty()) asked.proposed_name = clean_save_name(request.proposed_name, kind);
+        if (auto folder = folders_ ? folders_->last(kind) : std::nullopt) asked.folder = *folder;
+        else if (current) asked.folder = folder_of(*current);
+        SaveDialogAnswer answer = dialog.ask(asked);
+        if (answer.kind == SaveDialogAnswer::Kind::Cancelled) return CommandReply::value(false);
+        if (answer.kind == SaveDialogAnswer::Kind::Address) return fail(kAddress);
 
-    auto extension = extension_of(answer.path);
-    if (!answer.path.starts_with('/') || !extension || !equal_ignoring_ascii_case(*extension, info.extension))
-        return fail("Bitte verwenden Sie die Dateiendung ." + std::string(info.extension) + ".");
+        if (!answer.path.starts_with('/') || !has_extension(answer.path))
+            return fail("Bitte verwenden Sie die Dateiendung ." + std::string(info.extension) + ".");
 
-    TargetCheck checked = check_target(answer.path);
-    if (!checked.ok()) return fail(checked.message);
+        checked = check_target(answer.path);
+        if (!checked.ok()) return fail(checked.message);
+    }
 
     PendingFile::Created created = PendingFile::create(std::move(checked.target));
     if (!created.file) return fail(std::string(texts::save_failed) + os_error_text(created.error));
@@ -183,6 +202,8 @@ CommandReply SaveSessions::finish() {
     const std::string& target = s.temp.target();
     if (auto type = mime_type_of(s.kind); recent_ && type) recent_->note(target, *type);
     if (last_) last_->note({target, s.kind});
+    if (folders_) folders_->remember(s.kind, folder_of(target));
+    if (s.kind == SaveKind::Merkalobilder && current_) current_->set(target);
     // Stamped at once: from now on only a change by someone else moves the stamp.
     if (s.kind == SaveKind::Merkalobilder && keep_saved_)
         if (auto stamp = stamp_of_path(target); stamp && stamp->size == s.written) keep_saved_({target, *stamp});

@@ -13,8 +13,10 @@
 #include "core/chosen_files.h"
 #include "core/command.h"
 #include "core/last_saved.h"
+#include "core/current_file.h"
 #include "core/recent_files.h"
 #include "core/save_dialog.h"
+#include "core/save_folders.h"
 #include "core/save_kind.h"
 #include "core/text_file_check.h"
 #include "core/save_target.h"
@@ -43,6 +45,15 @@ struct SaveSession {
     std::map<std::uint64_t, WaitingBlock> waiting{};  // by offset, all beyond `written`
 };
 
+// What the page asks for when a save begins.
+struct SaveRequest {
+    SaveKind kind = SaveKind::Pdf;
+    std::string proposed_name;  // as the page proposes it, cleaned here; empty: none
+    // Into the current file without asking, as long as its target checks pass; the dialog
+    // otherwise. Refused while there is no current file.
+    bool in_place = false;
+};
+
 // Appends one block to the temporary file; returns the reply text on failure. Replaceable
 // so that tests can reach the size limits without writing gigabytes.
 using BlockWriter = std::function<std::optional<std::string>(int file, std::span<const std::uint8_t> block)>;
@@ -55,7 +66,12 @@ public:
     SaveSessions(const SaveSessions&) = delete;
     SaveSessions& operator=(const SaveSessions&) = delete;
 
-    CommandReply begin(SaveKind kind, SaveDialog& dialog);
+    CommandReply begin(SaveKind kind, SaveDialog& dialog) {
+        SaveRequest request;
+        request.kind = kind;
+        return begin(request, dialog);
+    }
+    CommandReply begin(const SaveRequest& request, SaveDialog& dialog);
     // Checks one block and appends it at the end of what has been written.
     CommandReply chunk(std::span<const std::uint8_t> block);
     // The block that belongs at `offset`, answered once it is in the file: several may be on their
@@ -73,6 +89,12 @@ public:
     void note_saved_in(RecentFiles& recent) { recent_ = &recent; }
     // Where each saved file is kept as the last one saved; set before the first save.
     void keep_last_saved_in(LastSaved& last) { last_ = &last; }
+    // The project file held as the window's file: each saved project becomes it, and the dialog
+    // proposes its name and folder. Set before the first save; without it there is none.
+    void keep_current_in(CurrentFile& current) { current_ = &current; }
+    // Where the folder of each saved file is remembered for the next dialog; set before the first
+    // save. Without it the dialog starts where the toolkit likes.
+    void remember_folders_in(SaveFolders& folders) { folders_ = &folders; }
     CommandReply abort();
     // The application is exiting: discard any open session; no session is stored afterwards.
     void exit_cleanup();
@@ -93,6 +115,8 @@ private:
     std::function<void(ChosenFile)> keep_saved_;
     RecentFiles* recent_ = nullptr;
     LastSaved* last_ = nullptr;
+    CurrentFile* current_ = nullptr;
+    SaveFolders* folders_ = nullptr;
 };
 
 }  // namespace merkalo

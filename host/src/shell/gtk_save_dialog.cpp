@@ -64,6 +64,7 @@ gboolean show_on_main_thread(gpointer data) {
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
     // Replacing an earlier report by a slip of the keyboard costs evidence: ask first.
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (!q->request.folder.empty()) gtk_file_chooser_set_current_folder(chooser, q->request.folder.c_str());
     gtk_file_chooser_set_current_name(chooser, q->request.proposed_name.c_str());
 
     GtkFileFilter* filter = gtk_file_filter_new();

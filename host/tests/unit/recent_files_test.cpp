@@ -29,7 +29,7 @@ public:
 
 class RecentFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override { register_project_opened(table, pool, batches, chosen, recent); }
+    void SetUp() override { register_project_opened(table, pool, batches, chosen, recent, current); }
     std::string opened(const std::string& args, bool main = true) {
         return describe(test::start(table, json_call("project_opened", args, main)).get());
     }
@@ -41,6 +41,7 @@ protected:
     InlinePool pool;
     DropBatches batches;
     ChosenFiles chosen;
+    CurrentFile current;
     test::RecordedRecentFiles recent;
     CommandTable table;
 };

@@ -48,8 +48,10 @@ Harness::Harness(HarnessOptions options) : pool_(std::make_unique<GlibWorkerPool
     recovery_ = std::make_unique<RecoveryStore>(
         shell_options.data_directory.empty() ? std::string() : shell_options.data_directory + "/recovery");
     RecentFiles& recent = options.recent_files ? *options.recent_files : recent_;
-    register_host_commands(commands_, {sessions_, drops_, chosen_, *recovery_, recent, last_saved_}, dialog_, desktop_, title_,
-                           *pool_, exit_);
+    // The save dialog's folders are remembered there too.
+    folders_ = std::make_unique<SaveFolders>(shell_options.data_directory);
+    register_host_commands(commands_, {sessions_, drops_, chosen_, *recovery_, recent, last_saved_, current_, *folders_},
+                           dialog_, desktop_, title_, *pool_, exit_);
     shell_ = std::make_unique<Shell>(commands_, drops_, chosen_, shell_options);
     if (options.open_main_window) open_main_window();
 }

@@ -34,12 +34,14 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command.h"
+#include "core/current_file.h"
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
 #include "core/last_saved.h"
 #include "core/recent_files.h"
 #include "core/recovery_store.h"
 #include "core/save_dialog.h"
+#include "core/save_folders.h"
 #include "core/save_session.h"
 #include "shell/gtk_shell.h"
 #include "../unit/recorded_desktop_launcher.h"
@@ -143,6 +145,8 @@ private:
     SaveSessions sessions_;
     DropBatches drops_;
     ChosenFiles chosen_;
+    CurrentFile current_;
+    std::unique_ptr<SaveFolders> folders_;
     std::unique_ptr<WorkerPool> pool_;
     CommandTable commands_;
     std::unique_ptr<Shell> shell_;

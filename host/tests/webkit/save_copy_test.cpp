@@ -65,12 +65,12 @@ private:
     std::map<std::uint64_t, json> answers_;
 };
 
-// "Speichern" to `target`.
+// "Speichern unter …" to `target` ("Speichern" would write to the file saved before without asking).
 void save(Harness& h, const std::string& target) {
     h.dialog().answer_path(target);
     h.eval(R"JS(
       document.getElementById('notification').hidden = true;
-      document.getElementById('save').click();
+      document.getElementById('save-as').click();
     )JS");
     EXPECT_EQ(wait_in_page(h, "!document.getElementById('notification').hidden && "
                               "document.getElementById('notification-text').textContent"),

@@ -51,7 +51,7 @@ TEST(SaveDialogGtk, ShowsTheRequestOverTheMainWindowAndReturnsTheChoice) {
     gtk_widget_show(main);
     GtkSaveDialog dialog;
     dialog.set_parent([main] { return GTK_WINDOW(main); });
-    const SaveDialogRequest request{"PDF-Protokoll speichern", "MerkaloBilder.pdf", "PDF-Protokoll", "pdf"};
+    const SaveDialogRequest request{"PDF-Protokoll speichern", "MerkaloBilder.pdf", "PDF-Protokoll", "pdf", ""};
 
     for (bool accept : {true, false}) {
         auto answer = std::async(std::launch::async, [&] { return dialog.ask(request); });
@@ -96,7 +96,7 @@ TEST(SaveDialogGtk, ShowsTheRequestOverTheMainWindowAndReturnsTheChoice) {
     gtk_widget_destroy(main);
 }
 
-// The page's "Speichern" through the shell's save dialog: the saved project is readable by whom
+// The page's "Speichern unter …" through the shell's save dialog: the saved project is readable by whom
 // any new file of the user is (the mask), and saved again over a file it keeps that file's mode.
 TEST(SaveDialogGtk, SavedFileHasTheMaskOrTheReplacedFilesMode) {
     test::ScratchFolder dir;
@@ -120,7 +120,8 @@ TEST(SaveDialogGtk, SavedFileHasTheMaskOrTheReplacedFilesMode) {
         if (step.before) ::chmod(target.c_str(), step.before);
         const ino_t was = inode();
         test::SaveChooser chooser(target);
-        h.eval("document.getElementById('save').click();");
+        // "Speichern unter …": the dialog each time, also over the file saved before.
+        h.eval("document.getElementById('save-as').click();");
         ASSERT_TRUE(h.wait_until([&] { return chooser.done(); }, 30000)) << "no save dialog answered";
         // A new file under the name once the save is complete.
         ASSERT_TRUE(h.wait_until([&] { return inode() != was && test::temp_files(dir.path()).empty(); }, 60000));
@@ -133,7 +134,7 @@ TEST(SaveDialogGtk, SavedFileHasTheMaskOrTheReplacedFilesMode) {
 
 TEST(SaveDialogGtk, AskingOnTheMainThreadIsAFaultNotAHang) {
     GtkSaveDialog dialog;
-    EXPECT_THROW(dialog.ask({"t", "n", "f", "pdf"}), std::logic_error);
+    EXPECT_THROW(dialog.ask({"t", "n", "f", "pdf", ""}), std::logic_error);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The production executable as the desktop starts it, on a session bus: files given on the
 # command line, a second start that hands its file to the first and ends with status 0, still
-# one window; what the window then holds is saved with Ctrl+S through the real save dialog and
-# read back from disk. Many hand-overs, from starts while a dialog is open and from Open calls
+# one window; what the window then holds is saved with Ctrl+Shift+S through the real save dialog
+# and read back from disk. Many hand-overs, from starts while a dialog is open and from Open calls
 # over D-Bus, all arrive in their order. Saved files and handed-over projects that opened are in
 # the user's recent files. The start failure keeps its status 101.
 # usage: single_instance_test.sh path/to/merkalobilder   (needs DISPLAY and a session bus)
@@ -31,14 +31,14 @@ until_ok() {
 has_window() { [ -n "$(windows)" ]; }
 saved() { [ -s "$1" ] && ! ls "$(dirname "$1")"/.merkalobilder-* >/dev/null 2>&1; }
 
-# Ctrl+S (or the key $2 with the dialog titled $3) in the window, the real save dialog answered
-# with the path $1; waits for the file.
+# Ctrl+Shift+S (or the key $2 with the dialog titled $3) in the window, the real save dialog
+# answered with the path $1; waits for the file. Ctrl+S would save into the file saved before.
 save_as() {
   rm -f "$1"
   local title=${3:-MerkaloBilder-Projekt speichern} dialog="" tries
   # The key is sent again while no dialog shows: a slow start may not have its page listening yet.
   for tries in 1 2 3 4 5 6; do
-    xdotool windowfocus --sync "$(windows | head -1)" key "${2:-ctrl+s}"
+    xdotool windowfocus --sync "$(windows | head -1)" key "${2:-ctrl+shift+s}"
     until_ok 10 xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 && break
   done
   xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 || fail "no save dialog"
@@ -123,7 +123,7 @@ for i in $(seq 1 42); do
 done
 title='MerkaloBilder-Projekt speichern'
 for tries in 1 2 3 4 5 6; do
-  xdotool windowfocus --sync "$(windows | head -1)" key ctrl+s
+  xdotool windowfocus --sync "$(windows | head -1)" key ctrl+shift+s
   until_ok 10 xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 && break
 done
 dialog=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1)

@@ -6,7 +6,7 @@ import { bindSave } from './save-flow.js';
 import { bindOpen } from './open-flow.js';
 
 export { createReport, windowRenderer } from './report-flow.js';
-export { saveProject } from './save-flow.js';
+export { saveProject, saveProjectAs } from './save-flow.js';
 export { openProject } from './open-flow.js';
 export { newProject, bindNewProject } from './new-project.js';
 export { askToReplace } from './ask-to-replace.js';

@@ -5,20 +5,23 @@ import { loadProject, OPENING } from './load-project.js';
 import { bindPicker } from './picker.js';
 import { run } from '../shell/index.js';
 import { askToReplace } from './ask-to-replace.js';
-import { chosenFiles } from '../host/index.js';
+import { chosenFiles, learnCurrentFile } from '../host/index.js';
 
 /** @typedef {import('../host/incoming.js').Incoming} Incoming */
 
 /**
  * Opens an incoming project file unless the user keeps the unsaved project; the open project
- * stays as it was on any failure. Once it is open, the desktop's recent files get it. True
- * when it was opened.
+ * stays as it was on any failure. Once it is open, the desktop's recent files get it and it is the
+ * window's file. True when it was opened.
  * @param {Incoming} incoming
  */
 export async function openProject(incoming) {
   if (!(await askToReplace())) return false;
   const opened = await run(OPENING, async () => loadProject(await incoming.project()));
-  if (opened) await incoming.opened();
+  if (opened) {
+    await incoming.opened();
+    await learnCurrentFile();
+  }
   return opened;
 }
 

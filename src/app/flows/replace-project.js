@@ -1,9 +1,11 @@
 // Putting a whole project in place of the open one: the memory the old photos held is given back.
 import { state } from '../model/index.js';
 import { letGo } from '../media/index.js';
+import { forgetCurrentFile } from '../host/index.js';
 
 /**
- * Replaces the whole project; the views follow. Callers have validated everything.
+ * Replaces the whole project; the views follow. Callers have validated everything. The new
+ * project has no file until an opening says which it came from.
  * @param {import('../model/photo-item.js').ProjectData} data the four header fields plus `perPage` and `quality`
  * @param {import('../model/photo-item.js').PhotoItem[]} batch new items, tiles not yet built
  * @param {any} image the new logo, or null
@@ -11,6 +13,7 @@ import { letGo } from '../media/index.js';
  */
 export function replaceProject(data, batch, image, { isExample = false } = {}) {
   letGo(state.photos.reduce((sum, item) => sum + item.blob.size, 0));
+  forgetCurrentFile();
   state.replace(data, batch, image, isExample);
 }
 

@@ -7,5 +7,11 @@ export { linkSaved } from './chosen-files.js';
 export { recoveryBridge, hostCopy } from './recovery-copy.js';
 export { CANCELLED, SAVED, openTarget, writeTo } from './save/index.js';
 export { openSaved, showSaved } from './saved-file.js';
-export { currentFileName, onCurrentFileChange, setCurrentFileName } from './current-file.js';
+export {
+  currentFileName,
+  onCurrentFileChange,
+  setCurrentFileName,
+  learnCurrentFile,
+  forgetCurrentFile,
+} from './current-file.js';
 export { showWindowTitle } from './window-title.js';

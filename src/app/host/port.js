@@ -18,6 +18,8 @@ export const COMMANDS = Object.freeze({
   chosenFiles: 'chosen_files',
   dropRead: 'drop_read',
   projectOpened: 'project_opened',
+  currentFileName: 'current_file_name',
+  currentFileForget: 'current_file_forget',
   saveBegin: 'save_begin',
   saveChunk: 'save_chunk',
   saveCopy: 'save_copy',

@@ -1,5 +1,6 @@
 // The recovery copy's only way to the project: what it listens to, reads and swaps in.
 import { state } from '../../model/index.js';
+import { forgetCurrentFile } from '../../host/index.js';
 
 /** @typedef {import('../../model/photo-item.js').PhotoItem} PhotoItem */
 /** @typedef {import('../../model/photo-item.js').ProjectData} ProjectData */
@@ -49,5 +50,7 @@ export function snapshot() {
  * @param {boolean} demo
  */
 export function restoreProject(data, photos, logo, demo) {
+  // The copy is of no file: it is saved where the user then chooses.
+  forgetCurrentFile();
   state.replace(data, photos, logo, demo, { unsaved: true });
 }

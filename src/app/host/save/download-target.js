@@ -34,6 +34,16 @@ export function downloadName(kind, project) {
 }
 
 /**
+ * The name a save of `kind` proposes now, from the project's "Projekt / Objekt".
+ * @param {SaveKind} kind
+ */
+export function proposedName(kind) {
+  // No page around the save (a worker, a test of the targets): the project's name is unknown.
+  const field = /** @type {HTMLInputElement | null | undefined} */ (globalThis.document?.getElementById('project'));
+  return downloadName(kind, field?.value ?? '');
+}
+
+/**
  * @param {SaveKind} kind
  * @returns {Promise<SaveTarget>}
  */
@@ -73,11 +83,10 @@ export async function openDownloadTarget(kind) {
       // Beyond the browser's memory the Blob exists but cannot be read, and its download
       // would be cancelled after "Download gestartet." had been shown.
       await held(blob, NOT_HELD);
-      const field = /** @type {HTMLInputElement | null} */ (document.getElementById('project'));
       const url = URL.createObjectURL(blob);
       const link = document.createElement('a');
       link.href = url;
-      link.download = downloadName(kind, field?.value ?? '');
+      link.download = proposedName(kind);
       link.hidden = true;
       document.body.append(link);
       link.click();

@@ -40,15 +40,18 @@ async function send(host, command, args, at) {
 const ignore = () => {};
 
 /**
- * Opens a save session in the host (the host shows its save dialog). Yields null when the user
+ * Opens a save session in the host: the host shows its save dialog, proposing `name`, or with
+ * `inPlace` writes to the project's own file while it may. Yields null when the user
  * cancelled the dialog. Writes may overlap: their blocks take their places in the order of the
  * calls, and each write's promise settles once the host has its bytes in the file.
  * @param {Host} host
  * @param {SaveKind} kind
+ * @param {string} name
+ * @param {boolean} [inPlace]
  * @returns {Promise<SaveTarget | null>}
  */
-export async function openNativeTarget(host, kind) {
-  const opened = await send(host, COMMANDS.saveBegin, { kind });
+export async function openNativeTarget(host, kind, name, inPlace = false) {
+  const opened = await send(host, COMMANDS.saveBegin, inPlace ? { kind, name, place: 'current' } : { kind, name });
   if (opened === false) return null;
   if (opened !== true) throw new Notice(HOST_REFUSED);
 

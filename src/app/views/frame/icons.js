@@ -7,6 +7,7 @@ export const ICONS = {
   new: 'M6 3h8l5 5v13H5V3h1m8 0v6h5M9 15h6m-3-3v6',
   open: 'M3 19V5h7l2 3h7v3M3 19l3-8h16l-3 8H3Z',
   save: 'M4 3h13l4 4v14H3V3h1m3 0v6h9V3M7 21v-8h10v8',
+  saveAs: 'M10 21H3V3h1m3 0v6h9V3M4 3h13l4 4v2M7 21v-8h5M13 21v-3l6-6 3 3-6 6h-3Z',
   moon: 'M20.5 14A9 9 0 0 1 10 3.5 9 9 0 1 0 20.5 14Z',
   sun: 'M12 2v2m0 16v2M2 12h2m16 0h2M5 5l1 1m12 12 1 1M5 19l1-1M18 6l1-1M17 12a5 5 0 1 1-10 0 5 5 0 0 1 10 0Z',
   info: 'M22 12a10 10 0 1 1-20 0 10 10 0 1 1 20 0ZM12 11v6m0-10v.4',

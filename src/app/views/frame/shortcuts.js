@@ -1,5 +1,6 @@
-// Keyboard commands of the window: Ctrl+N "Neu", Ctrl+O "Öffnen", Ctrl+S "Speichern", Ctrl+P
-// "PDF erstellen" (when enabled), Ctrl+Q and Ctrl+W close the window through the close guard.
+// Keyboard commands of the window: Ctrl+N "Neu", Ctrl+O "Öffnen", Ctrl+S "Speichern",
+// Ctrl+Shift+S "Speichern unter …", Ctrl+P "PDF erstellen" (when enabled), Ctrl+Q and Ctrl+W close
+// the window through the close guard.
 // Only outside text fields and while no task runs and no dialog is open; the buttons do the work.
 import { running, modalOpen } from '../../shell/index.js';
 import { hostBridge } from '../../host/index.js';
@@ -7,6 +8,8 @@ import { guardClose } from './close-guard.js';
 
 /** The button each key presses, by lower-case key. */
 export const SHORTCUTS = Object.freeze({ n: 'new', o: 'open', s: 'save', p: 'pdf' });
+/** The same with Shift held. */
+export const SHIFT_SHORTCUTS = Object.freeze({ s: 'save-as' });
 const CLOSE_KEYS = ['q', 'w'];
 
 /** Whether keys typed at `target` are text (a field, a choice list). @param {EventTarget | null} target */
@@ -30,10 +33,12 @@ async function closeWindow() {
 
 /** @param {KeyboardEvent} event */
 function onKeyDown(event) {
-  if (!event.ctrlKey || event.altKey || event.shiftKey || event.metaKey || event.repeat) return;
+  if (!event.ctrlKey || event.altKey || event.metaKey || event.repeat) return;
   const key = event.key.toLowerCase();
-  const id = SHORTCUTS[/** @type {keyof typeof SHORTCUTS} */ (key)];
-  if (!id && !CLOSE_KEYS.includes(key)) return;
+  /** @type {Record<string, string>} */
+  const table = event.shiftKey ? SHIFT_SHORTCUTS : SHORTCUTS;
+  const id = table[key];
+  if (!id && (event.shiftKey || !CLOSE_KEYS.includes(key))) return;
   if (inTextField(event.target) || running || modalOpen()) return;
   // The engine's own meaning of the key (print, save page) never applies here.
   event.preventDefault();
