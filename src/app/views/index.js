@@ -6,6 +6,7 @@ export { ICONS, applyIcons, icon, setIcon } from './frame/icons.js';
 export { bindShortcuts } from './frame/shortcuts.js';
 export { THEME_KEY, applyTheme, bindTheme, initTheme, theme } from './frame/theme.js';
 export { bindOptions, outputOptions, syncOptions } from './output/options-view.js';
+export { bindUncaptioned } from './output/uncaptioned.js';
 export { bindCleanInput } from './project-data/clean-input.js';
 export { subscribeDrops } from './receive-drop.js';
 export { bindUndoButtons, bindUndoKeys, redoProject, undoProject } from './undo/index.js';
