@@ -33,7 +33,7 @@ export const ICONS = {
   turnLeft: 'M4 3v6h6M4.5 9A8.5 8.5 0 1 1 5 16',
   turnRight: 'M20 3v6h-6M19.5 9A8.5 8.5 0 1 0 19 16',
   check: 'M3 12l6 6L21 5',
-  sort: 'M7 4v16m-4-4 4 4 4-4M21 12a5 5 0 1 1-10 0 5 5 0 0 1 10 0ZM16 9.5V12l1.5 1.5',
+  sort: 'M6 4v16m-3-3 3 3 3-3M21.5 9a5.5 5.5 0 1 1-11 0 5.5 5.5 0 0 1 11 0ZM16 6v3l2 1.5M12 19h9',
 };
 
 /** @typedef {keyof typeof ICONS} IconName */
