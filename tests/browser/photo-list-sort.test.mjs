@@ -3,6 +3,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
 import { makeImage, tempDir } from '../fixtures/images.mjs';
 import { payload } from '../fixtures/intake-page.mjs';
 import { openApp } from './lib/browser.mjs';
@@ -112,6 +114,16 @@ test('the sort orders by the bytes\' capture time, then the name\'s, the rest at
     assert.deepEqual(again.names, SORTED);
     assert.equal(again.dirty, false);
     assert.equal(again.focused, 'sort-by-time');
+
+    // The report's photo index, read by poppler: the sorted order, with the dates of the bytes.
+    await page.check('#index-on');
+    const download = page.waitForEvent('download');
+    await taskRun(page, () => page.click('#pdf'));
+    const pdf = path.join(tmp.dir, 'sorted.pdf');
+    await (await download).saveAs(pdf);
+    const text = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
+    const indexDates = [...text.slice(text.lastIndexOf('Fotoverzeichnis')).matchAll(/\d\d\.\d\d\.\d{4}|Kein Datum/g)].map((m) => m[0]);
+    assert.deepEqual(indexDates.slice(-8), SORTED.map((name) => after.dates[name][1]));
   } finally {
     await app.close();
   }
