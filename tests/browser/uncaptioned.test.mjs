@@ -19,7 +19,11 @@ function focusedPhoto(page) {
   return page.evaluate(() => {
     const field = document.activeElement;
     const at = [...document.querySelectorAll('#photo-list > li .caption')].indexOf(field);
-    return at < 0 ? null : { photo: at + 1, caretAtEnd: field.selectionStart === field.value.length };
+    if (at < 0) return null;
+    const box = field.getBoundingClientRect();
+    const view = document.getElementById('workspace').getBoundingClientRect();
+    const inView = box.top >= Math.max(view.top, 0) && box.bottom <= Math.min(view.bottom, innerHeight);
+    return { photo: at + 1, caretAtEnd: field.selectionStart === field.value.length, inView };
   });
 }
 
@@ -28,28 +32,29 @@ test('the count follows the captions, singular and none, and the button goes to 
   const { page } = app;
   try {
     assert.equal(await hint(page), null, 'nothing without photos');
-    await loadPhotos(page, ['Wand', '', '  ', 'Decke', '']);
+    // Two rows of tiles in view: the last caption lies below them.
+    await loadPhotos(page, ['Wand', '', '  ', 'Decke', 'Dach', 'Keller', 'Garage', 'Hof', 'Flur', 'Bad', '']);
     assert.equal(await hint(page), '3 Fotos ohne Bildunterschrift');
     // Each click goes on from the caption it went to, and starts again at the top.
-    for (const photo of [2, 3, 5, 2]) {
+    for (const photo of [2, 3, 11, 2]) {
       await page.click('#uncaptioned');
-      assert.deepEqual(await focusedPhoto(page), { photo, caretAtEnd: true });
+      assert.deepEqual(await focusedPhoto(page), { photo, caretAtEnd: true, inView: true });
     }
     // A caption typed: the count follows, the next click goes on from there.
     await page.keyboard.type('Riss');
     assert.equal(await hint(page), '2 Fotos ohne Bildunterschrift');
     await page.locator('#uncaptioned').focus();
     await pressed(page, 'Enter');
-    assert.deepEqual(await focusedPhoto(page), { photo: 3, caretAtEnd: true });
+    assert.deepEqual(await focusedPhoto(page), { photo: 3, caretAtEnd: true, inView: true });
     await page.keyboard.type('Boden');
     assert.equal(await hint(page), '1 Foto ohne Bildunterschrift');
-    await page.locator('#photo-list > li').nth(4).locator('.caption').fill('Tür');
+    await page.locator('#photo-list > li').nth(10).locator('.caption').fill('Tür');
     assert.equal(await hint(page), null, 'nothing when every photo has a caption');
     // Undone, the caption is missing again; a removal and added photos count too.
-    await page.locator('#photo-list > li').nth(4).locator('.preview').focus();
+    await page.locator('#photo-list > li').nth(10).locator('.preview').focus();
     await pressed(page, 'Control+z');
     assert.equal(await hint(page), '1 Foto ohne Bildunterschrift');
-    await page.locator('#photo-list > li').nth(4).locator('.remove').click();
+    await page.locator('#photo-list > li').nth(10).locator('.remove').click();
     assert.equal(await hint(page), null);
   } finally {
     await app.close();
