@@ -100,9 +100,16 @@ test('the sort orders by the bytes\' capture time, then the name\'s, the rest at
     assert.ok(undone.tilesInOrder);
     assert.equal(undone.announced, 'Rückgängig: Nach Aufnahmezeit sortiert.');
     assert.equal(undone.dirty, false, 'back at the saved order');
+    // Again from a photo's preview, outside text fields: the photo moves, the focus stays with it.
+    await page.locator('#photo-list > li').nth(4).locator('.preview').focus();
     await pressed(page, 'Control+Shift+z');
     assert.deepEqual((await shown(page)).names, SORTED);
     assert.equal((await shown(page)).announced, 'Wiederholt: Nach Aufnahmezeit sortiert.');
+    assert.equal(await page.evaluate(async () => {
+      const { state } = await import('./app.js');
+      return state.photos.findIndex((p) => p.tile.contains(document.activeElement) && document.activeElement.matches('.preview'));
+    }), SORTED.indexOf(FILES[4][0]), 'the focus moved with its photo');
+    await page.focus('#sort-by-time');
 
     // Sorted again, by keyboard: nothing moves, no further step.
     await page.evaluate(async () => (await import('./app.js')).state.markSaved());

@@ -61,11 +61,12 @@ function placeTile(item, at) {
 
 /**
  * Puts every tile at its photo's place after the order changed as a whole; a tile already in
- * place is not touched, so the focus stays wherever it is.
+ * place is not touched. A part of a moved tile that had the focus gets it back.
  */
 function placeAll() {
   const list = listElement();
   if (!list) return;
+  const focused = document.activeElement;
   let next = list.firstElementChild;
   for (const item of state.photos) {
     const tile = item.tile;
@@ -73,6 +74,7 @@ function placeAll() {
     if (tile === next) next = tile.nextElementSibling;
     else list.insertBefore(tile, next);
   }
+  if (focused instanceof HTMLElement && focused !== document.activeElement && list.contains(focused)) focused.focus({ preventScroll: true });
 }
 
 /** Scrolls the workspace back to its top. */
