@@ -4,7 +4,7 @@ import { bindNotification, bindBusy, bindDialogs } from './shell/index.js';
 import { bindFlows, bindNewProject, bindExample, startRecovery, endRecovery, subscribeFiles } from './flows/index.js';
 import {
   applyIcons, initTheme, bindTheme, registerCloseGuard, bindShortcuts, bindFocusSource, bindCleanInput,
-  bindPhotoList, bindOptions, bindProjectData, bindUndoKeys, bindUndoButtons, bindIntake, bindEditor, init, subscribeDrops,
+  bindPhotoList, bindOptions, bindUncaptioned, bindProjectData, bindUndoKeys, bindUndoButtons, bindIntake, bindEditor, init, subscribeDrops,
   bindTextBlocksDialog, bindTextBlockList,
   bindWindowTitle,
 } from './views/index.js';
@@ -42,6 +42,7 @@ function start() {
   bindNewProject();
   bindPhotoList();
   bindOptions();
+  bindUncaptioned();
   bindProjectData();
   bindIntake();
   bindFlows();

@@ -37,6 +37,7 @@ const OPERATIONS = [
   { name: 'add a batch', act: (p) => { p.add([photo('D')], 'b'); p.add([photo('E')], 'b'); }, after: 'A B C D E', kinds: ['add', 'add'] },
   { name: 'move forwards', act: (p, [a]) => p.move(a, 2), after: 'B C A', kinds: ['move'] },
   { name: 'move backwards', act: (p, [, , c]) => p.move(c, 0), after: 'C A B', kinds: ['move'] },
+  { name: 'sort by key', act: (p, [a, b, c]) => p.sortByKey(new Map([[a, '2026-05-01 12:00:00'], [c, '2026-05-01 09:59:59'], [b, '']])), after: 'C A B', kinds: ['order'] },
   { name: 'remove', act: (p, [, b]) => p.remove(b), after: 'A C', kinds: ['remove'] },
   { name: 'remove, then restore as a step', act: (p, [a, b]) => { p.remove(b); p.move(a, 1); p.restore(b, 1); }, after: 'C B A', kinds: ['remove', 'move', 'add'], steps: 3 },
   { name: 'caption', act: (p, [a]) => p.setCaption(a, 'A2'), after: 'A2 B C', kinds: ['caption'] },
@@ -107,6 +108,8 @@ test('operations that change nothing leave no step and no dirty flag', () => {
   assert.equal(project.setCaptions([], 'A'), 0);
   assert.deepEqual(project.removeSeveral([photo('X')]), []);
   assert.equal(project.restoreSeveral([{ item: b, at: 0 }]), 0, 'listed photos are not restored twice');
+  assert.equal(project.sortByKey(new Map([[a, '2026-01-01 00:00:00'], [b, '2026-01-01 00:00:00']])), false, 'already in order');
+  assert.equal(project.sortByKey(new Map()), false, 'no keys at all');
   assert.deepEqual(log, []);
   assert.equal(project.dirty, false);
   assert.equal(project.canUndo(), false);
@@ -335,6 +338,31 @@ test('subscribe: every listener hears every change, a failing one does not stop 
   assert.deepEqual([project.dirty, project.canUndo()], [false, true], 'a preset is no change');
   assert.deepEqual(project.header, { project: 'P', location: '', date: '', author: '' });
   assert.deepEqual(project.options, { perPage: 2, quality: 'standard', cover: false, index: false });
+});
+
+test('a sort orders by key, keeps equal keys and the photos without one in their order, at the end', () => {
+  const project = createProject();
+  const items = ['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'].map(photo);
+  project.replace(DATA, items, null, false);
+  const [a, b, c, d, e, f, g, h] = items;
+  const keys = new Map([
+    [a, '2026-05-01 14:35:26'], [c, '2026-05-01 00:00:00'], [d, '2026-05-01 14:35:26'],
+    [f, '2025-12-31 23:59:59'], [g, '2031-01-01 00:00:00'], [h, '2026-05-01 14:35:26'],
+  ]);
+  // b has no key, e an empty one.
+  assert.equal(project.sortByKey(keys), true);
+  assert.equal(view(project).photos, 'f c a d h g b e');
+  assert.equal(project.lastStep()?.kind, 'sort');
+  project.move(b, 0);
+  assert.equal(project.sortByKey(keys), true, 'sorted again after a move');
+  assert.equal(view(project).photos, 'f c a d h g b e');
+  project.undo();
+  assert.equal(view(project).photos, 'b f c a d h g e', 'the second sort undone');
+  project.undo();
+  project.undo();
+  assert.equal(view(project).photos, 'a b c d e f g h', 'the first sort undone');
+  project.redo();
+  assert.deepEqual(project.photos, [f, c, a, d, h, g, b, e]);
 });
 
 test('records say where photos went; replace names the photos it replaced', () => {

@@ -26,6 +26,7 @@ import { createHistory } from './history.js';
  * - `remove` {item, at}: the photo left index `at`; several removed at once give one record
  *   per photo, from the back of the list
  * - `move` {item, from, to}: the photo went from index `from` to index `to`
+ * - `order` {}: the photos were put in a new order as a whole (sorted); the same photos stay
  * - `caption` {item}: its caption changed; one caption for several photos gives one record
  *   per photo whose caption changed
  * - `marks` {item}: its marks were replaced
@@ -44,7 +45,7 @@ import { createHistory } from './history.js';
  *   { kind: 'move', item: PhotoItem, from: number, to: number } |
  *   { kind: 'caption' | 'marks' | 'turn', item: PhotoItem } |
  *   { kind: 'field', key: HeaderKey } |
- *   { kind: 'options' | 'logo' | 'preset' | 'saved' } |
+ *   { kind: 'order' | 'options' | 'logo' | 'preset' | 'saved' } |
  *   { kind: 'replace', previous: PhotoItem[] }
  * ) & { cause: ChangeCause }} ProjectChange
  */
@@ -55,6 +56,7 @@ import { createHistory } from './history.js';
  * @typedef {(
  *   { kind: 'add', entries: { item: PhotoItem, at: number }[] } |
  *   { kind: 'move', item: PhotoItem, from: number, to: number } |
+ *   { kind: 'sort', before: PhotoItem[], after: PhotoItem[] } |
  *   { kind: 'remove' | 'restore', item: PhotoItem, at: number } |
  *   { kind: 'removeSeveral' | 'restoreSeveral', entries: { item: PhotoItem, at: number }[] } |
  *   { kind: 'caption', item: PhotoItem, before: string, after: string } |
@@ -191,6 +193,10 @@ export function createProject(settings = {}) {
       case 'move':
         place(step.item, back ? step.from : step.to, cause);
         break;
+      case 'sort':
+        photos = (back ? step.before : step.after).slice();
+        emit({ kind: 'order', cause });
+        break;
       case 'remove':
       case 'restore':
         if (back === (step.kind === 'remove')) insert(step.item, step.at, cause);
@@ -294,6 +300,25 @@ export function createProject(settings = {}) {
       const from = photos.indexOf(item);
       if (from < 0 || to === from || !Number.isInteger(to) || to < 0 || to >= photos.length) return false;
       edit({ kind: 'move', item, from, to });
+      return true;
+    },
+
+    /**
+     * Sorts the photos by their keys ("YYYY-MM-DD HH:MM:SS" or any text that compares the same
+     * way) as one step: equal keys keep their order, photos without a key (none or "") keep
+     * theirs after all others. False when the order stays as it is.
+     * @param {Map<PhotoItem, string>} keys
+     */
+    sortByKey(keys) {
+      const before = photos.slice();
+      const keyed = before.filter((item) => keys.get(item));
+      const after = keyed
+        .map((item, at) => ({ item, at, key: /** @type {string} */ (keys.get(item)) }))
+        .sort((a, b) => (a.key < b.key ? -1 : a.key > b.key ? 1 : a.at - b.at))
+        .map(({ item }) => item);
+      after.push(...before.filter((item) => !keys.get(item)));
+      if (after.every((item, at) => item === before[at])) return false;
+      edit({ kind: 'sort', before, after });
       return true;
     },
 

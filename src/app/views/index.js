@@ -7,6 +7,7 @@ export { bindShortcuts } from './frame/shortcuts.js';
 export { THEME_KEY, applyTheme, bindTheme, initTheme, theme } from './frame/theme.js';
 export { APP_NAME, bindWindowTitle, windowTitle } from './frame/window-title.js';
 export { bindOptions, outputOptions, syncOptions } from './output/options-view.js';
+export { bindUncaptioned } from './output/uncaptioned.js';
 export { bindCleanInput } from './project-data/clean-input.js';
 export { subscribeDrops } from './receive-drop.js';
 export { bindUndoButtons, bindUndoKeys, redoProject, undoProject } from './undo/index.js';

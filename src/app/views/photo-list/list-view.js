@@ -6,6 +6,8 @@ import { state, badgeText } from '../../model/index.js';
 import { createTile, showThumb, numberTile, releaseCopy, refreshCopies, showCaptionCount } from './tile.js';
 import { move } from './commands.js';
 import { syncCount } from './counters.js';
+import { bindSortButton } from './sort.js';
+import { bindCaptionKeys } from './caption-keys.js';
 import { tileDrag, setTarget, endDrag, endDragFor, trackDragEnter, leavesWindow } from './drag.js';
 import { bindSelection } from './selection.js';
 import { bindSelectionKeys } from './selection-input.js';
@@ -60,6 +62,24 @@ function placeTile(item, at) {
   if (list && item.tile) list.insertBefore(item.tile, state.photos[at + 1]?.tile ?? null);
 }
 
+/**
+ * Puts every tile at its photo's place after the order changed as a whole; a tile already in
+ * place is not touched. A part of a moved tile that had the focus gets it back.
+ */
+function placeAll() {
+  const list = listElement();
+  if (!list) return;
+  const focused = document.activeElement;
+  let next = list.firstElementChild;
+  for (const item of state.photos) {
+    const tile = item.tile;
+    if (!tile) continue;
+    if (tile === next) next = tile.nextElementSibling;
+    else list.insertBefore(tile, next);
+  }
+  if (focused instanceof HTMLElement && focused !== document.activeElement && list.contains(focused)) focused.focus({ preventScroll: true });
+}
+
 /** Scrolls the workspace back to its top. */
 function scrollToTop() {
   const workspace = document.getElementById('workspace');
@@ -85,6 +105,10 @@ function follow(change) {
     case 'move':
       placeTile(change.item, change.to);
       renumber(Math.min(change.from, change.to), Math.max(change.from, change.to) + 1);
+      break;
+    case 'order':
+      placeAll();
+      renumber();
       break;
     case 'caption': {
       const field = /** @type {HTMLTextAreaElement | null} */ (change.item.tile?.querySelector('.caption') ?? null);
@@ -168,5 +192,7 @@ export function bindPhotoList() {
   bindSelection();
   bindSelectionKeys();
   bindSelectionBar();
+  bindSortButton();
+  bindCaptionKeys();
   syncCount();
 }

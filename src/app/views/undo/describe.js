@@ -23,6 +23,8 @@ export function stepName(step) {
       return step.entries.length === 1 ? 'Foto hinzugefügt' : `${step.entries.length} Fotos hinzugefügt`;
     case 'move':
       return 'Foto verschoben';
+    case 'sort':
+      return 'Nach Aufnahmezeit sortiert';
     case 'remove':
       return 'Foto entfernt';
     case 'restore':
