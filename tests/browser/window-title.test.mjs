@@ -78,7 +78,7 @@ function slowTitleHost(refuse) {
     async invoke(command, args) {
       if (command === 'recovery_status') return { kept: false, found: false };
       if (command !== 'window_title') return null;
-      if (refuse) throw 'Speichern ist nur im Hauptfenster möglich.';
+      if (refuse) throw 'Der Vorgang „window_title“ ist nur im Hauptfenster erlaubt.';
       if (answering) w.overlapped = true;
       answering = true;
       w.titles.push(args.title);

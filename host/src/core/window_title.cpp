@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/command_args.h"
-#include "core/host_texts.h"
+#include "core/permissions.h"
 
 namespace merkalo {
 namespace {
@@ -60,7 +60,7 @@ CommandReply window_title(const CommandCall& call, MainWindowTitle& title) {
     } catch (const ArgumentError& e) {
         return CommandReply::error(e.what());
     }
-    if (!call.from_main_window) return CommandReply::error(std::string(texts::main_window_only));
+    if (!call.from_main_window) return CommandReply::error(refusal_not_main_window("window_title"));
     title.set(clean_window_title(text));
     return CommandReply::value(nullptr);
 }

@@ -89,7 +89,7 @@ TEST_F(WindowTitleCommand, RefusedElsewhereAndForOtherArgumentsWithNothingSet) {
     raw.body_kind = BodyKind::Raw;
     std::vector<Case> cases;
     cases.push_back({"another window", json_call("window_title", R"({"title":"x"})", false),
-                     "error: Speichern ist nur im Hauptfenster möglich."});
+                     "error: Der Vorgang „window_title“ ist nur im Hauptfenster erlaubt."});
     cases.push_back({"no title", json_call("window_title", "{}"), invalid + "Die Angabe „title“ fehlt."});
     cases.push_back({"a number", json_call("window_title", R"({"title":12})"), invalid + "„title“ muss ein Text sein."});
     cases.push_back({"another member", json_call("window_title", R"({"title":"x","window":"main"})"),

@@ -29,7 +29,7 @@ TEST(PageTitle, FollowsTheProjectAndOnlyTheMainWindowSetsIt) {
     WebKitWebView* other = h.open_second_window();
     auto refused = h.settle("merkaloHost.invoke('window_title', { title: 'Fremd' })", other);
     EXPECT_EQ(refused["ok"], false);
-    EXPECT_EQ(refused["error"], "Speichern ist nur im Hauptfenster möglich.");
+    EXPECT_EQ(refused["error"], "Der Vorgang „window_title“ ist nur im Hauptfenster erlaubt.");
     EXPECT_EQ(last_title(h), "Bergstraße 12 – MerkaloBilder");
 }
 
