@@ -6,6 +6,8 @@
 #include "core/command.h"
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
+#include "core/export_session.h"
+#include "core/folder_dialog.h"
 #include "core/recent_files.h"
 #include "core/recovery_store.h"
 #include "core/save_dialog.h"
@@ -19,9 +21,10 @@ struct HostState {
     ChosenFiles& chosen;
     RecoveryStore& recovery;
     RecentFiles& recent;
+    ExportSessions& exports;
 };
 
-void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, WorkerPool& pool,
-                            ExitHandler& exit);
+void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, FolderDialog& folders,
+                            WorkerPool& pool, ExitHandler& exit);
 
 }  // namespace merkalo

@@ -18,8 +18,8 @@ std::string recovery_folder(const std::string& data_directory) {
 
 Program::Program(PlatformShell& platform)
     : platform_(platform), recovery_(recovery_folder(platform.data_directory())) {
-    register_host_commands(commands_, {sessions_, drops_, chosen_, recovery_, platform_.recent_files()}, platform_.save_dialog(),
-                           platform_.worker_pool(), exit_handler_);
+    register_host_commands(commands_, {sessions_, drops_, chosen_, recovery_, platform_.recent_files(), exports_},
+                           platform_.save_dialog(), platform_.folder_dialog(), platform_.worker_pool(), exit_handler_);
 }
 
 int Program::run(int argc, char** argv) {

@@ -5,6 +5,7 @@
 #include "core/command.h"
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
+#include "core/export_session.h"
 #include "core/platform_shell.h"
 #include "core/recovery_store.h"
 #include "core/save_session.h"
@@ -30,6 +31,7 @@ private:
     SaveSessions sessions_;
     DropBatches drops_;
     ChosenFiles chosen_;
+    ExportSessions exports_;
     CommandTable commands_;
 };
 

@@ -8,6 +8,7 @@
 #include "shell/glib_worker_pool.h"
 #include "shell/gtk_application.h"
 #include "shell/gtk_file_handover.h"
+#include "shell/gtk_folder_dialog.h"
 #include "shell/gtk_recent_files.h"
 #include "shell/gtk_save_dialog.h"
 #include "shell/gtk_shell.h"
@@ -21,6 +22,7 @@ public:
     std::string data_directory() const override { return options_.data_directory; }
     WorkerPool& worker_pool() override { return pool_; }
     SaveDialog& save_dialog() override { return save_dialog_; }
+    FolderDialog& folder_dialog() override { return folder_dialog_; }
     RecentFiles& recent_files() override { return recent_files_; }
 
     std::optional<std::string> start() override { return start_toolkit(); }
@@ -32,6 +34,7 @@ public:
         app_->on_startup([this, &commands, &drops, &chosen] {
             shell_ = std::make_unique<Shell>(commands, drops, chosen, options_);
             save_dialog_.set_parent([this] { return shell_->main_window(); });
+            folder_dialog_.set_parent([this] { return shell_->main_window(); });
             shell_->on_main_window_gone([this] { quit(); });
             handover_ = std::make_unique<FileHandover>(*shell_);
             quit_on_termination_signals([this] { quit(); });
@@ -69,6 +72,7 @@ private:
     ShellOptions options_ = default_shell_options();
     GlibWorkerPool pool_;
     GtkSaveDialog save_dialog_;
+    GtkFolderDialog folder_dialog_;
     GtkRecentFiles recent_files_;
     std::unique_ptr<DesktopApplication> app_;
     std::unique_ptr<Shell> shell_;

@@ -29,11 +29,13 @@ public:
     // What the test sets up before run().
     std::optional<std::string> start_failure;  // start() fails with this cause
     ScriptedDialog dialog;
+    ScriptedFolderDialog folders;
     void on_page(Page page) { page_ = std::move(page); }
 
     std::string data_directory() const override { return data_directory_; }
     WorkerPool& worker_pool() override { return pool_; }
     SaveDialog& save_dialog() override { return dialog; }
+    FolderDialog& folder_dialog() override { return folders; }
     RecentFiles& recent_files() override { return recent; }
     std::optional<std::string> start() override;
     // Every argument after the program's name is a file handed to this start.
