@@ -5,5 +5,6 @@ export { hostBridge, inHost, COMMANDS, EVENTS } from './port.js';
 export { announcedFile, givenFile, chosenFiles } from './incoming.js';
 export { linkSaved } from './chosen-files.js';
 export { recoveryBridge, hostCopy } from './recovery-copy.js';
-export { CANCELLED, SAVED, openTarget, writeTo } from './save/index.js';
+export { CANCELLED, SAVED, openTarget, writeTo, offerDownload, downloadName } from './save/index.js';
+export { exportToFolder } from './export-target.js';
 export { currentFileName, onCurrentFileChange, setCurrentFileName } from './current-file.js';

@@ -16,13 +16,34 @@ const MAX_SUFFIX = 72;
  */
 
 /**
- * "MerkaloBilder" + ("-" + the project text made safe for a file name) + "." + kind.
- * @param {SaveKind} kind
+ * `base` ("MerkaloBilder") + ("-" + the project text made safe for a file name) + "." + extension.
+ * @param {string} extension
  * @param {string} project
+ * @param {string} [base]
  */
-export function downloadName(kind, project) {
+export function downloadName(extension, project, base = 'MerkaloBilder') {
   const suffix = project.trim().replace(/[\\/:*?"<>|\u0000-\u001f]/g, '_').slice(0, MAX_SUFFIX);
-  return 'MerkaloBilder' + (suffix ? '-' + suffix : '') + '.' + kind;
+  return base + (suffix ? '-' + suffix : '') + '.' + extension;
+}
+
+/**
+ * Offers `blob` as a download named `name`, once the browser can read all of it.
+ * @param {Blob} blob
+ * @param {string} name
+ */
+export async function offerDownload(blob, name) {
+  // Beyond the browser's memory the Blob exists but cannot be read, and its download
+  // would be cancelled after "Download gestartet." had been shown.
+  await held(blob, NOT_HELD);
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), RELEASE_AFTER);
 }
 
 /**
@@ -64,19 +85,8 @@ export async function openDownloadTarget(kind) {
         type: kind === 'pdf' ? 'application/pdf' : 'application/octet-stream',
       });
       parts = [];
-      // Beyond the browser's memory the Blob exists but cannot be read, and its download
-      // would be cancelled after "Download gestartet." had been shown.
-      await held(blob, NOT_HELD);
       const field = /** @type {HTMLInputElement | null} */ (document.getElementById('project'));
-      const url = URL.createObjectURL(blob);
-      const link = document.createElement('a');
-      link.href = url;
-      link.download = downloadName(kind, field?.value ?? '');
-      link.hidden = true;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), RELEASE_AFTER);
+      await offerDownload(blob, downloadName(kind, field?.value ?? ''));
       return DOWNLOAD_STARTED;
     },
     async abort() {

@@ -1,4 +1,4 @@
-// The counters bound to the list: photo count, empty state, "PDF erstellen", page estimate.
+// The counters bound to the list: photo count, empty state, "PDF erstellen", "Originalfotos exportieren …", page estimate.
 import { reportPageCount } from '../../formats/index.js';
 import { state, pageEstimate } from '../../model/index.js';
 
@@ -27,6 +27,8 @@ export function syncCount() {
   if (instructions) instructions.hidden = count === 0;
   const create = /** @type {HTMLButtonElement | null} */ (byId('pdf'));
   if (create) create.disabled = count === 0;
+  const originals = /** @type {HTMLButtonElement | null} */ (byId('export-originals'));
+  if (originals) originals.disabled = count === 0;
   const { perPage, cover, index } = state.options;
   const pages = count && reportPageCount(state.header, { photos: count, perPage, cover, index, logo: state.logo !== null });
   showText(byId('page-estimate'), pageEstimate(pages));
