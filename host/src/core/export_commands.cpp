@@ -13,6 +13,7 @@ namespace merkalo {
 
 namespace {
 
+constexpr std::string_view kBadRequest = "Ungültige Exportanfrage.";
 constexpr std::string_view kNotBinary = "Die Dateidaten wurden nicht als Binärdaten übertragen.";
 
 CommandReply refuse(std::string_view text) { return CommandReply::error(std::string(text)); }
@@ -34,7 +35,7 @@ void register_export_commands(CommandTable& table, ExportSessions& exports, Fold
 
     table.add("export_begin", {1 << 10, [e, d, p](CommandCall call, ReplyFn reply) {
                   if (!call.from_main_window) return reply(refuse(texts::main_window_only));
-                  if (!empty_object(call)) return reply(refuse("Ungültige Exportanfrage."));
+                  if (!empty_object(call)) return reply(refuse(kBadRequest));
                   post_work(*p, std::move(reply), texts::save_interrupted, [e, d] { return e->begin(*d); });
               }});
 
@@ -42,23 +43,27 @@ void register_export_commands(CommandTable& table, ExportSessions& exports, Fold
                   if (!call.from_main_window) return reply(refuse(texts::main_window_only));
                   std::string name, fingerprint;
                   std::uint64_t size = 0;
-                  std::optional<std::pair<std::uint32_t, std::pair<std::uint64_t, std::uint64_t>>> source;
+                  // Where the page says the photo's bytes lie in a file the host knows.
+                  struct Place {
+                      std::uint32_t choice;
+                      std::uint64_t index, offset;
+                  };
+                  std::optional<Place> place;
                   try {
                       ArgumentReader args("export_photo", call);
                       args.no_others({"name", "size", "fingerprint", "choice", "index", "offset"});
                       name = args.text("name");
                       size = args.u64("size");
                       fingerprint = args.text("fingerprint");
-                      if (args.has("choice")) source = {args.u32("choice"), {args.u64("index"), args.u64("offset")}};
+                      if (args.has("choice")) place = Place{args.u32("choice"), args.u64("index"), args.u64("offset")};
                   } catch (const ArgumentError& error) {
                       return reply(CommandReply::refused(error.what()));
                   }
-                  post_work(*p, std::move(reply), texts::save_interrupted, [e, c, name, size, fingerprint, source] {
-                      std::optional<ExportSource> from;
-                      if (source)
-                          if (auto found = c->find(source->first, source->second.first))
-                              from = ExportSource{*found, source->second.second};
-                      return e->photo(name, size, fingerprint, std::move(from));
+                  post_work(*p, std::move(reply), texts::save_interrupted, [e, c, name, size, fingerprint, place] {
+                      std::optional<ExportSource> source;
+                      if (place)
+                          if (auto file = c->find(place->choice, place->index)) source = ExportSource{*file, place->offset};
+                      return e->photo(name, size, fingerprint, std::move(source));
                   });
               }});
 
@@ -75,16 +80,19 @@ void register_export_commands(CommandTable& table, ExportSessions& exports, Fold
 
     table.add("export_photo_end", {1 << 10, [e, p](CommandCall call, ReplyFn reply) {
                   if (!call.from_main_window) return reply(refuse(texts::main_window_only));
+                  if (!empty_object(call)) return reply(refuse(kBadRequest));
                   post_work(*p, std::move(reply), texts::save_interrupted, [e] { return e->photo_end(); });
               }});
 
     table.add("export_finish", {1 << 10, [e, p](CommandCall call, ReplyFn reply) {
                   if (!call.from_main_window) return reply(refuse(texts::main_window_only));
+                  if (!empty_object(call)) return reply(refuse(kBadRequest));
                   post_work(*p, std::move(reply), texts::save_interrupted, [e] { return e->finish(); });
               }});
 
     table.add("export_abort", {1 << 10, [e, p](CommandCall call, ReplyFn reply) {
                   if (!call.from_main_window) return reply(refuse(texts::main_window_only));
+                  if (!empty_object(call)) return reply(refuse(kBadRequest));
                   post_work(*p, std::move(reply), texts::save_interrupted, [e] { return e->abort(); });
               }});
 }

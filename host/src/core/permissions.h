@@ -1,6 +1,6 @@
 #pragma once
-// What the interface may ask of the host: the save, announced-file, chosen-file and recovery
-// commands, subscribing to a host event of its window and destroying its own window. Everything else is
+// What the interface may ask of the host: the save, announced-file, chosen-file, recovery and
+// export commands, subscribing to a host event of its window and destroying its own window. Everything else is
 // refused by the bridge.
 #include <string>
 #include <string_view>

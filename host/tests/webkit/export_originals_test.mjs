@@ -104,7 +104,8 @@ for (const d of ['data', 'cache', 'config']) mkdirSync(path.join(home, d));
 
 const port = await freePort();
 host = spawn(exe, [path.join(photos, 'eins.png'), path.join(photos, 'zwei.jpg')], {
-  stdio: 'ignore',
+  // A sanitizer's report reaches the test's log.
+  stdio: ['ignore', 'ignore', 'inherit'],
   env: {
     ...process.env,
     HOME: home,
