@@ -55,6 +55,8 @@ gboolean show_on_main_thread(gpointer data) {
         q->title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(native), TRUE);
+    // In the user's folders, not in the recent files, which list no folders to choose.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(native), g_get_home_dir());
     g_signal_connect(native, "response", G_CALLBACK(on_response), q);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
     return G_SOURCE_REMOVE;

@@ -121,41 +121,55 @@ host.on('exit', (code) => code !== 0 && code !== null && fail(`the program ended
 const evaluate = await inspect(port);
 const button = "document.getElementById('export-originals')";
 await until(120, 'the two photos', () => evaluate(`document.getElementById('photo-count').textContent === '2' && !${button}.disabled`));
-await evaluate(`${button}.click()`);
+const title = 'Originalfotos exportieren';
 
 // The folder typed into the chooser's location, as a user does: the path with a slash at its end,
-// then Enter chooses it. Enter again while the dialog stays (a chooser still
-// loading), the path typed again after a longer while.
-const title = 'Originalfotos exportieren';
-const dialog = await until(60, 'the folder dialog', () => windowsNamed(`^${title}$`)[0]);
-let turns = 0;
-await until(120, 'the chosen folder', () => {
-  if (windowsNamed(`^${title}$`).length === 0) return true;
-  try {
-    // Delete takes away what the chooser's completion may have put after the typed path.
-    if (turns % 100 === 0) {
-      // A "/" typed into the chooser opens its location field, which may lose the key after it
-      // while it opens: the whole path typed again over what it holds then.
-      xdotool('windowfocus', '--sync', dialog, 'type', '/');
-      xdotool('windowfocus', '--sync', dialog, 'key', 'ctrl+a');
-      xdotool('type', '--delay', '20', `${out}/`);
-      xdotool('key', 'Delete');
+// then Enter chooses it. Enter again while the dialog stays (a chooser still loading), the path
+// typed again after a longer while.
+async function answerDialog() {
+  const dialog = await until(60, 'the folder dialog', () => windowsNamed(`^${title}$`)[0]);
+  let turns = 0;
+  await until(120, 'the chosen folder', () => {
+    if (windowsNamed(`^${title}$`).length === 0) return true;
+    try {
+      if (turns % 100 === 0) {
+        // Ctrl+L opens the location field; Delete takes away what the chooser's completion may
+        // have put after the typed path.
+        xdotool('windowfocus', '--sync', dialog, 'key', 'ctrl+l');
+        xdotool('type', '--delay', '20', `${out}/`);
+        xdotool('key', 'Delete');
+      }
+      if (turns % 20 === 10) xdotool('windowfocus', '--sync', dialog, 'key', 'Return');
+    } catch {
+      // gone meanwhile
     }
-    if (turns % 20 === 10) xdotool('windowfocus', '--sync', dialog, 'key', 'Return');
-  } catch {
-    // gone meanwhile
-  }
-  turns += 1;
-  return false;
-});
+    turns += 1;
+    return false;
+  });
+}
 
 // The task's end: the busy dialog gone and its notification shown.
-const notice = await until(120, 'the notification', () =>
-  evaluate(`(() => {
-    const bar = document.getElementById('notification');
-    if (document.getElementById('busy')?.open || !bar || bar.hidden) return false;
-    return document.getElementById('notification-text')?.textContent || false;
-  })()`));
+async function endNotice() {
+  return until(120, 'the notification', () =>
+    evaluate(`(() => {
+      const bar = document.getElementById('notification');
+      if (document.getElementById('busy')?.open || !bar || bar.hidden) return false;
+      return document.getElementById('notification-text')?.textContent || false;
+    })()`));
+}
+
+// Typing into a chooser that is still settling can lose a key: a path that names no folder is
+// refused by the host before anything is written, and the user tries again.
+let notice = '';
+for (let attempt = 1; attempt <= 5; attempt++) {
+  await evaluate("document.getElementById('notification-close').click()");
+  await evaluate(`${button}.click()`);
+  await answerDialog();
+  notice = await endNotice();
+  if (!notice.startsWith('Zielordner nicht zugänglich:')) break;
+  if (readdirSync(out).join() !== 'eins.png') fail(`a refused folder was written to: ${readdirSync(out)}`);
+  await until(60, 'the task to end', () => evaluate("!document.getElementById('busy')?.open"));
+}
 if (notice !== '2 Originalfotos exportiert, Prüfsummen in „SHA256SUMS“.') fail(`notification: ${notice}`);
 
 const listed = readdirSync(out).sort();
