@@ -15,6 +15,8 @@ packages=(
   librsvg2-bin desktop-file-utils appstream lintian shared-mime-info libglib2.0-bin dbus python3-gi
   # the large-project benchmark's peers: libvips' thumbnailer and img2pdf
   libvips-tools img2pdf
+  # outside readers of the exported originals: the ZIP's and the sums' own checkers
+  unzip coreutils
 )
 
 missing=()

@@ -8,8 +8,8 @@ import { writeOutputs } from '../../scripts/byte-identity.mjs';
 const EXPECTED = {
   report: 'f537dd4fd105663be2b3d34c5ee6578a99d08ce892dd837ee55335140a55de92',
   'project file': '87962d1aecfa83e0f5734c22c1fe733bd58db352385959ec8af57466772b16f9',
-  'report with cover page and photo index': '8ae72afb8695ca34d634658abda57cfeb01eefa55b5cb766690aef4e29be71bb',
-  'report with two per page and marks': 'd9e51e30eea169ad1df7b73b00ccba03892c486e55318c10ec157cac269c91d7',
+  'report with cover page and photo index': 'a20355837f56b34dc5422fd3c92fb351d35426d32361499ff4ae491b5cf47e6a',
+  'report with two per page and marks': '1903accd462f4bab913c41ff324bd20af5c25e19ad766bd5047c5aad51478351',
   'project file with marks': 'eb236a8d66e9aa4183fd4d1b84ce0709dd720e0dc26098c79b8d0561add1d4e0',
 };
 

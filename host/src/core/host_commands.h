@@ -4,10 +4,12 @@
 // between calls is the caller's, made once by main (or by the test harness).
 #include "core/chosen_files.h"
 #include "core/command.h"
-#include "core/desktop_launcher.h"
 #include "core/current_file.h"
+#include "core/desktop_launcher.h"
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
+#include "core/export_session.h"
+#include "core/folder_dialog.h"
 #include "core/last_saved.h"
 #include "core/recent_files.h"
 #include "core/recovery_store.h"
@@ -27,10 +29,18 @@ struct HostState {
     LastSaved& last_saved;
     CurrentFile& current;
     SaveFolders& folders;
+    ExportSessions& exports;
 };
 
-void register_host_commands(CommandTable& commands, HostState state, SaveDialog& dialog, DesktopLauncher& launcher,
-                            MainWindowTitle& title,
-                            WorkerPool& pool, ExitHandler& exit);
+// What the commands reach of the platform (the shell's, or the tests' stand-ins).
+struct HostPorts {
+    SaveDialog& save_dialog;
+    FolderDialog& folder_dialog;
+    DesktopLauncher& launcher;
+    MainWindowTitle& title;
+    WorkerPool& pool;
+};
+
+void register_host_commands(CommandTable& commands, HostState state, HostPorts ports, ExitHandler& exit);
 
 }  // namespace merkalo

@@ -1,7 +1,7 @@
 #pragma once
 // What the interface may ask of the host: the save, saved-file, announced-file, chosen-file,
-// recovery and window-title commands, subscribing to a host event of its window and destroying its
-// own window. Everything else is refused by the bridge.
+// recovery, window-title and export commands, subscribing to a host event of its window and
+// destroying its own window. Everything else is refused by the bridge.
 #include <string>
 #include <string_view>
 

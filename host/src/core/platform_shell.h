@@ -12,6 +12,7 @@
 #include "core/command.h"
 #include "core/desktop_launcher.h"
 #include "core/drop_batches.h"
+#include "core/folder_dialog.h"
 #include "core/recent_files.h"
 #include "core/save_dialog.h"
 #include "core/window_title.h"
@@ -35,6 +36,8 @@ public:
     virtual WorkerPool& worker_pool() = 0;
     // The native save dialog over the main window; asked from a worker thread.
     virtual SaveDialog& save_dialog() = 0;
+    // The native folder dialog over the main window; asked from a worker thread.
+    virtual FolderDialog& folder_dialog() = 0;
     // The desktop's recent files, where saved and opened files are noted from any thread.
     virtual RecentFiles& recent_files() = 0;
     // Opens saved files in their default application or shows them in the file manager.

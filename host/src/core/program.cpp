@@ -21,9 +21,10 @@ Program::Program(PlatformShell& platform)
       save_folders_(platform.data_directory()) {
     register_host_commands(commands_,
                            {sessions_, drops_, chosen_, recovery_, platform_.recent_files(), last_saved_, current_file_,
-                            save_folders_},
-                           platform_.save_dialog(), platform_.desktop_launcher(), platform_.main_window_title(),
-                           platform_.worker_pool(), exit_handler_);
+                            save_folders_, exports_},
+                           {platform_.save_dialog(), platform_.folder_dialog(), platform_.desktop_launcher(),
+                            platform_.main_window_title(), platform_.worker_pool()},
+                           exit_handler_);
 }
 
 int Program::run(int argc, char** argv) {

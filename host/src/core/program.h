@@ -6,6 +6,7 @@
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
 #include "core/last_saved.h"
+#include "core/export_session.h"
 #include "core/platform_shell.h"
 #include "core/recovery_store.h"
 #include "core/current_file.h"
@@ -36,6 +37,7 @@ private:
     SaveFolders save_folders_;
     DropBatches drops_;
     ChosenFiles chosen_;
+    ExportSessions exports_;
     CommandTable commands_;
 };
 

@@ -114,19 +114,10 @@ mode_t file_creation_mask() {
     return mask_at_start;
 }
 
-TargetCheck check_target(std::string_view path) {
-    if (!clean_form(path)) return refuse(kNotAPath);
-
-    std::size_t last_slash = path.rfind('/');
-    std::string folder(last_slash == 0 ? std::string_view("/") : path.substr(0, last_slash));
-    std::string_view name = path.substr(last_slash + 1);
-
+TargetCheck check_folder(const std::string& folder) {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.c_str(), nullptr), &std::free);
     if (!resolved) return refuse(kFolderUnreachable, errno);
     std::string canonical(resolved.get());
-
-    std::string target = canonical == "/" ? "/" : canonical + "/";
-    target += name;
 
     // Every entry from the root down to the folder, not following a link at its end.
     if (auto refused = folder_entry_refusal("/")) return *refused;
@@ -136,6 +127,22 @@ TargetCheck check_target(std::string_view path) {
         if (slash == std::string::npos) break;
         from = slash + 1;
     }
+    return {std::move(canonical), {}};
+}
+
+TargetCheck check_target(std::string_view path) {
+    if (!clean_form(path)) return refuse(kNotAPath);
+
+    std::size_t last_slash = path.rfind('/');
+    std::string folder(last_slash == 0 ? std::string_view("/") : path.substr(0, last_slash));
+    std::string_view name = path.substr(last_slash + 1);
+
+    TargetCheck folder_checked = check_folder(folder);
+    if (!folder_checked.ok()) return folder_checked;
+    const std::string& canonical = folder_checked.target;
+
+    std::string target = canonical == "/" ? "/" : canonical + "/";
+    target += name;
 
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0) {

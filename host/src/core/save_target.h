@@ -20,6 +20,9 @@ struct TargetCheck {
     bool ok() const { return message.empty(); }
 };
 
+// The folder resolved to its canonical path (in `target`), every entry on it a directory.
+TargetCheck check_folder(const std::string& folder);
+
 // Form of the path, canonical folder without links, every folder entry a directory,
 // the target absent or a regular file with a write bit.
 TargetCheck check_target(std::string_view path);

@@ -9,6 +9,7 @@
 #include "shell/gtk_application.h"
 #include "shell/gtk_desktop_launcher.h"
 #include "shell/gtk_file_handover.h"
+#include "shell/gtk_folder_dialog.h"
 #include "shell/gtk_recent_files.h"
 #include "shell/gtk_save_dialog.h"
 #include "shell/gtk_shell.h"
@@ -23,6 +24,7 @@ public:
     std::string data_directory() const override { return options_.data_directory; }
     WorkerPool& worker_pool() override { return pool_; }
     SaveDialog& save_dialog() override { return save_dialog_; }
+    FolderDialog& folder_dialog() override { return folder_dialog_; }
     RecentFiles& recent_files() override { return recent_files_; }
     DesktopLauncher& desktop_launcher() override { return desktop_launcher_; }
     MainWindowTitle& main_window_title() override { return window_title_; }
@@ -37,6 +39,7 @@ public:
             shell_ = std::make_unique<Shell>(commands, drops, chosen, options_);
             save_dialog_.set_parent([this] { return shell_->main_window(); });
             window_title_.set_window([this] { return shell_->main_window(); });
+            folder_dialog_.set_parent([this] { return shell_->main_window(); });
             shell_->on_main_window_gone([this] { quit(); });
             handover_ = std::make_unique<FileHandover>(*shell_);
             quit_on_termination_signals([this] { quit(); });
@@ -74,6 +77,7 @@ private:
     ShellOptions options_ = default_shell_options();
     GlibWorkerPool pool_;
     GtkSaveDialog save_dialog_;
+    GtkFolderDialog folder_dialog_;
     GtkRecentFiles recent_files_;
     GtkDesktopLauncher desktop_launcher_;
     GtkWindowTitle window_title_;

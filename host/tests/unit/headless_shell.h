@@ -31,11 +31,13 @@ public:
     // What the test sets up before run().
     std::optional<std::string> start_failure;  // start() fails with this cause
     ScriptedDialog dialog;
+    ScriptedFolderDialog folders;
     void on_page(Page page) { page_ = std::move(page); }
 
     std::string data_directory() const override { return data_directory_; }
     WorkerPool& worker_pool() override { return pool_; }
     SaveDialog& save_dialog() override { return dialog; }
+    FolderDialog& folder_dialog() override { return folders; }
     RecentFiles& recent_files() override { return recent; }
     DesktopLauncher& desktop_launcher() override { return desktop; }
     MainWindowTitle& main_window_title() override { return title; }

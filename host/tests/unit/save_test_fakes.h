@@ -8,9 +8,26 @@
 #include <vector>
 
 #include "core/command.h"
+#include "core/folder_dialog.h"
 #include "core/save_dialog.h"
 
 namespace merkalo::test {
+
+// Answers every folder question with `answer`; notes the titles asked.
+class ScriptedFolderDialog : public FolderDialog {
+public:
+    FolderDialogAnswer answer{FolderDialogAnswer::Kind::Cancelled, {}};
+    void answer_path(std::string path) { answer = {FolderDialogAnswer::Kind::Path, std::move(path)}; }
+    FolderDialogAnswer ask(const std::string& title) override {
+        std::lock_guard lock(mutex_);
+        titles.push_back(title);
+        return answer;
+    }
+    std::vector<std::string> titles;
+
+private:
+    std::mutex mutex_;
+};
 
 // Answers as the test says; may hold the answer back until released.
 class ScriptedDialog : public SaveDialog {

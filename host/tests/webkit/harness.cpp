@@ -36,6 +36,26 @@ SaveDialogAnswer TestSaveDialog::ask(const SaveDialogRequest& request) {
     return handler ? handler(request) : SaveDialogAnswer{};
 }
 
+// ---- TestFolderDialog ----
+
+void TestFolderDialog::answer_with(Handler handler) {
+    std::lock_guard lock(mutex_);
+    handler_ = std::move(handler);
+}
+
+void TestFolderDialog::answer_path(std::string path) {
+    answer_with([path](const std::string&) { return FolderDialogAnswer{FolderDialogAnswer::Kind::Path, path}; });
+}
+
+FolderDialogAnswer TestFolderDialog::ask(const std::string& title) {
+    Handler handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = handler_;
+    }
+    return handler ? handler(title) : FolderDialogAnswer{};
+}
+
 // ---- Harness ----
 
 Harness::Harness(HarnessOptions options) : pool_(std::make_unique<GlibWorkerPool>()) {
@@ -49,9 +69,10 @@ Harness::Harness(HarnessOptions options) : pool_(std::make_unique<GlibWorkerPool
         shell_options.data_directory.empty() ? std::string() : shell_options.data_directory + "/recovery");
     RecentFiles& recent = options.recent_files ? *options.recent_files : recent_;
     // The save dialog's folders are remembered there too.
-    folders_ = std::make_unique<SaveFolders>(shell_options.data_directory);
-    register_host_commands(commands_, {sessions_, drops_, chosen_, *recovery_, recent, last_saved_, current_, *folders_},
-                           dialog_, desktop_, title_, *pool_, exit_);
+    save_folders_ = std::make_unique<SaveFolders>(shell_options.data_directory);
+    register_host_commands(commands_,
+                           {sessions_, drops_, chosen_, *recovery_, recent, last_saved_, current_, *save_folders_, exports_},
+                           {dialog_, folders_, desktop_, title_, *pool_}, exit_);
     shell_ = std::make_unique<Shell>(commands_, drops_, chosen_, shell_options);
     if (options.open_main_window) open_main_window();
 }

@@ -38,6 +38,8 @@
 #include "core/drop_batches.h"
 #include "core/exit_handler.h"
 #include "core/last_saved.h"
+#include "core/export_session.h"
+#include "core/folder_dialog.h"
 #include "core/recent_files.h"
 #include "core/recovery_store.h"
 #include "core/save_dialog.h"
@@ -71,6 +73,19 @@ private:
     std::vector<SaveDialogRequest> requests_;
 };
 
+// The folder dialog as the test answers it (default: cancelled). ask() runs on a worker thread.
+class TestFolderDialog final : public FolderDialog {
+public:
+    using Handler = std::function<FolderDialogAnswer(const std::string& title)>;
+    void answer_with(Handler handler);
+    void answer_path(std::string path);  // every dialog chooses this folder
+    FolderDialogAnswer ask(const std::string& title) override;
+
+private:
+    std::mutex mutex_;
+    Handler handler_;
+};
+
 struct HarnessOptions {
     // Website data folder for the web view (local storage survives between harnesses that
     // share it) and the recovery copy below it; empty: nothing is kept.
@@ -89,6 +104,7 @@ public:
     Harness& operator=(const Harness&) = delete;
 
     TestSaveDialog& dialog() { return dialog_; }
+    TestFolderDialog& folders() { return folders_; }
     Shell& shell() { return *shell_; }
     CommandTable& commands() { return commands_; }
     WorkerPool& pool() { return *pool_; }
@@ -136,6 +152,7 @@ public:
 
 private:
     TestSaveDialog dialog_;
+    TestFolderDialog folders_;
     ExitHandler exit_;
     std::unique_ptr<RecoveryStore> recovery_;
     RecordedRecentFiles recent_;  // before the sessions, which note into it
@@ -146,7 +163,8 @@ private:
     DropBatches drops_;
     ChosenFiles chosen_;
     CurrentFile current_;
-    std::unique_ptr<SaveFolders> folders_;
+    std::unique_ptr<SaveFolders> save_folders_;
+    ExportSessions exports_;
     std::unique_ptr<WorkerPool> pool_;
     CommandTable commands_;
     std::unique_ptr<Shell> shell_;

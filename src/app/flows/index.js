@@ -4,10 +4,12 @@
 import { bindReport } from './report-flow.js';
 import { bindSave } from './save-flow.js';
 import { bindOpen } from './open-flow.js';
+import { bindExport } from './export-flow.js';
 
 export { createReport, windowRenderer } from './report-flow.js';
 export { saveProject, saveProjectAs } from './save-flow.js';
 export { openProject } from './open-flow.js';
+export { exportOriginals } from './export-flow.js';
 export { newProject, bindNewProject } from './new-project.js';
 export { askToReplace } from './ask-to-replace.js';
 export { canSave, confirmOrSaveFirst } from './save-first.js';
@@ -21,9 +23,10 @@ export { takeFiles, isProjectName, subscribeFiles } from './receive-files.js';
 export { startRecovery, endRecovery, recoveryKeeper, recoveryReady, RESTARTED, DAMAGED } from './recovery/index.js';
 export { loadDemo, exampleBlob, tryExample, bindExample } from './example/index.js';
 
-/** Wires "PDF erstellen", "Speichern" and "Öffnen"; called once at start. */
+/** Wires "PDF erstellen", "Speichern", "Öffnen" and "Originalfotos exportieren …"; called once at start. */
 export function bindFlows() {
   bindReport();
   bindSave();
   bindOpen();
+  bindExport();
 }

@@ -37,6 +37,12 @@ export const COMMANDS = Object.freeze({
   recoveryDiscard: 'recovery_discard',
   recoverySetAside: 'recovery_set_aside',
   windowTitle: 'window_title',
+  exportBegin: 'export_begin',
+  exportPhoto: 'export_photo',
+  exportBlock: 'export_block',
+  exportPhotoEnd: 'export_photo_end',
+  exportFinish: 'export_finish',
+  exportAbort: 'export_abort',
 });
 
 /** The host events the page listens to. */

@@ -20,8 +20,8 @@ import { displayDate, NO_DATE } from '../../model/index.js';
 
 export const INDEX_TITLE = 'Fotoverzeichnis';
 export const CHECK_SENTENCE =
-  'So prüfen Sie ein Foto: Berechnen Sie mit „sha256sum“ die Prüfsumme seiner Bilddatei aus der ' +
-  'Projektdatei (oder der unveränderten Originaldatei); sie beginnt mit den 16 Zeichen in der Spalte „SHA-256“.';
+  'So prüfen Sie ein Foto: Berechnen Sie mit „sha256sum“ die Prüfsumme seiner mit „Originalfotos exportieren …“ ' +
+  'ausgegebenen Bilddatei (oder der unveränderten Originaldatei); sie beginnt mit den 16 Zeichen in der Spalte „SHA-256“.';
 /** Hexadecimal digits of the fingerprint shown. */
 export const FINGERPRINT_DIGITS = 16;
 

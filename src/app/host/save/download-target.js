@@ -22,15 +22,34 @@ export const TEXT_BLOCKS_NAME = 'Textbausteine.txt';
 const MEDIA_TYPES = { pdf: 'application/pdf', merkalobilder: 'application/octet-stream', txt: 'text/plain;charset=utf-8' };
 
 /**
- * "MerkaloBilder" + ("-" + the project text made safe for a file name) + "." + kind; the text
- * blocks' file has its own name.
- * @param {SaveKind} kind
+ * `base` ("MerkaloBilder") + ("-" + the project text made safe for a file name) + "." + extension.
+ * @param {string} extension
  * @param {string} project
+ * @param {string} [base]
  */
-export function downloadName(kind, project) {
-  if (kind === 'txt') return TEXT_BLOCKS_NAME;
+export function downloadName(extension, project, base = 'MerkaloBilder') {
   const suffix = project.trim().replace(/[\\/:*?"<>|\u0000-\u001f]/g, '_').slice(0, MAX_SUFFIX);
-  return 'MerkaloBilder' + (suffix ? '-' + suffix : '') + '.' + kind;
+  return base + (suffix ? '-' + suffix : '') + '.' + extension;
+}
+
+/**
+ * Offers `blob` as a download named `name`, once the browser can read all of it.
+ * @param {Blob} blob
+ * @param {string} name
+ */
+export async function offerDownload(blob, name) {
+  // Beyond the browser's memory the Blob exists but cannot be read, and its download
+  // would be cancelled after "Download gestartet." had been shown.
+  await held(blob, NOT_HELD);
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), RELEASE_AFTER);
 }
 
 /**
@@ -38,6 +57,7 @@ export function downloadName(kind, project) {
  * @param {SaveKind} kind
  */
 export function proposedName(kind) {
+  if (kind === 'txt') return TEXT_BLOCKS_NAME;
   // No page around the save (a worker, a test of the targets): the project's name is unknown.
   const field = /** @type {HTMLInputElement | null | undefined} */ (globalThis.document?.getElementById('project'));
   return downloadName(kind, field?.value ?? '');
@@ -80,18 +100,7 @@ export async function openDownloadTarget(kind) {
       bundle();
       const blob = new Blob(parts, { type: MEDIA_TYPES[kind] });
       parts = [];
-      // Beyond the browser's memory the Blob exists but cannot be read, and its download
-      // would be cancelled after "Download gestartet." had been shown.
-      await held(blob, NOT_HELD);
-      const url = URL.createObjectURL(blob);
-      const link = document.createElement('a');
-      link.href = url;
-      link.download = proposedName(kind);
-      link.hidden = true;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), RELEASE_AFTER);
+      await offerDownload(blob, proposedName(kind));
       return DOWNLOAD_STARTED;
     },
     async abort() {

@@ -6,6 +6,7 @@ import { openDownloadTarget, proposedName } from './download-target.js';
 
 export { CHUNK } from './chunk.js';
 export { SAVED } from './native-target.js';
+export { offerDownload, downloadName } from './download-target.js';
 
 export const CANCELLED = 'Speichern abgebrochen.';
 

@@ -17,6 +17,7 @@ export const ICONS = {
   four: 'M3 3h7v7H3zM14 3h7v7h-7zM3 14h7v7H3zM14 14h7v7h-7z',
   export: 'M12 3v12m-5-5 5 5 5-5M4 15v5h16v-5',
   demo: 'M8 3h13v13H8zM3 8v13h13M8 13l4-4 3 3 2-2 4 4',
+  originals: 'M3 19V5h7l2 3h9v11H3ZM12 10v6m-3-3 3 3 3-3',
   plus: 'M12 4v16M4 12h16',
   grip: 'M8 5h.2M15 5h.2M8 12h.2M15 12h.2M8 19h.2M15 19h.2',
   calendar: 'M4 5h16v16H4zM4 10h16M8 3v4m8-4v4',

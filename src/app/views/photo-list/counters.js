@@ -1,5 +1,5 @@
-// The counters bound to the list: photo count, empty state, "PDF erstellen" and "Nach
-// Aufnahmezeit sortieren", page estimate.
+// The counters bound to the list: photo count, empty state, "PDF erstellen", "Nach
+// Aufnahmezeit sortieren", "Originalfotos exportieren …", page estimate.
 import { reportPageCount } from '../../formats/index.js';
 import { state, pageEstimate } from '../../model/index.js';
 
@@ -30,6 +30,8 @@ export function syncCount() {
   if (create) create.disabled = count === 0;
   const sort = /** @type {HTMLButtonElement | null} */ (byId('sort-by-time'));
   if (sort) sort.disabled = count === 0;
+  const originals = /** @type {HTMLButtonElement | null} */ (byId('export-originals'));
+  if (originals) originals.disabled = count === 0;
   const { perPage, cover, index } = state.options;
   const pages = count && reportPageCount(state.header, { photos: count, perPage, cover, index, logo: state.logo !== null });
   showText(byId('page-estimate'), pageEstimate(pages));
