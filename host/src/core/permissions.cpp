@@ -11,7 +11,6 @@ constexpr std::array<std::string_view, 30> permitted = {
     "save_begin", "save_chunk", "save_copy", "save_finish", "save_abort", "saved_open", "saved_show",
     "chosen_files", "drop_read",
     "project_opened", "current_file_name", "current_file_forget", "window_title",
-    "export_begin", "export_photo", "export_block", "export_photo_end", "export_finish", "export_abort",
     "recovery_status", "recovery_photo_begin", "recovery_photo", "recovery_photo_end", "recovery_write",
     "recovery_read", "recovery_read_photo", "recovery_discard", "recovery_set_aside",
     "export_begin", "export_photo", "export_block", "export_photo_end", "export_finish", "export_abort",
