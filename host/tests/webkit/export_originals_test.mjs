@@ -1,6 +1,6 @@
 // The production executable exports its photos through the real GTK folder dialog: two photos
 // handed over on the command line, "Originalfotos exportieren …" clicked in the page (reached
-// through WebKit's remote inspector), the dialog answered with xdotool as a user types a folder.
+// through WebKit's remote inspector, inspected_page.mjs), the dialog answered with xdotool as a user types a folder.
 // In that folder one name is taken already: that file stays untouched, the photo gets " (2)",
 // every file is the photo's bytes exactly, and `sha256sum -c SHA256SUMS` passes.
 // usage: node --experimental-websocket export_originals_test.mjs path/to/merkalobilder
@@ -11,6 +11,8 @@ import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSyn
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+
+import { inspectPage } from './inspected_page.mjs';
 
 const exe = process.argv[2];
 const home = mkdtempSync(path.join(tmpdir(), 'merkalo-export-'));
@@ -46,40 +48,6 @@ function freePort() {
       server.close(() => resolve(port));
     });
   });
-}
-
-/** The page of the program's window, through the inspector: evaluate(expression) → value. */
-async function inspect(port) {
-  await until(120, 'the inspector', async () => (await fetch(`http://127.0.0.1:${port}/`)).ok);
-  const socket = await until(60, 'the page target', async () => {
-    const listing = await (await fetch(`http://127.0.0.1:${port}/`)).text();
-    return listing.includes('merkalo://app/index.html') && listing.includes('/socket/1/1/WebPage');
-  }).then(() => new WebSocket(`ws://127.0.0.1:${port}/socket/1/1/WebPage`));
-  let target = null;
-  let next = 1;
-  const waiting = new Map();
-  socket.addEventListener('message', (event) => {
-    const message = JSON.parse(String(event.data));
-    if (message.method === 'Target.targetCreated') target ??= message.params.targetInfo.targetId;
-    if (message.method === 'Target.dispatchMessageFromTarget') {
-      const inner = JSON.parse(message.params.message);
-      waiting.get(inner.id)?.(inner);
-      waiting.delete(inner.id);
-    }
-  });
-  await new Promise((resolve, reject) => {
-    socket.addEventListener('open', resolve);
-    socket.addEventListener('error', reject);
-  });
-  await until(30, 'the target', () => target !== null);
-  return (expression) =>
-    new Promise((resolve, reject) => {
-      const id = next++;
-      waiting.set(id, (inner) =>
-        inner.error || inner.result?.wasThrown ? reject(new Error(JSON.stringify(inner))) : resolve(inner.result?.result?.value));
-      const message = JSON.stringify({ id, method: 'Runtime.evaluate', params: { expression, returnByValue: true } });
-      socket.send(JSON.stringify({ id: next++, method: 'Target.sendMessageToTarget', params: { targetId: target, message } }));
-    });
 }
 
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
@@ -118,7 +86,7 @@ host = spawn(exe, [path.join(photos, 'eins.png'), path.join(photos, 'zwei.jpg')]
 });
 host.on('exit', (code) => code !== 0 && code !== null && fail(`the program ended with status ${code}`));
 
-const evaluate = await inspect(port);
+const evaluate = await inspectPage(port).catch((error) => fail(error.message));
 const button = "document.getElementById('export-originals')";
 await until(120, 'the two photos', () => evaluate(`document.getElementById('photo-count').textContent === '2' && !${button}.disabled`));
 const title = 'Originalfotos exportieren';

@@ -67,7 +67,7 @@ given() {
 
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 # The value of a JavaScript expression in the window's page.
-page() { node "$here/page_eval.mjs" "$port" "$1" 2>/dev/null; }
+page() { node --experimental-websocket "$here/page_eval.mjs" "$port" "$1" 2>/dev/null; }
 page_is() { [ "$(page "$1")" = "$2" ]; }
 
 # Debian's Python, which python3-gi belongs to, whatever else is on the PATH.
