@@ -135,7 +135,9 @@ test('without the host the browser asks before leaving exactly when work would b
       await page.close({ runBeforeUnload: true });
       const shown = await dialog;
       assert.equal(shown.type(), 'beforeunload');
-      await shown.dismiss();
+      // Leaving, not staying: Playwright may never finish closing a page whose dialog was
+      // dismissed, and the test would hang in its clean-up.
+      await shown.accept();
     });
   } finally {
     await app.close();
