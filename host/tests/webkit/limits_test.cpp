@@ -262,7 +262,7 @@ TEST_F(Limits, FiveHundredPhotosWithFullCaptionsOpenAndSaveUnchanged) {
 
     const std::string target = *dir / "500-gespeichert.merkalobilder";
     h->dialog().answer_path(target);
-    EXPECT_EQ(click(*h, "save"), "Datei gespeichert.");
+    EXPECT_EQ(click(*h, "save-as"), "Datei gespeichert.");
     EXPECT_EQ(read_file(target), read_file(file));
 }
 
