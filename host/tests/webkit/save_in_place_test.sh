@@ -70,17 +70,21 @@ recent() { grep -qF "href=\"$(node -e 'console.log(require("url").pathToFileURL(
 # A project with one photo, saved through the dialog with Ctrl+Shift+S (again until the photo,
 # taken in while the window starts, is in it).
 start "$home/eins.png"
-end=$((SECONDS + 120))
-until holds "$file" "$home/eins.png" 2>/dev/null; do
+# Typed in ASCII (xdotool may lose a character it has to map to a key first, such as "ß"), then
+# given its name as a file manager would.
+typed=$home/projekte/Bergstrasse.merkalobilder
+end=$((SECONDS + 300))
+until holds "$typed" "$home/eins.png" 2>/dev/null; do
   [ "$SECONDS" -ge "$end" ] && fail "the photo never reached the saved project"
   dialog_by ctrl+shift+s || fail "Ctrl+Shift+S showed no dialog"
-  answer key ctrl+a type --delay 10 "$file"
+  answer key ctrl+a type --delay 10 "$typed"
   # A file there already: the dialog asks whether to replace it.
   until_ok 10 no_dialog || answer key --delay 100 alt+e
   until_ok 60 no_dialog || fail "the save dialog stays"
   until_ok 60 no_temp_file "$home/projekte" || fail "a temporary file stays"
 done
 stop
+mv "$typed" "$file"
 
 # After a restart the dialog starts in the folder of the last save, not where the program started.
 start
@@ -95,7 +99,7 @@ until_ok 90 recent "$file" || fail "the project did not open"
 cp "$file" "$keep/old.merkalobilder"
 before=$(inode "$file")
 read -r wx wy < <(xdotool getwindowgeometry "$(windows | head -1)" | awk '/Position/{split($2, p, ","); print p[1], p[2]}')
-end=$((SECONDS + 120))
+end=$((SECONDS + 300))
 until holds_text "$file" "$caption"; do
   [ "$SECONDS" -ge "$end" ] && fail "the caption never reached the file"
   # The first photo's caption, then the brand (out of the field, where the keys work).

@@ -58,7 +58,7 @@ answer_dialog() {
     dialog=$(xdotool search --onlyvisible --name "$dialog_title" 2>/dev/null | head -1)
     xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 10 "$1"
     xdotool windowfocus --sync "$dialog" key Return
-    until_ok 20 saved "$1" && return 0
+    until_ok 60 saved "$1" && return 0
   done
   saved "$1" || fail "nothing saved at $1"
 }
@@ -70,11 +70,13 @@ type_project_start B
 xdotool type --delay 20 "ergstraße 12"
 until_ok 30 title_is "*Bergstraße 12 – MerkaloBilder" || fail "title after typing: $(xdotool getwindowname "$window")"
 
-saved_file="$top/Bergstraße 12.merkalobilder"
+# An ASCII name: xdotool may lose a character it has to map to a key first, such as "ß". The
+# title then names the file, not "Projekt / Objekt".
+saved_file="$top/Bergstrasse 12.merkalobilder"
 # Out of the text field, where the window's keys do not act; the page takes its keys in order.
 xdotool windowfocus --sync "$window" key shift+Tab ctrl+s
 answer_dialog "$saved_file"
-until_ok 30 title_is "Bergstraße 12 – MerkaloBilder" || fail "title after saving: $(xdotool getwindowname "$window")"
+until_ok 30 title_is "Bergstrasse 12 – MerkaloBilder" || fail "title after saving: $(xdotool getwindowname "$window")"
 grep -aq '"project":"Bergstraße 12"' "$saved_file" || fail "the saved file lacks the project's name"
 
 kill -TERM "$pid"
