@@ -17,6 +17,9 @@ packages=(
   libvips-tools img2pdf
   # outside readers of the exported originals: the ZIP's and the sums' own checkers
   unzip coreutils
+  # outside readers of the Word report: python-docx and LibreOffice's converter, with the fonts
+  # of Helvetica's and Courier's widths that it sets for the report's fonts
+  python3-docx libreoffice-writer-nogui fonts-liberation
 )
 
 missing=()

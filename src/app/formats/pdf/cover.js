@@ -11,12 +11,12 @@ import { displayDate } from '../../model/index.js';
 
 export const coverLogoCell = Object.freeze({ x: A4.width - margin - 180, y: 48, w: 180, h: 72 });
 
-const rows = [
+export const coverRows = Object.freeze([
   { label: 'PROJEKT / OBJEKT', key: 'project' },
   { label: 'ORT', key: 'location' },
   { label: 'BEARBEITER', key: 'author' },
   { label: 'DATUM', key: 'date' },
-];
+]);
 
 /** "YYYY-MM-DD" as day, month and year without leading zeros. @param {string} date */
 function parts(date) {
@@ -86,7 +86,7 @@ export function coverPage(page, project, logo, dates, created) {
   page.box({ x: margin, y, w: bodyWidth, h: 0.9, colour: line });
   y += 34;
 
-  for (const row of rows) {
+  for (const row of coverRows) {
     const raw = row.key === 'date' ? displayDate(project.date) : clean(project[/** @type {keyof HeaderFields} */ (row.key)]);
     page.text(row.label, { x: margin, y, size: 9, colour: muted, bold: true });
     const values = page.wrap(raw || '\u2013', bodyWidth - 140, 13);

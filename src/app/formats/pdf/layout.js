@@ -127,13 +127,33 @@ export function photoNumber(n) {
   return `Foto ${String(n).padStart(2, '0')}`;
 }
 
-const fields = [
+export const headerFields = Object.freeze([
   { label: 'ORT', key: 'location', x: margin, width: 229 },
   { label: 'BEARBEITER', key: 'author', x: 278, width: 180 },
   { label: 'DATUM', key: 'date', x: 475, width: 88.276 },
-];
+]);
 
 export const logoCell = Object.freeze({ x: A4.width - margin - 104, y: 26, w: 104, h: 42 });
+
+/**
+ * The header's title (the project's name, else the program's) set bold at 21 pt, smaller down
+ * to 15 pt while it takes more than two lines.
+ * @param {Typography['wrap']} wrap
+ * @param {string} name the cleaned project name
+ * @param {boolean} withLogo whether the logo takes the right end of the title's room
+ * @returns {{ lines: string[], size: number }}
+ */
+export function headerTitle(wrap, name, withLogo) {
+  const title = name || 'Merkalobilder';
+  const limit = withLogo ? bodyWidth - 118 : bodyWidth;
+  let size = 21;
+  let lines = wrap(title, limit, size, { bold: true });
+  while (lines.length > 2 && size > 15) {
+    size -= 1;
+    lines = wrap(title, limit, size, { bold: true });
+  }
+  return { lines, size };
+}
 
 /**
  * Draws the header.
@@ -148,14 +168,7 @@ export function header(page, project, logo) {
   page.text(name ? 'MERKALOBILDER' : 'DOKUMENTATION', { x: margin + 23, y: 36, size: 9.5, colour: blue, bold: true });
   if (logo) page.picture(logo, { ...logoCell, logo: true });
 
-  const title = name || 'Merkalobilder';
-  const limit = logo ? bodyWidth - 118 : bodyWidth;
-  let size = 21;
-  let lines = page.wrap(title, limit, size, { bold: true });
-  while (lines.length > 2 && size > 15) {
-    size -= 1;
-    lines = page.wrap(title, limit, size, { bold: true });
-  }
+  const { lines, size } = headerTitle(page.wrap, name, Boolean(logo));
   let y = 46;
   for (const text of lines) {
     page.text(text, { x: margin, y: y + 0.85 * size, size, colour: ink, bold: true });
@@ -164,7 +177,7 @@ export function header(page, project, logo) {
   y = Math.max(y, 70) + 15;
 
   let rows = 1;
-  for (const field of fields) {
+  for (const field of headerFields) {
     const raw = field.key === 'date' ? displayDate(project.date) : clean(project[field.key]);
     page.text(field.label, { x: field.x, y, size: 7.8, colour: muted, bold: true });
     const values = page.wrap(raw || '\u2013', field.width, 10.5);

@@ -198,7 +198,7 @@ export async function fingerprint(bytes) {
  */
 
 /** One photo after the other, here, each decoded at full size. @type {Renderer} */
-const HERE = Object.freeze({
+export const HERE = Object.freeze({
   images: ({ bytes, marks, levels, turn }) => encodeImage({ bytes, marks, levels, turn }),
   atOnce: 1,
 });
@@ -212,7 +212,7 @@ const HERE = Object.freeze({
  * @param {number} decodeEdge
  * @returns {(i: number) => Promise<{ jpeg: Uint8Array, w: number, h: number }[]>}
  */
-function photosAhead(renderer, photos, levels, decodeEdge) {
+export function photosAhead(renderer, photos, levels, decodeEdge) {
   /** @type {Map<number, Promise<{ value?: { jpeg: Uint8Array, w: number, h: number }[], error?: unknown }>>} */
   const started = new Map();
   let next = 0;
