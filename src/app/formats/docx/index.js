@@ -1,7 +1,7 @@
 // The report as a Word file: the PDF report's pages, pictures and texts, laid out as tables of
 // fixed heights with a page break after each page, so that Word and LibreOffice put them on
 // the PDF's pages; written with the docx package and handed to the save target in blocks.
-import { Document, Header, Packer, Paragraph } from 'docx';
+import { Document, Header, LineRuleType, Packer, Paragraph } from 'docx';
 import { captureTimeOf } from '../../media/index.js';
 import { HERE, fingerprint, header, reportPageCount, sheet, typography } from '../pdf/index.js';
 import { FONT, pageBreak, pageProperties } from './page.js';
@@ -79,7 +79,7 @@ export async function writeWordReport(input, write, progress, renderer = HERE) {
     title: fields.project ?? '',
     styles: {
       // Empty paragraphs (the page breaks, the cells' ends) take a hair's height only.
-      default: { document: { run: { font: FONT, size: 2 }, paragraph: { spacing: { before: 0, after: 0, line: 240 } } } },
+      default: { document: { run: { font: FONT, size: 2 }, paragraph: { spacing: { before: 0, after: 0, line: 240, lineRule: LineRuleType.AUTO } } } },
     },
     sections: [{
       properties: { page: pageProperties(top), titlePage: input.cover === true },
