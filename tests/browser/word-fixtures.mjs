@@ -13,18 +13,26 @@ const root = path.resolve(here, '../..');
 const PYTHON = '/usr/bin/python3';
 
 /**
- * The report page of `openReportPage` with the Word writer bundled from the source and loaded
- * as `window.word`; `window.buildWord(input, name)` writes a Word report to `dir` as
- * `window.buildReport` writes a PDF.
+ * Serves the Word writer, bundled from the source, to `page` as ./word-report.js.
+ * @param {import('playwright-core').Page} page
  */
-export async function openWordPage(dir) {
+export async function serveWordWriter(page) {
   const bundle = await esbuild.build({
     entryPoints: [path.join(root, 'src/app/formats/docx/index.js')],
     bundle: true, format: 'esm', target: 'es2022', write: false, logLevel: 'warning',
   });
   const code = bundle.outputFiles[0].text;
+  await page.context().route('**/word-report.js', (route) => route.fulfill({ status: 200, body: code, contentType: 'text/javascript' }));
+}
+
+/**
+ * The report page of `openReportPage` with the Word writer bundled from the source and loaded
+ * as `window.word`; `window.buildWord(input, name)` writes a Word report to `dir` as
+ * `window.buildReport` writes a PDF.
+ */
+export async function openWordPage(dir) {
   const app = await openReportPage(dir);
-  await app.page.context().route('**/word-report.js', (route) => route.fulfill({ status: 200, body: code, contentType: 'text/javascript' }));
+  await serveWordWriter(app.page);
   await app.page.evaluate(async () => {
     // @ts-ignore
     window.word = await import('./word-report.js');

@@ -1,0 +1,124 @@
+// Benchmark: the Word report of 100 photos of 12 megapixels at "standard", four per page, with
+// the cover page and the photo index, built in headless Chromium beside the PDF report of the
+// same photos in the same page. Prints seconds, the renderer's peak memory and the file sizes,
+// and the page counts of both (the Word file's as LibreOffice lays it out).
+// Usage: node bench/word-report.mjs [photos] (default 100).
+import { mkdir, readFile, rm, appendFile, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { openApp } from '../tests/browser/lib/browser.mjs';
+import { serveWordWriter, convertWithLibreOffice, pageCount } from '../tests/browser/word-fixtures.mjs';
+import { cachedPhotos, MiB } from './lib/photos.mjs';
+import { watchBrowserMemory } from './lib/memory.mjs';
+
+const COUNT = Number(process.argv[2] ?? 100);
+const DISTINCT = 10;
+const W = 4000;
+const H = 3000;
+
+const photoDir = path.join(tmpdir(), `merkalo-bench-${W}x${H}`);
+const work = path.join(tmpdir(), `merkalo-bench-word-${process.pid}`);
+
+async function makePhotos() {
+  const names = Array.from({ length: DISTINCT }, (_, i) => `photo-${String(i).padStart(2, '0')}.jpg`);
+  const made = await cachedPhotos(photoDir, names, {
+    size: () => [W, H],
+    tags: (i) => ['-Artist=Bench', '-GPSLatitude=48.1', '-GPSLatitudeRef=N', `-Orientation=${i % 3 === 2 ? 6 : 1}`, '-n'],
+  });
+  return Array.from({ length: COUNT }, (_, i) => made[i % DISTINCT]);
+}
+
+async function main() {
+  await mkdir(work, { recursive: true });
+  const files = await makePhotos();
+  const outputs = { pdf: path.join(work, 'report.pdf'), docx: path.join(work, 'report.docx') };
+  const blank = (_req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    res.end('<!doctype html><meta charset="utf-8"><title>Bench</title>');
+  };
+  const photo = async (req, res) => {
+    const i = Number(new URL(req.url, 'http://x').searchParams.get('i'));
+    res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+    res.end(await readFile(files[i]));
+  };
+  const block = async (req, res) => {
+    const kind = new URL(req.url, 'http://x').searchParams.get('kind');
+    for await (const c of req) await appendFile(outputs[kind], c);
+    res.writeHead(204);
+    res.end();
+  };
+  const app = await openApp({ path: 'blank.html', routes: { '/blank.html': blank, '/photo': photo, '/block': block } });
+  try {
+    await serveWordWriter(app.page);
+    await app.page.evaluate(async (count) => {
+      // @ts-ignore
+      window.pdf = await import('./pdf.js');
+      // @ts-ignore
+      window.word = await import('./word-report.js');
+      const marks = [
+        { type: 'arrow', color: 'red', x1: 0.2, y1: 0.8, x2: 0.45, y2: 0.55 },
+        { type: 'ellipse', color: 'yellow', x1: 0.5, y1: 0.3, x2: 0.8, y2: 0.6 },
+        { type: 'redact', x1: 0.1, y1: 0.1, x2: 0.3, y2: 0.25 },
+      ];
+      const photos = [];
+      for (let i = 0; i < count; i++) {
+        const r = await fetch(`/photo?i=${i}`);
+        photos.push({ blob: new Blob([await r.arrayBuffer()], { type: 'image/jpeg' }), caption: `Foto ${i + 1}: Übersicht der Fassade`, date: '2026-12-14', marks, name: `IMG_${i}.jpg` });
+      }
+      // @ts-ignore
+      window.benchPhotos = photos;
+    }, files.length);
+
+    const rows = [];
+    for (const kind of /** @type {const} */ (['pdf', 'docx'])) {
+      await writeFile(outputs[kind], '');
+      const memory = await watchBrowserMemory();
+      const t = performance.now();
+      const length = await app.page.evaluate(async (kind) => {
+        const BLOCK = 16 * 1024 * 1024;
+        let parts = [];
+        let held = 0;
+        const flush = async () => {
+          if (!held) return;
+          await fetch(`/block?kind=${kind}`, { method: 'POST', body: new Blob(parts) });
+          parts = [];
+          held = 0;
+        };
+        const write = async (/** @type {Uint8Array} */ bytes) => {
+          parts.push(bytes.slice());
+          held += bytes.length;
+          if (held >= BLOCK) await flush();
+        };
+        const input = {
+          // @ts-ignore
+          project: 'Benchmark', location: 'Köln', date: '2026-12-14', author: 'Bench', photos: window.benchPhotos,
+          perPage: 4, quality: 'standard', cover: true, index: true,
+        };
+        // @ts-ignore
+        const n = kind === 'pdf' ? await window.pdf.createPDF(input, write) : await window.word.writeWordReport(input, write);
+        await flush();
+        return n;
+      }, kind);
+      const seconds = (performance.now() - t) / 1000;
+      const { peak, treePeak } = await memory.stop();
+      rows.push({ kind, seconds, peak, base: memory.base, treePeak, length });
+    }
+    const converted = path.join(work, 'report.lo.pdf');
+    await writeFile(converted, await convertWithLibreOffice(outputs.docx));
+    const pages = { pdf: await pageCount(outputs.pdf), docx: await pageCount(converted) };
+    console.log(`${COUNT} photos of ${W} × ${H}, "standard", 4 per page, cover page and photo index`);
+    console.log(`${''.padEnd(22)} ${'time'.padStart(10)} ${'peak'.padStart(12)} ${'file'.padStart(11)} ${'pages'.padStart(6)}`);
+    for (const r of rows) {
+      console.log(`${(r.kind === 'pdf' ? 'Chromium createPDF' : 'Chromium Word report').padEnd(22)} ${r.seconds.toFixed(1).padStart(8)} s ${r.peak.toFixed(0).padStart(8)} MiB ${(r.length / MiB).toFixed(1).padStart(7)} MiB ${String(pages[r.kind]).padStart(6)}  renderer peak RSS (at start ${r.base.toFixed(0)} MiB; all Chromium processes (PSS) at most ${r.treePeak.toFixed(0)} MiB)`);
+    }
+    console.log(`Word file / PDF: ${(rows[1].length / rows[0].length).toFixed(2)} × the size, ${(rows[1].seconds / rows[0].seconds).toFixed(2)} × the time`);
+  } finally {
+    await app.close();
+    await rm(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
