@@ -55,13 +55,15 @@ async function main() {
       window.pdf = await import('./pdf.js');
       // @ts-ignore
       window.word = await import('./word-report.js');
-      const marks = [
-        { type: 'arrow', color: 'red', x1: 0.2, y1: 0.8, x2: 0.45, y2: 0.55 },
-        { type: 'ellipse', color: 'yellow', x1: 0.5, y1: 0.3, x2: 0.8, y2: 0.6 },
-        { type: 'redact', x1: 0.1, y1: 0.1, x2: 0.3, y2: 0.25 },
-      ];
       const photos = [];
       for (let i = 0; i < count; i++) {
+        // Marks of its own on every photo, so that no two report images are the same (the Word
+        // file stores a picture that occurs twice once).
+        const marks = [
+          { type: 'arrow', color: 'red', x1: 0.2, y1: 0.8, x2: 0.45 + i / 1000, y2: 0.55 },
+          { type: 'ellipse', color: 'yellow', x1: 0.5, y1: 0.3, x2: 0.8, y2: 0.6 },
+          { type: 'redact', x1: 0.1, y1: 0.1, x2: 0.3, y2: 0.25 },
+        ];
         const r = await fetch(`/photo?i=${i}`);
         photos.push({ blob: new Blob([await r.arrayBuffer()], { type: 'image/jpeg' }), caption: `Foto ${i + 1}: Übersicht der Fassade`, date: '2026-12-14', marks, name: `IMG_${i}.jpg` });
       }
