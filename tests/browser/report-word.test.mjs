@@ -144,3 +144,26 @@ test('LibreOffice lays the Word file out on the PDF\'s pages', async () => {
   const wrong = built.map((b, i) => ({ photos: b.photos, perPage: b.perPage, extras: b.extras, ...counts[i] })).filter((c) => c.word !== c.pdf);
   assert.deepEqual(wrong, [], 'every case on the PDF\'s page count');
 });
+
+test('with "email" the Word file keeps within 10 MB by its own size, at the largest level that does', async () => {
+  // Twelve large photos, each marked a little differently so that no two images are the same:
+  // at the highest level they take more than 10 MB.
+  const photos = Array.from({ length: 12 }, (_, i) => ({
+    name: 'big.jpg', type: 'image/jpeg', caption: `Foto ${i + 1}`, marks: [{ type: 'arrow', color: 'red', x1: 0.1, y1: 0.9, x2: 0.3 + i / 50, y2: 0.6 }],
+  }));
+  const input = { ...project, photos, perPage: 2, quality: 'email' };
+  const { docx, word } = await buildBoth(input, 'mail');
+  assert.ok(word.length <= 10000000, `${word.length} B`);
+  assert.deepEqual(word.progress.at(-1), [24, 24], 'the measuring and the writing, as the PDF counts them');
+  const media = path.join(dir, 'media-mail');
+  await mkdir(media, { recursive: true });
+  await run('unzip', ['-o', '-q', docx, 'word/media/*', '-d', media]);
+  const names = await readdir(path.join(media, 'word/media'));
+  const widths = [];
+  for (const f of names) widths.push(Number(await run('/usr/bin/identify', ['-format', '%w', path.join(media, 'word/media', f)])));
+  assert.equal(new Set(widths).size, 1, 'one level for every photo');
+  assert.equal(widths[0], 1600, 'the level below the highest');
+  // The highest level would not have fitted.
+  const high = await app.page.evaluate((i) => window.buildWord(i, 'mail-high.docx'), { ...input, quality: 'high' });
+  assert.ok(high.length > 10000000, `at "high" ${high.length} B`);
+});
