@@ -127,13 +127,20 @@ test('LibreOffice lays the Word file out on the PDF\'s pages', async () => {
       for (const extras of [false, true]) cases.push({ photos, perPage, extras });
     }
   }
+  // A title over two lines and a location over three make the header taller, and the index's
+  // pages fewer rows.
+  const long = {
+    project: 'Sanierung und Erweiterung des Verwaltungsgebäudes der Stadtwerke Müller & Söhne, Bauabschnitt Nord mit Tiefgarage',
+    location: 'Köln-Süd, Bonner Straße 221–229, Hinterhaus, zweites Obergeschoss links, Zugang über den Hof',
+  };
+  for (const perPage of [2, 4]) cases.push({ photos: 27, perPage, extras: true, fields: long });
   const built = [];
   for (const c of cases) {
-    const name = `pages-${c.photos}-${c.perPage}-${c.extras ? 'both' : 'none'}`;
+    const name = `pages-${c.photos}-${c.perPage}-${c.extras ? 'both' : 'none'}${c.fields ? '-long' : ''}`;
     const photos = Array.from({ length: c.photos }, (_, i) => ({
       name: 'plain.jpg', type: 'image/jpeg', caption: `${captions[i % captions.length]} ${'und weiter '.repeat(i % 9)}`, date: i % 4 ? '2026-12-14' : '',
     }));
-    const input = { ...project, photos, logo: c.extras ? LOGO.name : null, perPage: c.perPage, quality: 'compact', cover: c.extras, index: c.extras };
+    const input = { ...project, ...c.fields, photos, logo: c.extras ? LOGO.name : null, perPage: c.perPage, quality: 'compact', cover: c.extras, index: c.extras };
     built.push({ ...c, ...(await buildBoth(input, name)) });
   }
   const counts = await inParallel(built.map((b) => async () => {
@@ -141,7 +148,7 @@ test('LibreOffice lays the Word file out on the PDF\'s pages', async () => {
     await writeFile(converted, await convertWithLibreOffice(b.docx));
     return { word: await pageCount(converted), pdf: await pageCount(b.pdf) };
   }), 4);
-  const wrong = built.map((b, i) => ({ photos: b.photos, perPage: b.perPage, extras: b.extras, ...counts[i] })).filter((c) => c.word !== c.pdf);
+  const wrong = built.map((b, i) => ({ photos: b.photos, perPage: b.perPage, extras: b.extras, long: Boolean(b.fields), ...counts[i] })).filter((c) => c.word !== c.pdf);
   assert.deepEqual(wrong, [], 'every case on the PDF\'s page count');
 });
 

@@ -3,7 +3,8 @@
 import { HeightRule, Paragraph, Table, TableCell, TableLayoutType, TableRow, WidthType } from 'docx';
 import { NO_DATE, displayDate } from '../../model/index.js';
 import {
-  CHECK_SENTENCE, FINGERPRINT_DIGITS, INDEX_TITLE, bodyWidth, clean, columns, indexPageCount, margin, rowsPerPage,
+  CHECK_SENTENCE, FINGERPRINT_DIGITS, INDEX_TITLE, bodyWidth, clean, columns, indexCell, indexPageCount, margin, rowsPerPage,
+  typography,
 } from '../pdf/index.js';
 import { NO_BORDERS, exactly, rule, text, twip } from './page.js';
 
@@ -15,6 +16,7 @@ const LEADING = 10.5;
 const ROW = 27;
 const HEAD = 22;
 
+const measure = typography();
 const widths = columns.map((column, i) => (columns[i + 1]?.x ?? margin + bodyWidth) - column.x);
 
 /**
@@ -44,16 +46,17 @@ function indexRow(row, number) {
   const date = displayDate(row.date);
   const when = [line(date || NO_DATE, { size: SIZE, colour: date ? 'ink' : 'muted' })];
   if (date && row.time) when.push(line(`${row.time} Uhr`, { size: SIZE, colour: 'muted' }));
-  const caption = clean(row.caption);
-  const name = clean(row.name);
+  // At most two lines, shortened as the PDF shortens them.
+  const caption = indexCell(measure, row.caption, columns[1].width).join(' ');
+  const name = indexCell(measure, clean(row.name), columns[3].width).join(' ');
   return new TableRow({
     cantSplit: true,
     height: { value: twip(ROW), rule: HeightRule.EXACT },
     children: [
       cell(0, [line(String(number).padStart(2, '0'), { size: SIZE, bold: true })]),
-      cell(1, [line(caption || '\u2013', { size: SIZE })]),
+      cell(1, [line(caption, { size: SIZE })]),
       cell(2, when),
-      cell(3, [line(name || '\u2013', { size: SIZE })]),
+      cell(3, [line(name, { size: SIZE })]),
       cell(4, [line(row.fingerprint.slice(0, FINGERPRINT_DIGITS), { size: SIZE, mono: true })]),
     ],
   });

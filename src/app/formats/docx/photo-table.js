@@ -6,7 +6,7 @@ import {
   VerticalAlign, WidthType,
 } from 'docx';
 import { displayDate } from '../../model/index.js';
-import { bodyBottom, bodyWidth, gap, photoNumber } from '../pdf/index.js';
+import { bodyBottom, bodyWidth, clean, gap, photoNumber, shorten, typography } from '../pdf/index.js';
 import { BREAK_ROOM, NO_BORDERS, exactly, text, twip } from './page.js';
 import { picture } from './header-footer.js';
 
@@ -37,6 +37,13 @@ export function photoTable(photos, before, top, perPage) {
   const captionLine = 1.3 * caption;
   const pictureHeight = rowHeight - labelLine - 6 - captionLines * captionLine - 10;
 
+  const { wrap } = typography();
+  // The caption whole where it fits its lines, else shortened with "…" as the PDF shortens it.
+  const captionText = (/** @type {string | undefined} */ value) => {
+    const lines = wrap(value, inner, caption);
+    return lines.length > captionLines ? shorten(lines, captionLines).join(' ') : clean(value);
+  };
+
   /** @param {PagePhoto | undefined} photo @param {number} i */
   const cell = (photo, i) => {
     const margins = { top: 0, bottom: 0, left: twip(padding), right: twip(padding) };
@@ -63,7 +70,7 @@ export function photoTable(photos, before, top, perPage) {
         }),
         new Paragraph({
           spacing: exactly(captionLine),
-          children: [text(photo.caption ?? '', { size: caption })],
+          children: [text(captionText(photo.caption), { size: caption })],
         }),
       ],
     });

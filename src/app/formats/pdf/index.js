@@ -6,8 +6,8 @@ export { reportPageCount } from './page-count.js';
 // What the Word report shares with this one: the images, the layout's measures and the texts.
 export { HERE, photosAhead, qualityLevels, mailLevels, logoLevel } from './report.js';
 export { A4, margin, bodyWidth, bodyBottom, gap, sheet, header, headerTitle, headerFields, logoCell, photoNumber } from './layout.js';
-export { typography } from './typography.js';
+export { typography, shorten } from './typography.js';
 export { clean } from './text.js';
 export { coverRows, coverLogoCell, captureSpan, createdText } from './cover.js';
-export { columns, rowsPerPage, indexPageCount, INDEX_TITLE, CHECK_SENTENCE, FINGERPRINT_DIGITS } from './photo-index.js';
+export { cell as indexCell, columns, rowsPerPage, indexPageCount, INDEX_TITLE, CHECK_SENTENCE, FINGERPRINT_DIGITS } from './photo-index.js';
 export { CREATOR } from './outline.js';

@@ -62,11 +62,11 @@ export function indexPageCount(count, top) {
 
 /**
  * Lines of a cell, at most two, shortened with "…" as captions are.
- * @param {Sheet} page
+ * @param {{ wrap: Sheet['wrap'] }} page what measures the lines
  * @param {unknown} value
  * @param {number} width
  */
-function cell(page, value, width) {
+export function cell(page, value, width) {
   const lines = page.wrap(value, width, SIZE);
   if (lines.length === 0) return ['\u2013'];
   return lines.length > 2 ? shorten(lines, 2) : lines;
