@@ -76,7 +76,6 @@ export async function writeWordReport(input, write, progress, renderer = HERE) {
   const children = pages.flatMap((page, i) => (i < pages.length - 1 ? [...page, pageBreak()] : page));
   const footer = () => reportFooter(n);
   const document = new Document({
-    title: fields.project ?? '',
     styles: {
       // Empty paragraphs (the page breaks, the cells' ends) take a hair's height only.
       default: { document: { run: { font: FONT, size: 2 }, paragraph: { spacing: { before: 0, after: 0, line: 240, lineRule: LineRuleType.AUTO } } } },
