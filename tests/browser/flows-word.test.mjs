@@ -6,6 +6,8 @@ import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { openFlows, makeSet, addPhotos, fillHeader, notice, command, hostLog } from './flows-page.mjs';
 import { run, runStatus } from './report-fixtures.mjs';
+import { openApp } from './lib/browser.mjs';
+import { loadPhotos } from './photo-list-fixtures.mjs';
 
 const HEADER = { project: 'Haus a/b: Süd', location: 'Köln-Süd', date: '2026-12-14', author: 'Jörg Weiß' };
 const CAPTIONS = ['Riss über der Tür', 'Grundriss – Maße', 'Feuchte Ecke'];
@@ -144,5 +146,56 @@ test('through the host: the save kind and name it asks for, its answers, a faile
     assert.deepEqual(app.errors, []);
   } finally {
     await app.close();
+  }
+});
+
+test('in both themes it sits under "PDF erstellen" as a quiet button; the panel still fits without scrolling', async (t) => {
+  for (const colorScheme of ['light', 'dark']) {
+    for (const captions of [['Riss', 'Wand'], ['', 'Wand']]) {
+      for (const [width, height] of [[1180, 745], [1180, 780], [1180, 841]]) {
+        const name = `${colorScheme}, ${captions[0] ? 'all captioned' : 'one caption missing'}, ${width} × ${height}`;
+        await t.test(name, async () => {
+          const app = await openApp({ colorScheme, viewport: { width, height } });
+          try {
+            await loadPhotos(app.page, captions);
+            // With a logo the project data are at their tallest.
+            await app.page.evaluate(async () => {
+              const { state } = await import('./app.js');
+              const c = new OffscreenCanvas(320, 80);
+              c.getContext('2d').fillRect(0, 0, 320, 80);
+              const blob = await c.convertToBlob({ type: 'image/png' });
+              state.setLogo({ blob, src: URL.createObjectURL(blob) });
+            });
+            await app.page.waitForFunction(() => !document.getElementById('logo-row').hidden);
+            const got = await app.page.evaluate(() => {
+              const word = /** @type {HTMLElement} */ (document.getElementById('docx'));
+              const pdf = document.getElementById('pdf').getBoundingClientRect();
+              const b = word.getBoundingClientRect();
+              const side = /** @type {HTMLElement} */ (document.querySelector('.side'));
+              const data = /** @type {HTMLElement} */ (document.querySelector('.side > .project-data'));
+              const logo = document.getElementById('logo-row').getBoundingClientRect();
+              const hit = (x, y) => word.contains(document.elementFromPoint(x, y));
+              const style = getComputedStyle(word);
+              // A plain button of the window, as "Textbausteine" is.
+              const plain = getComputedStyle(/** @type {HTMLElement} */ (document.getElementById('text-blocks')));
+              return {
+                under: b.top >= pdf.bottom && b.top - pdf.bottom <= 8 && b.left === pdf.left && b.width === pdf.width,
+                inView: b.bottom <= Math.min(side.getBoundingClientRect().bottom, innerHeight) && b.height >= 30,
+                uncovered: hit(b.left + 2, b.top + 2) && hit(b.right - 2, b.bottom - 2),
+                quiet: style.color === plain.color && style.fontFamily === plain.fontFamily && style.backgroundColor === plain.backgroundColor
+                  && style.borderTopStyle === 'solid',
+                sideScrolls: side.scrollHeight > side.clientHeight,
+                dataFits: data.scrollHeight <= data.clientHeight && logo.bottom <= data.getBoundingClientRect().bottom,
+              };
+            });
+            assert.deepEqual(got, { under: true, inView: true, uncovered: true, quiet: true, sideScrolls: false, dataFits: true });
+            const shots = process.env.MERKALO_SHOTS;
+            if (shots) await app.page.screenshot({ path: path.join(shots, `word-button-${name.replace(/[^a-z0-9]+/gi, '-')}.png`) });
+          } finally {
+            await app.close();
+          }
+        });
+      }
+    }
   }
 });
