@@ -1,5 +1,5 @@
-// "Datei gespeichert." in the host offers the saved file: "Öffnen" for a PDF and "Ordner anzeigen";
-// each asks the host for the file it saved and hides the bar. A download offers nothing.
+// "Datei gespeichert." in the host offers the saved file: "Öffnen" for a PDF and "Ordner anzeigen"
+// for any; each asks the host for the file it saved and hides the bar. A download offers nothing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -50,6 +50,8 @@ test('after a save in the host the bar offers the saved file; each action asks t
     const cases = [
       { name: 'PDF, opened', button: 'pdf', offers: ['Öffnen', 'Ordner anzeigen', 'Hinweis schließen'], click: 'Öffnen', asks: 'saved_open' },
       { name: 'PDF, folder', button: 'pdf', offers: ['Öffnen', 'Ordner anzeigen', 'Hinweis schließen'], click: 'Ordner anzeigen', asks: 'saved_show' },
+      // "Öffnen" is for the PDF; the Word file is shown in its folder.
+      { name: 'Word file', button: 'docx', offers: ['Ordner anzeigen', 'Hinweis schließen'], click: 'Ordner anzeigen', asks: 'saved_show' },
       // A project would open in this program again: only its folder.
       { name: 'project', button: 'save', offers: ['Ordner anzeigen', 'Hinweis schließen'], click: 'Ordner anzeigen', asks: 'saved_show' },
     ];

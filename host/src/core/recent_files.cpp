@@ -9,6 +9,7 @@ std::optional<std::string_view> mime_type_of(SaveKind kind) {
     case SaveKind::Pdf: return pdf_mime_type;
     case SaveKind::Merkalobilder: return project_mime_type;
     case SaveKind::Text: return std::nullopt;
+    case SaveKind::Docx: return docx_mime_type;
     }
     return std::nullopt;
 }

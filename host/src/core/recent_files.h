@@ -11,6 +11,7 @@ namespace merkalo {
 
 inline constexpr std::string_view project_mime_type = "application/x-merkalobilder";
 inline constexpr std::string_view pdf_mime_type = "application/pdf";
+inline constexpr std::string_view docx_mime_type = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 
 // The media type a saved file of `kind` is noted with; none for a kind that is no document of the
 // program (the text blocks), which stays out of the recent files.

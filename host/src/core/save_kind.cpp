@@ -1,5 +1,7 @@
 #include "core/save_kind.h"
 
+#include <cstddef>
+
 namespace merkalo {
 
 namespace {
@@ -43,6 +45,35 @@ const SaveKindInfo kText{
     "Die Textbausteine werden größer als 1 MiB.",
 };
 
+// The report as a Word document: a ZIP package, which begins with a local file header and ends
+// with the end-of-central-directory record (its signature, 16 bytes, the comment's length, the
+// comment). ZIP offsets are 32 bits wide, so the PDF's limit holds too.
+const SaveKindInfo kDocx{
+    "docx",
+    "Word-Protokoll",
+    "docx",
+    "Word-Protokoll speichern",
+    "MerkaloBilder.docx",
+    std::string_view("PK\x03\x04", 4),
+    std::string_view("PK\x05\x06", 4),
+    4'294'967'296ULL,
+    "Die Word-Datei wird größer als 4 GiB. Bitte wählen Sie eine niedrigere Qualität.",
+};
+
+constexpr std::size_t kZipEndRecord = 22;
+
+// The record may carry a comment; within the tail its length must reach exactly the last byte.
+bool zip_end_ok(std::string_view tail) {
+    if (tail.size() < kZipEndRecord) return false;
+    for (std::size_t at = tail.size() - kZipEndRecord + 1; at-- > 0;) {
+        if (tail.substr(at, kDocx.end.size()) != kDocx.end) continue;
+        const auto low = static_cast<unsigned char>(tail[at + 20]);
+        const auto high = static_cast<unsigned char>(tail[at + 21]);
+        return tail.size() - at - kZipEndRecord == (std::size_t(high) << 8 | low);
+    }
+    return false;
+}
+
 // TAB, LF, FF, CR, SPACE; not VT, not NUL.
 bool pdf_white_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
@@ -53,6 +84,7 @@ const SaveKindInfo& save_kind_info(SaveKind kind) {
     case SaveKind::Pdf: return kPdf;
     case SaveKind::Merkalobilder: return kProject;
     case SaveKind::Text: return kText;
+    case SaveKind::Docx: return kDocx;
     }
     return kProject;
 }
@@ -61,12 +93,14 @@ std::optional<SaveKind> parse_save_kind(std::string_view value) {
     if (value == kPdf.value) return SaveKind::Pdf;
     if (value == kProject.value) return SaveKind::Merkalobilder;
     if (value == kText.value) return SaveKind::Text;
+    if (value == kDocx.value) return SaveKind::Docx;
     return std::nullopt;
 }
 
 bool save_end_ok(SaveKind kind, std::string_view tail, std::uint64_t written) {
     const auto& info = save_kind_info(kind);
     if (written < info.end.size()) return false;
+    if (kind == SaveKind::Docx) return written >= kZipEndRecord + info.head.size() && zip_end_ok(tail);
     if (kind == SaveKind::Pdf) {
         while (!tail.empty() && pdf_white_space(tail.back())) tail.remove_suffix(1);
     }

@@ -6,16 +6,16 @@
 
 namespace merkalo {
 
-enum class SaveKind { Pdf, Merkalobilder, Text };
+enum class SaveKind { Pdf, Merkalobilder, Text, Docx };
 
 struct SaveKindInfo {
-    std::string_view value;          // the argument text: "pdf", "merkalobilder" or "txt"
+    std::string_view value;          // the argument text: "pdf", "merkalobilder", "txt" or "docx"
     std::string_view label;          // "PDF-Protokoll"
     std::string_view extension;      // without the dot
     std::string_view dialog_title;   // label + " speichern"
     std::string_view proposed_name;  // "MerkaloBilder." + extension
     std::string_view head;           // the file must begin with these bytes
-    std::string_view end;            // the file must end with these bytes (PDF: white space may follow)
+    std::string_view end;            // the file must end with these bytes (PDF: white space may follow; ZIP: see save_end_ok)
     std::uint64_t max_size;          // largest total size, inclusive
     std::string_view size_message;   // when max_size would be passed
 };

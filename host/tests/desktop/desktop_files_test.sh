@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What make install puts in place for the desktop, read by the desktop's own tools: the icons
-# at their sizes, and the project file type found by name and by content.
+# at their sizes, the project file type found by name and by content, and the Word report's type.
 # usage: desktop_files_test.sh BUILD_DIR
 set -u
 build=$1
@@ -38,4 +38,10 @@ icons=$(gio info -a standard::icon "$root/bericht.merkalobilder" | sed -n 's/.*s
 [ "${icons%%,*}" = "$project_icon" ] || fail "project files show: $icons"
 grep -q '<comment xml:lang="de">MerkaloBilder-Projekt</comment>' "$share/mime/application/x-merkalobilder.xml" ||
   fail "no German comment in the database"
+# The Word report is a type the desktop knows already, under the name the program notes it with in
+# the recent files; the program's menu entry does not offer to open it.
+word=application/vnd.openxmlformats-officedocument.wordprocessingml.document
+printf 'PK\005\006\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$root/Bericht.docx"
+[ "$(type_of "$root/Bericht.docx")" = "$word" ] || fail "a Word report is typed $(type_of "$root/Bericht.docx")"
+! grep -q "^MimeType=.*$word" "$share/applications/$id.desktop" || fail "the menu entry claims Word files"
 echo ok

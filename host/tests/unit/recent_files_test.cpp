@@ -2,6 +2,7 @@
 // or a device announced as a file is nothing the desktop could open again.
 #include "core/recent_files.h"
 #include "core/project_opened.h"
+#include "core/save_session.h"
 
 #include <string>
 #include <utility>
@@ -119,6 +120,32 @@ TEST_F(RecentFilesTest, RefusesWhatThePageMayNotAskAndNotesNothingThen) {
     // The chosen project waits for a call that may note it.
     EXPECT_EQ(opened(R"({"from":"chooser"})"), "null");
     EXPECT_EQ(recent.taken(), (Notes{{dir / "Befund.merkalobilder", std::string(project_mime_type)}}));
+}
+
+TEST_F(RecentFilesTest, ASavedFileIsNotedWithItsKindsMediaTypeAndTextBlocksNeverAre) {
+    struct Case {
+        SaveKind kind;
+        std::string name, content;
+        Notes noted;
+    } cases[] = {
+        {SaveKind::Pdf, "Bericht.pdf", "%PDF-1.7\n%%EOF\n", {{dir / "Bericht.pdf", "application/pdf"}}},
+        {SaveKind::Docx, "Bericht.docx", std::string("PK\x03\x04PK\x05\x06", 8) + std::string(18, '\0'),
+         {{dir / "Bericht.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"}}},
+        {SaveKind::Merkalobilder, "Befund.merkalobilder", "MerkaloBilder/2\n{}\nMerkaloBilder.\n",
+         {{dir / "Befund.merkalobilder", "application/x-merkalobilder"}}},
+        {SaveKind::Text, "Textbausteine.txt", "Riss\n", {}},
+    };
+    for (const auto& c : cases) {
+        SaveSessions sessions;
+        sessions.note_saved_in(recent);
+        test::ScriptedDialog dialog;
+        dialog.answer_path(dir / c.name);
+        ASSERT_EQ(describe(sessions.begin(c.kind, dialog)), "true") << c.name;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.content.data());
+        ASSERT_EQ(describe(sessions.chunk({bytes, c.content.size()})), "null") << c.name;
+        ASSERT_EQ(describe(sessions.finish()), "null") << c.name;
+        EXPECT_EQ(recent.taken(), c.noted) << c.name;
+    }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ std::span<const std::uint8_t> bytes_of(const std::string& s) {
 
 std::string target_name(SaveKind kind) {
     if (kind == SaveKind::Text) return "out.txt";
+    if (kind == SaveKind::Docx) return "out.docx";
     return kind == SaveKind::Pdf ? "out.pdf" : "out.merkalobilder";
 }
 
@@ -49,6 +50,20 @@ protected:
     test::ScratchFolder dir;
     test::ScriptedDialog dialog;
 };
+
+// A local file header's signature, and an end-of-central-directory record: its signature, 16 bytes
+// of counts and offsets, the comment's length (little-endian) and the comment.
+const std::string kZipHead("PK\x03\x04", 4);
+
+std::string zip_end(const std::string& comment) {
+    std::string record("PK\x05\x06", 4);
+    record += std::string(16, '\x01');
+    record += char(comment.size() & 0xff);
+    record += char(comment.size() >> 8);
+    return record + comment;
+}
+
+const std::string kZipEnd = zip_end("");
 
 TEST_F(SaveSessionTest, HeadAndEndChecks) {
     const std::string ws59(59, ' '), ws60(60, ' ');
@@ -74,6 +89,19 @@ TEST_F(SaveSessionTest, HeadAndEndChecks) {
         {"project end followed by a line break", SaveKind::Merkalobilder,
          {"MerkaloBilder/2\n{}\nMerkaloBilder.\n\n"}, kBadFile},
         {"project with a pdf head", SaveKind::Merkalobilder, {"%PDF-1.6\n\nMerkaloBilder.\n"}, kBadFile},
+        {"docx", SaveKind::Docx, {kZipHead + "[document.xml]", kZipEnd}, "null"},
+        {"docx end record split over blocks", SaveKind::Docx, {kZipHead, kZipEnd.substr(0, 3), kZipEnd.substr(3)}, "null"},
+        {"docx end record alone", SaveKind::Docx, {kZipEnd}, kBadFile},
+        {"docx end record with its comment", SaveKind::Docx, {kZipHead, zip_end("Protokoll")}, "null"},
+        {"docx comment as long as the tail allows", SaveKind::Docx, {kZipHead, zip_end(std::string(42, 'c'))}, "null"},
+        {"docx comment longer than the tail", SaveKind::Docx, {kZipHead, zip_end(std::string(43, 'c'))}, kBadFile},
+        {"docx comment shorter than announced", SaveKind::Docx, {kZipHead, zip_end("Protokoll").substr(0, 30)}, kBadFile},
+        {"docx bytes after the end record", SaveKind::Docx, {kZipHead, kZipEnd + "x"}, kBadFile},
+        {"docx cut inside the end record", SaveKind::Docx, {kZipHead, kZipEnd.substr(0, 21)}, kBadFile},
+        {"docx without end", SaveKind::Docx, {kZipHead + "[document.xml]"}, kBadFile},
+        {"docx head of a central directory", SaveKind::Docx, {std::string("PK\x01\x02", 4), kZipEnd}, kBadFile},
+        {"docx with a pdf head", SaveKind::Docx, {"%PDF-1.6\n", kZipEnd}, kBadFile},
+        {"pdf with a zip head", SaveKind::Pdf, {kZipHead, "%%EOF"}, kBadFile},
     };
     for (const auto& c : cases) {
         SaveSessions sessions;
@@ -193,8 +221,9 @@ std::optional<std::string> sparse_write(int file, std::span<const std::uint8_t> 
 
 TEST_F(SaveSessionTest, LargestSizeIsAcceptedAndOneByteMoreIsRefused) {
     std::vector<std::uint8_t> block(kMaxSaveBlock, 0);
-    for (SaveKind kind : {SaveKind::Pdf, SaveKind::Merkalobilder}) {
+    for (SaveKind kind : {SaveKind::Pdf, SaveKind::Merkalobilder, SaveKind::Docx}) {
         const SaveKindInfo& info = save_kind_info(kind);
+        const std::string end = kind == SaveKind::Docx ? kZipEnd : std::string(info.end);
         // Feeds exactly the largest size in blocks of 64 MiB: head first, end marker last.
         auto feed = [&](SaveSessions& s) {
             for (std::uint64_t done = 0; done < info.max_size;) {
@@ -202,7 +231,7 @@ TEST_F(SaveSessionTest, LargestSizeIsAcceptedAndOneByteMoreIsRefused) {
                 std::fill(block.begin(), block.begin() + 64, 0);
                 std::fill(block.end() - 64, block.end(), 0);
                 if (done == 0) std::copy(info.head.begin(), info.head.end(), block.begin());
-                if (done + n == info.max_size) std::copy(info.end.begin(), info.end.end(), block.begin() + (n - info.end.size()));
+                if (done + n == info.max_size) std::copy(end.begin(), end.end(), block.begin() + (n - end.size()));
                 ASSERT_EQ(describe(s.chunk(std::span(block.data(), n))), "null") << done;
                 done += n;
             }
@@ -242,7 +271,8 @@ TEST_F(SaveSessionTest, DialogIsAskedForTheKind) {
     SaveSessions sessions;
     EXPECT_EQ(describe(sessions.begin(SaveKind::Pdf, dialog)), "false");
     EXPECT_EQ(describe(sessions.begin(SaveKind::Merkalobilder, dialog)), "false");
-    ASSERT_EQ(dialog.requests.size(), 2u);
+    EXPECT_EQ(describe(sessions.begin(SaveKind::Docx, dialog)), "false");
+    ASSERT_EQ(dialog.requests.size(), 3u);
     const auto& pdf = dialog.requests[0];
     EXPECT_EQ(pdf.title, "PDF-Protokoll speichern");
     EXPECT_EQ(pdf.proposed_name, "MerkaloBilder.pdf");
@@ -253,6 +283,11 @@ TEST_F(SaveSessionTest, DialogIsAskedForTheKind) {
     EXPECT_EQ(project.proposed_name, "MerkaloBilder.merkalobilder");
     EXPECT_EQ(project.filter_name, "MerkaloBilder-Projekt");
     EXPECT_EQ(project.extension, "merkalobilder");
+    const auto& docx = dialog.requests[2];
+    EXPECT_EQ(docx.title, "Word-Protokoll speichern");
+    EXPECT_EQ(docx.proposed_name, "MerkaloBilder.docx");
+    EXPECT_EQ(docx.filter_name, "Word-Protokoll");
+    EXPECT_EQ(docx.extension, "docx");
 }
 
 TEST_F(SaveSessionTest, DialogAnswers) {
@@ -276,6 +311,9 @@ TEST_F(SaveSessionTest, DialogAnswers) {
         {SaveKind::Pdf, {Kind::Path, dir / "a//x.pdf"}, "error: Bitte wählen Sie einen vollständigen lokalen Dateipfad."},
         {SaveKind::Pdf, {Kind::Path, dir / "X.PDF"}, "true"},
         {SaveKind::Merkalobilder, {Kind::Path, dir / "x.MerkaloBilder"}, "true"},
+        {SaveKind::Docx, {Kind::Path, dir / "x.pdf"}, "error: Bitte verwenden Sie die Dateiendung .docx."},
+        {SaveKind::Docx, {Kind::Path, dir / "x.doc"}, "error: Bitte verwenden Sie die Dateiendung .docx."},
+        {SaveKind::Docx, {Kind::Path, dir / "Bericht.DOCX"}, "true"},
     };
     for (const auto& c : cases) {
         SaveSessions sessions;

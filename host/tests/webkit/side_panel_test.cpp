@@ -1,6 +1,6 @@
-// The side panel in the web view users get: "PDF erstellen" whole in view, without scrolling the
-// panel, from the window's first size down to its smallest; at the first size the project data
-// fit as well.
+// The side panel in the web view users get: "PDF erstellen" and "Word-Datei erstellen" whole in
+// view, without scrolling the panel, from the window's first size down to its smallest; at the
+// first size the project data fit as well.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,11 +36,15 @@ const char* look = R"JS(
   const button = document.getElementById('pdf').getBoundingClientRect();
   const panel = side.getBoundingClientRect();
   // The button is what the window shows at its corners: nothing lies over it.
-  const hit = (x, y) => document.getElementById('pdf').contains(document.elementFromPoint(x, y));
+  const hit = (x, y, id = 'pdf') => document.getElementById(id).contains(document.elementFromPoint(x, y));
+  // "Word-Datei erstellen" below it, whole in view as well.
+  const word = document.getElementById('docx').getBoundingClientRect();
   return {
     size: [innerWidth, innerHeight],
     whole: button.top >= panel.top && button.bottom <= Math.min(panel.bottom, innerHeight) &&
       hit(button.left + 2, button.top + 2) && hit(button.right - 2, button.bottom - 2),
+    wordWhole: word.top >= button.bottom && word.bottom <= Math.min(panel.bottom, innerHeight) &&
+      hit(word.left + 2, word.top + 2, 'docx') && hit(word.right - 2, word.bottom - 2, 'docx'),
     disabled: document.getElementById('pdf').disabled,
     sideScrolls: side.scrollHeight > side.clientHeight || side.scrollWidth > side.clientWidth,
     dataHidden: data.scrollHeight - data.clientHeight,
@@ -63,6 +67,7 @@ TEST(SidePanel, TheReportButtonIsWholeInViewAtEveryWindowSize) {
             << s.width << " x " << s.height;
         json got = h.eval(look);
         EXPECT_EQ(got["whole"], true) << got;
+        EXPECT_EQ(got["wordWhole"], true) << got;
         EXPECT_EQ(got["disabled"], false) << got;
         EXPECT_EQ(got["sideScrolls"], false) << got;
         if (s.data_fits) {

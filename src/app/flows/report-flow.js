@@ -17,9 +17,12 @@ export function windowRenderer() {
   return reportRenderer({ reduced: inHost() });
 }
 
-/** The task behind the button; its failures end in `run`'s notification. */
-export async function createReport() {
-  // Read and check the input before the save dialog opens.
+/**
+ * What a report is made of at this moment: the checked project data, the logo, the options and
+ * each photo's blob, marks, caption, date, name and turn. Fails with a `Notice` before any
+ * dialog opens.
+ */
+export function reportInput() {
   const fields = readHeader();
   const { perPage, quality, cover, index } = state.options;
   const photos = state.photos.map((item) => ({
@@ -30,7 +33,13 @@ export async function createReport() {
     name: item.name ?? '',
     turn: item.turn,
   }));
-  const input = { ...fields, logo: state.logo?.blob ?? null, perPage, quality, cover, index, photos };
+  return { ...fields, logo: state.logo?.blob ?? null, perPage, quality, cover, index, photos };
+}
+
+/** The task behind the button; its failures end in `run`'s notification. */
+export async function createReport() {
+  const input = reportInput();
+  const { quality } = input;
   let length = 0;
   const renderer = await windowRenderer();
   let status;
@@ -49,10 +58,11 @@ export async function createReport() {
 /**
  * What the notification adds when even the smallest images leave the report above the limit.
  * @param {number} length the file's size in bytes
+ * @param {string} [file] the file as the sentence names it
  */
-export function tooLargeForMail(length) {
+export function tooLargeForMail(length, file = 'Die PDF-Datei') {
   const mb = (Math.ceil(length / 100000) / 10).toLocaleString('de-DE', { minimumFractionDigits: 1 });
-  return `Die PDF-Datei ist mit ${mb} MB größer als 10 MB, auch mit der kleinsten Bildgröße. Bitte teilen Sie die Fotos auf mehrere Berichte auf.`;
+  return `${file} ist mit ${mb} MB größer als 10 MB, auch mit der kleinsten Bildgröße. Bitte teilen Sie die Fotos auf mehrere Berichte auf.`;
 }
 
 export function bindReport() {

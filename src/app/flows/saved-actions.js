@@ -1,5 +1,5 @@
 // What "Datei gespeichert." offers next in the host: the saved PDF opened in the desktop's default
-// application, the saved file shown in its folder. A download offers nothing: the browser has it.
+// application, any saved file shown in its folder. A download offers nothing: the browser has it.
 import { Notice } from '../model/index.js';
 import { FAILED, notify } from '../shell/index.js';
 import { SAVED, openSaved, showSaved } from '../host/index.js';
@@ -18,7 +18,7 @@ function reported(ask) {
 
 /**
  * The notification's actions after a save that ended with `status`.
- * @param {'pdf' | 'merkalobilder'} kind
+ * @param {'pdf' | 'docx' | 'merkalobilder'} kind
  * @param {string} status
  * @returns {{ label: string, run: () => void }[]}
  */

@@ -19,7 +19,12 @@ const MAX_SUFFIX = 72;
 export const TEXT_BLOCKS_NAME = 'Textbausteine.txt';
 
 /** @type {Record<SaveKind, string>} */
-const MEDIA_TYPES = { pdf: 'application/pdf', merkalobilder: 'application/octet-stream', txt: 'text/plain;charset=utf-8' };
+const MEDIA_TYPES = {
+  pdf: 'application/pdf',
+  docx: 'application/vnd.openxmlformats-officedocument.wordprocessingml.document',
+  merkalobilder: 'application/octet-stream',
+  txt: 'text/plain;charset=utf-8',
+};
 
 /**
  * `base` ("MerkaloBilder") + ("-" + the project text made safe for a file name) + "." + extension.

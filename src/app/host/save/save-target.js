@@ -1,7 +1,7 @@
 // `SaveTarget`: where a producer's bytes go, piece by piece.
 
 /**
- * @typedef {'pdf' | 'merkalobilder' | 'txt'} SaveKind
+ * @typedef {'pdf' | 'docx' | 'merkalobilder' | 'txt'} SaveKind
  * @typedef {Uint8Array | ArrayBuffer} Bytes
  * @typedef {object} SaveTarget
  * @property {(bytes: Bytes) => Promise<void>} write  append one block of any length; settles once

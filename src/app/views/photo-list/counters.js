@@ -18,7 +18,7 @@ function showText(element, text) {
   if (element && element.textContent !== text) element.textContent = text;
 }
 
-/** Brings the photo count, the empty state, "PDF erstellen" and the page estimate up to date. */
+/** Brings the photo count, the empty state, "PDF erstellen", "Word-Datei erstellen" and the page estimate up to date. */
 export function syncCount() {
   const count = state.photos.length;
   showText(byId('photo-count'), String(count));
@@ -28,6 +28,8 @@ export function syncCount() {
   if (instructions) instructions.hidden = count === 0;
   const create = /** @type {HTMLButtonElement | null} */ (byId('pdf'));
   if (create) create.disabled = count === 0;
+  const word = /** @type {HTMLButtonElement | null} */ (byId('docx'));
+  if (word) word.disabled = count === 0;
   const sort = /** @type {HTMLButtonElement | null} */ (byId('sort-by-time'));
   if (sort) sort.disabled = count === 0;
   const originals = /** @type {HTMLButtonElement | null} */ (byId('export-originals'));
