@@ -1,6 +1,7 @@
 #include "core/save_name.h"
 
 #include "core/current_file.h"
+#include "core/file_name_text.h"
 
 namespace merkalo {
 
@@ -17,31 +18,10 @@ bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view end) 
     return true;
 }
 
-// The longest start of `text` (valid UTF-8) within `limit` bytes that ends between characters.
-std::string_view cut_utf8(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) return text;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
-
 }  // namespace
 
 std::string clean_save_name(std::string_view name, SaveKind kind) {
-    const std::string text = as_utf8(name);
-    std::string safe;
-    safe.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '/' || c < 0x20 || c == 0x7F) {
-            safe += '_';
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            safe += '_';  // U+0080 to U+009F
-            ++i;
-        } else {
-            safe += static_cast<char>(c);
-        }
-    }
+    const std::string safe = with_safe_name_characters(as_utf8(name));
     const std::string dot_extension = "." + std::string(save_kind_info(kind).extension);
     std::string_view stem = safe;
     while (!stem.empty() && is_space(stem.back())) stem.remove_suffix(1);
