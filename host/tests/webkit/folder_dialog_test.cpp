@@ -9,36 +9,11 @@
 #include <string>
 
 #include "../unit/save_test_support.h"
+#include "shown_chooser.h"
 #include "shell/gtk_folder_dialog.h"
 
 namespace merkalo {
 namespace {
-
-// Pumps the main loop until a file chooser is shown; nullptr after 30 s.
-GtkFileChooserDialog* wait_for_chooser() {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        GList* windows = gtk_window_list_toplevels();
-        GtkFileChooserDialog* found = nullptr;
-        for (GList* w = windows; w; w = w->next)
-            if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-                found = GTK_FILE_CHOOSER_DIALOG(w->data);
-        g_list_free(windows);
-        if (found) return found;
-        g_usleep(10000);
-    }
-    return nullptr;
-}
-
-FolderDialogAnswer wait_for(std::future<FolderDialogAnswer>& answer) {
-    while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-    }
-    return answer.get();
-}
 
 TEST(FolderDialogGtk, ChoosesAFolderOverTheMainWindow) {
     test::ScratchFolder dir;
@@ -49,7 +24,7 @@ TEST(FolderDialogGtk, ChoosesAFolderOverTheMainWindow) {
 
     for (bool accept : {true, false}) {
         auto answer = std::async(std::launch::async, [&] { return dialog.ask("Originalfotos exportieren"); });
-        GtkFileChooserDialog* shown = wait_for_chooser();
+        GtkFileChooserDialog* shown = test::wait_for_shown_chooser(30);
         ASSERT_NE(shown, nullptr);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(shown);
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(shown)), "Originalfotos exportieren");
@@ -72,7 +47,7 @@ TEST(FolderDialogGtk, ChoosesAFolderOverTheMainWindow) {
         } else {
             gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_CANCEL);
         }
-        FolderDialogAnswer got = wait_for(answer);
+        FolderDialogAnswer got = test::pump_until_ready(answer);
         if (accept) {
             EXPECT_EQ(got.kind, FolderDialogAnswer::Kind::Path);
             EXPECT_EQ(got.path, dir.path());

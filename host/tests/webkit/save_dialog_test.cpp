@@ -11,39 +11,13 @@
 #include <sys/stat.h>
 
 #include "../unit/save_test_support.h"
+#include "shown_chooser.h"
 #include "harness.h"
 #include "save_chooser.h"
 #include "shell/gtk_save_dialog.h"
 
 namespace merkalo {
 namespace {
-
-// Pumps the main loop until the file chooser is shown; nullptr after 10 s.
-GtkFileChooserDialog* wait_for_chooser() {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        GList* windows = gtk_window_list_toplevels();
-        GtkFileChooserDialog* found = nullptr;
-        for (GList* w = windows; w; w = w->next) {
-            if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-                found = GTK_FILE_CHOOSER_DIALOG(w->data);
-        }
-        g_list_free(windows);
-        if (found) return found;
-        g_usleep(10000);
-    }
-    return nullptr;
-}
-
-SaveDialogAnswer wait_for(std::future<SaveDialogAnswer>& answer) {
-    while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-    }
-    return answer.get();
-}
 
 TEST(SaveDialogGtk, ShowsTheRequestOverTheMainWindowAndReturnsTheChoice) {
     test::ScratchFolder dir;
@@ -55,7 +29,7 @@ TEST(SaveDialogGtk, ShowsTheRequestOverTheMainWindowAndReturnsTheChoice) {
 
     for (bool accept : {true, false}) {
         auto answer = std::async(std::launch::async, [&] { return dialog.ask(request); });
-        GtkFileChooserDialog* shown = wait_for_chooser();
+        GtkFileChooserDialog* shown = test::wait_for_shown_chooser(10);
         ASSERT_NE(shown, nullptr);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(shown);
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(shown)), "PDF-Protokoll speichern");
@@ -85,7 +59,7 @@ TEST(SaveDialogGtk, ShowsTheRequestOverTheMainWindowAndReturnsTheChoice) {
         } else {
             gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_CANCEL);
         }
-        SaveDialogAnswer got = wait_for(answer);
+        SaveDialogAnswer got = test::pump_until_ready(answer);
         if (accept) {
             EXPECT_EQ(got.kind, SaveDialogAnswer::Kind::Path);
             EXPECT_EQ(got.path, dir / "Bericht.pdf");
