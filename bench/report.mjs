@@ -7,47 +7,17 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { openApp } from '../tests/browser/lib/browser.mjs';
 import { Pdf, FILE_HEADER } from '../src/app/formats/pdf/writer.js';
-import { cachedPhotos, exec, CONVERT, MiB } from './lib/photos.mjs';
+import { exec, CONVERT, MiB } from './lib/photos.mjs';
 import { watchBrowserMemory, measured } from './lib/memory.mjs';
+import { reportPhotos, reportRoutes, PHOTO_WIDTH, PHOTO_HEIGHT } from './lib/report-page.mjs';
 
 const COUNT = Number(process.argv[2] ?? 100);
-const DISTINCT = 10;
-const W = 4000;
-const H = 3000;
-
-const photoDir = path.join(tmpdir(), `merkalo-bench-${W}x${H}`);
 const work = path.join(tmpdir(), `merkalo-bench-run-${process.pid}`);
-
-/** Photo-like files: smooth colour fields with grain; every third one is a portrait shot, stored
- * 4000 × 3000 like the others with EXIF orientation 6. */
-async function makePhotos() {
-  const names = Array.from({ length: DISTINCT }, (_, i) => `photo-${String(i).padStart(2, '0')}.jpg`);
-  const made = await cachedPhotos(photoDir, names, {
-    size: () => [W, H],
-    tags: (i) => ['-Artist=Bench', '-GPSLatitude=48.1', '-GPSLatitudeRef=N', `-Orientation=${i % 3 === 2 ? 6 : 1}`, '-n'],
-  });
-  return Array.from({ length: COUNT }, (_, i) => made[i % DISTINCT]);
-}
 
 async function browserRun(files) {
   const out = path.join(work, 'browser.pdf');
   await writeFile(out, '');
-  const blank = (_req, res) => {
-    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    res.end('<!doctype html><meta charset="utf-8"><title>Bench</title>');
-  };
-  const photo = async (req, res) => {
-    const i = Number(new URL(req.url, 'http://x').searchParams.get('i'));
-    res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
-    res.end(await readFile(files[i]));
-  };
-  // The saving flow's native target sends blocks of up to 16 MiB; this stands in for it.
-  const block = async (req, res) => {
-    for await (const c of req) await appendFile(out, c);
-    res.writeHead(204);
-    res.end();
-  };
-  const app = await openApp({ path: 'blank.html', routes: { '/blank.html': blank, '/photo': photo, '/block': block } });
+  const app = await openApp({ path: 'blank.html', routes: reportRoutes(files, () => out) });
   try {
     await app.page.evaluate(async (count) => {
       // @ts-ignore
@@ -150,9 +120,9 @@ async function check(file, photos) {
 async function main() {
   await mkdir(work, { recursive: true });
   try {
-    const files = await makePhotos();
+    const files = await reportPhotos(COUNT);
     const total = (await Promise.all(files.map((f) => stat(f)))).reduce((s, f) => s + f.size, 0);
-    console.log(`${COUNT} photos of ${W} × ${H} (${(total / MiB).toFixed(0)} MiB of JPEG), "standard", 4 per page`);
+    console.log(`${COUNT} photos of ${PHOTO_WIDTH} × ${PHOTO_HEIGHT} (${(total / MiB).toFixed(0)} MiB of JPEG), "standard", 4 per page`);
     const b = await browserRun(files);
     const bSizes = await check(b.out, COUNT);
     const m = await magickRun(files);

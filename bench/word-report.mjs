@@ -3,51 +3,26 @@
 // same photos in the same page. Prints seconds, the renderer's peak memory and the file sizes,
 // and the page counts of both (the Word file's as LibreOffice lays it out).
 // Usage: node bench/word-report.mjs [photos] (default 100).
-import { mkdir, readFile, rm, appendFile, writeFile } from 'node:fs/promises';
+import { mkdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { openApp } from '../tests/browser/lib/browser.mjs';
 import { serveWordWriter, convertWithLibreOffice, pageCount } from '../tests/browser/word-fixtures.mjs';
-import { cachedPhotos, MiB } from './lib/photos.mjs';
+import { MiB } from './lib/photos.mjs';
 import { watchBrowserMemory } from './lib/memory.mjs';
+import { reportPhotos, reportRoutes, PHOTO_WIDTH, PHOTO_HEIGHT } from './lib/report-page.mjs';
 
 const COUNT = Number(process.argv[2] ?? 100);
-const DISTINCT = 10;
-const W = 4000;
-const H = 3000;
-
-const photoDir = path.join(tmpdir(), `merkalo-bench-${W}x${H}`);
 const work = path.join(tmpdir(), `merkalo-bench-word-${process.pid}`);
-
-async function makePhotos() {
-  const names = Array.from({ length: DISTINCT }, (_, i) => `photo-${String(i).padStart(2, '0')}.jpg`);
-  const made = await cachedPhotos(photoDir, names, {
-    size: () => [W, H],
-    tags: (i) => ['-Artist=Bench', '-GPSLatitude=48.1', '-GPSLatitudeRef=N', `-Orientation=${i % 3 === 2 ? 6 : 1}`, '-n'],
-  });
-  return Array.from({ length: COUNT }, (_, i) => made[i % DISTINCT]);
-}
 
 async function main() {
   await mkdir(work, { recursive: true });
-  const files = await makePhotos();
+  const files = await reportPhotos(COUNT);
   const outputs = { pdf: path.join(work, 'report.pdf'), docx: path.join(work, 'report.docx') };
-  const blank = (_req, res) => {
-    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    res.end('<!doctype html><meta charset="utf-8"><title>Bench</title>');
-  };
-  const photo = async (req, res) => {
-    const i = Number(new URL(req.url, 'http://x').searchParams.get('i'));
-    res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
-    res.end(await readFile(files[i]));
-  };
-  const block = async (req, res) => {
-    const kind = new URL(req.url, 'http://x').searchParams.get('kind');
-    for await (const c of req) await appendFile(outputs[kind], c);
-    res.writeHead(204);
-    res.end();
-  };
-  const app = await openApp({ path: 'blank.html', routes: { '/blank.html': blank, '/photo': photo, '/block': block } });
+  const app = await openApp({
+    path: 'blank.html',
+    routes: reportRoutes(files, (query) => outputs[/** @type {'pdf' | 'docx'} */ (query.get('kind'))]),
+  });
   try {
     await serveWordWriter(app.page);
     await app.page.evaluate(async (count) => {
@@ -108,7 +83,7 @@ async function main() {
     const converted = path.join(work, 'report.lo.pdf');
     await writeFile(converted, await convertWithLibreOffice(outputs.docx));
     const pages = { pdf: await pageCount(outputs.pdf), docx: await pageCount(converted) };
-    console.log(`${COUNT} photos of ${W} × ${H}, "standard", 4 per page, cover page and photo index`);
+    console.log(`${COUNT} photos of ${PHOTO_WIDTH} × ${PHOTO_HEIGHT}, "standard", 4 per page, cover page and photo index`);
     console.log(`${''.padEnd(22)} ${'time'.padStart(10)} ${'peak'.padStart(12)} ${'file'.padStart(11)} ${'pages'.padStart(6)}`);
     for (const r of rows) {
       console.log(`${(r.kind === 'pdf' ? 'Chromium createPDF' : 'Chromium Word report').padEnd(22)} ${r.seconds.toFixed(1).padStart(8)} s ${r.peak.toFixed(0).padStart(8)} MiB ${(r.length / MiB).toFixed(1).padStart(7)} MiB ${String(pages[r.kind]).padStart(6)}  renderer peak RSS (at start ${r.base.toFixed(0)} MiB; all Chromium processes (PSS) at most ${r.treePeak.toFixed(0)} MiB)`);
