@@ -10,6 +10,8 @@ import { createHistory } from './history.js';
 /** @typedef {import('./photo-item.js').ProjectHeader} ProjectHeader */
 /** @typedef {import('./photo-item.js').OutputOptions} OutputOptions */
 /** @typedef {import('./photo-item.js').ProjectData} ProjectData */
+/** @typedef {import('./photo-item.js').Plan} Plan */
+/** @typedef {import('./photo-item.js').PlanPosition} PlanPosition */
 /** @typedef {{ blob: Blob, src: string }} LogoImage */
 /** @typedef {'project' | 'location' | 'date' | 'author'} HeaderKey */
 
@@ -34,6 +36,7 @@ import { createHistory } from './history.js';
  * - `field` {key}: one of the four project data texts changed
  * - `options` {}: `perPage`, `quality`, `cover` or `index` changed
  * - `logo` {}: the logo was set or removed
+ * - `plans` {}: the plans or the photos' positions on them changed
  * - `replace` {previous}: a whole new project was swapped in (`previous` lists the photos it
  *   replaced); the history starts anew
  * - `preset` {}: project data, logo or options were taken over as they are, without any change
@@ -45,7 +48,7 @@ import { createHistory } from './history.js';
  *   { kind: 'move', item: PhotoItem, from: number, to: number } |
  *   { kind: 'caption' | 'marks' | 'turn', item: PhotoItem } |
  *   { kind: 'field', key: HeaderKey } |
- *   { kind: 'order' | 'options' | 'logo' | 'preset' | 'saved' } |
+ *   { kind: 'order' | 'options' | 'logo' | 'plans' | 'preset' | 'saved' } |
  *   { kind: 'replace', previous: PhotoItem[] }
  * ) & { cause: ChangeCause }} ProjectChange
  */
@@ -65,8 +68,15 @@ import { createHistory } from './history.js';
  *   { kind: 'turn', item: PhotoItem, before: TurnedPhoto, after: TurnedPhoto } |
  *   { kind: 'field', key: HeaderKey, before: string, after: string } |
  *   { kind: 'options', before: OutputOptions, after: OutputOptions } |
- *   { kind: 'logo', before: LogoImage | null, after: LogoImage | null }
+ *   { kind: 'logo', before: LogoImage | null, after: LogoImage | null } |
+ *   { kind: 'plans', before: PlanState, after: PlanState }
  * ) & { group?: unknown }} ProjectStep
+ */
+
+/**
+ * The plans and every photo's position on them (listed or removed photos alike), as one step
+ * replaces them.
+ * @typedef {{ plans: Plan[], positions: Map<PhotoItem, PlanPosition | null> }} PlanState
  */
 
 /**
@@ -77,7 +87,8 @@ import { createHistory } from './history.js';
 /**
  * Everything needed to build the project again; photo bytes are shared, not copied.
  * @typedef {object} ProjectSnapshot
- * @property {{ blob: Blob, thumb: Blob, date: string, caption: string, marks: any[], name: string, turn: number }[]} photos
+ * @property {{ blob: Blob, thumb: Blob, date: string, caption: string, marks: any[], name: string, turn: number, position: PlanPosition | null }[]} photos
+ * @property {Plan[]} plans
  * @property {LogoImage | null} logo
  * @property {ProjectHeader} header
  * @property {OutputOptions} options
@@ -126,6 +137,8 @@ export function createProject(settings = {}) {
   let logo = null;
   let header = emptyHeader();
   let options = normalOptions(null);
+  /** @type {Plan[]} */
+  let plans = [];
   let dirty = false;
   let demo = false;
   /** @type {import('./history.js').History<ProjectStep>} */
@@ -244,8 +257,18 @@ export function createProject(settings = {}) {
         logo = back ? step.before : step.after;
         emit({ kind: 'logo', cause });
         break;
+      case 'plans': {
+        const to = back ? step.before : step.after;
+        plans = to.plans.slice();
+        for (const [item, position] of to.positions) item.position = position ? { ...position } : null;
+        emit({ kind: 'plans', cause });
+        break;
+      }
     }
   }
+
+  /** @param {PhotoItem} item @returns {PlanPosition | null} */
+  const positionOf = (item) => (item.position && plans.includes(item.position.plan) ? item.position : null);
 
   /** @param {ProjectStep} step */
   function edit(step) {
@@ -269,6 +292,10 @@ export function createProject(settings = {}) {
     /** @returns {OutputOptions} a copy */
     get options() {
       return { ...options };
+    },
+    /** The plans in their order. Read only: change them through `setPlans`. */
+    get plans() {
+      return plans;
     },
     /** There are changes that no project file holds yet. */
     get dirty() {
@@ -392,6 +419,7 @@ export function createProject(settings = {}) {
       photos = [...batch];
       demo = Boolean(isExample);
       logo = image ?? null;
+      plans = Array.isArray(data.plans) ? [...data.plans] : [];
       header = headerOf(data);
       options = normalOptions(data);
       history.clear(Boolean(how.unsaved));
@@ -475,6 +503,41 @@ export function createProject(settings = {}) {
     },
 
     /**
+     * The photo's position on one of the plans, or null.
+     * @param {PhotoItem} item
+     */
+    positionOf,
+
+    /**
+     * Replaces the plans and the positions of the photos named in `positions` as one step
+     * ("Übernehmen" of the plans dialog); a position on a plan not in `plans` is dropped. False
+     * when nothing changes.
+     * @param {Plan[]} next
+     * @param {Map<PhotoItem, PlanPosition | null>} positions
+     */
+    setPlans(next, positions) {
+      const after = { plans: [...new Set(next)], positions: new Map() };
+      const before = { plans: plans.slice(), positions: new Map() };
+      for (const [item, position] of positions) {
+        const kept = position && after.plans.includes(position.plan) ? { ...position } : null;
+        before.positions.set(item, item.position ? { ...item.position } : null);
+        after.positions.set(item, kept);
+      }
+      // Photos on a plan that goes lose their position with it.
+      for (const item of photos) {
+        if (after.positions.has(item) || !item.position || after.plans.includes(item.position.plan)) continue;
+        before.positions.set(item, { ...item.position });
+        after.positions.set(item, null);
+      }
+      const same = (/** @type {PlanPosition | null} */ a, /** @type {PlanPosition | null} */ b) =>
+        a === b || (a !== null && b !== null && a.plan === b.plan && a.x === b.x && a.y === b.y && a.angle === b.angle);
+      const plansSame = after.plans.length === plans.length && after.plans.every((plan, i) => plan === plans[i]);
+      if (plansSame && [...after.positions].every(([item, position]) => same(before.positions.get(item) ?? null, position))) return false;
+      edit({ kind: 'plans', before, after });
+      return true;
+    },
+
+    /**
      * Takes project data, logo or options over as they are: no change of the project.
      * @param {{ header?: Partial<ProjectHeader>, logo?: LogoImage | null, options?: object }} values
      */
@@ -531,9 +594,11 @@ export function createProject(settings = {}) {
     /** @returns {ProjectSnapshot} */
     snapshot() {
       return {
-        photos: photos.map(({ blob, thumb, date, caption, marks, name, turn }) => ({
-          blob, thumb, date, caption, marks: marks.slice(), name: name ?? '', turn,
-        })),
+        photos: photos.map((item) => {
+          const { blob, thumb, date, caption, marks, name, turn } = item;
+          return { blob, thumb, date, caption, marks: marks.slice(), name: name ?? '', turn, position: positionOf(item) };
+        }),
+        plans: plans.slice(),
         logo,
         header: { ...header },
         options: { ...options },

@@ -13,8 +13,33 @@
  * @property {string} [name] the original file name (at most 255 characters), "" when unknown
  * @property {number} turn quarter turns clockwise after the orientation of the image data, 0 to 3;
  *   set whenever a photo is made or read
+ * @property {PlanPosition | null} [position] where on a plan the photo was taken; null or none:
+ *   nowhere. A position whose plan the project no longer lists counts as none.
  * @property {HTMLLIElement | null} [tile] its tile while listed
  * @property {string} [url] display handle of `thumb` shown by the tile
+ */
+
+/**
+ * A floor plan or site plan the photos are placed on. `blob` is the plan exactly as taken in and
+ * never changes; `picture` is the plan as shown (for an image its own bytes, for a PDF its page
+ * rendered to a raster), made again whenever the plan is read.
+ * @typedef {object} Plan
+ * @property {Blob} blob the original bytes; type "image/jpeg", "image/png", "image/webp" or
+ *   "application/pdf"
+ * @property {string} name at most 60 characters, one line, the caption's characters
+ * @property {number} page the PDF's page shown, from 1; 1 for an image
+ * @property {Blob} picture the plan as shown, upright
+ * @property {number} width the plan's width as shown (pixels of an image, points of a PDF page)
+ * @property {number} height its height, in the same unit
+ */
+
+/**
+ * Where on a plan a photo was taken and which way it looks.
+ * @typedef {object} PlanPosition
+ * @property {Plan} plan one of the project's plans
+ * @property {number} x fraction of the plan's width as shown, 0 to 1, from the left
+ * @property {number} y fraction of its height, 0 to 1, from the top
+ * @property {number} angle view direction in whole degrees 0 to 359, clockwise from up
  */
 
 /**
@@ -37,7 +62,8 @@
 
 /**
  * What `replaceProject` receives besides the photos: the project data and the output options.
- * @typedef {ProjectHeader & { perPage: number, quality: string, cover?: boolean, index?: boolean }} ProjectData
+ * `plans`: the project's plans (none when absent); the photos carry their positions.
+ * @typedef {ProjectHeader & { perPage: number, quality: string, cover?: boolean, index?: boolean, plans?: Plan[] }} ProjectData
  */
 
 export {};

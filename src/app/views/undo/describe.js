@@ -49,6 +49,8 @@ export function stepName(step) {
       return 'PDF-Ausgabe geändert';
     case 'logo':
       return 'Firmenlogo geändert';
+    case 'plans':
+      return 'Pläne geändert';
   }
   return '';
 }
