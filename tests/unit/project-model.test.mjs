@@ -388,8 +388,8 @@ test('the snapshot holds everything to build the project again', () => {
   project.setLogo(LOGO);
   project.setOptions({ quality: 'high' });
   const snap = project.snapshot();
-  assert.deepEqual(Object.keys(snap).sort(), ['demo', 'dirty', 'header', 'logo', 'options', 'photos']);
-  assert.deepEqual(Object.keys(snap.photos[0]).sort(), ['blob', 'caption', 'date', 'marks', 'name', 'thumb', 'turn']);
+  assert.deepEqual(Object.keys(snap).sort(), ['demo', 'dirty', 'header', 'logo', 'options', 'photos', 'plans']);
+  assert.deepEqual(Object.keys(snap.photos[0]).sort(), ['blob', 'caption', 'date', 'marks', 'name', 'position', 'thumb', 'turn']);
   assert.equal(snap.photos[0].blob, a.blob);
   assert.deepEqual(snap.photos[0].marks, [MARK]);
   assert.deepEqual([snap.logo, snap.options, snap.dirty, snap.demo], [LOGO, { perPage: 4, quality: 'high', cover: false, index: false }, true, false]);
