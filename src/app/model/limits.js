@@ -20,3 +20,11 @@ export const MAX_HEADER_TEXT = 90;
 export const MAX_TEXT_BLOCKS = 500;
 /** A file of text blocks read in: 500 full blocks of three-byte characters fit with room. */
 export const MAX_TEXT_BLOCK_FILE = MiB;
+/** Plans of one project. */
+export const MAX_PLANS = 10;
+/** A plan's original bytes, image or PDF. */
+export const MAX_PLAN_BYTES = 32 * MiB;
+/** A plan's name. */
+export const MAX_PLAN_NAME = 60;
+/** The longer side of a PDF plan's page, in points (200 inches, PDF's own page limit). */
+export const MAX_PLAN_POINTS = 14400;
