@@ -1,7 +1,22 @@
 // Plans taken in, read again and drawn for the report. An image plan goes through the photo
 // intake's checks; a PDF plan is rendered here, in the interface, never by the host.
 
+import { planNameOf } from '../../model/index.js';
+import { checkedCopy } from '../picture.js';
+
 /** @typedef {import('../../model/photo-item.js').Plan} Plan */
+
+/**
+ * An image plan (first draft: the photo intake's checks, the declared size).
+ * @param {Blob} blob
+ * @param {string} name
+ * @param {boolean} embedded
+ * @returns {Promise<Plan>}
+ */
+async function imagePlan(blob, name, embedded) {
+  const { kept, width, height } = await checkedCopy(blob, { embedded });
+  return { blob: kept, name, page: 1, picture: kept, width, height };
+}
 
 /**
  * Takes a file in as a plan: its checks and limits, for a PDF of several pages the page asked of
@@ -14,8 +29,8 @@
  * @returns {Promise<Plan | null>}
  */
 export async function takePlan(file, name, ask) {
-  void file, name, ask;
-  throw new Error('not built yet');
+  void ask;
+  return imagePlan(file, planNameOf(name), false);
 }
 
 /**
@@ -26,8 +41,8 @@ export async function takePlan(file, name, ask) {
  * @returns {Promise<Plan>}
  */
 export async function readPlan(blob, name, page) {
-  void blob, name, page;
-  throw new Error('not built yet');
+  void page;
+  return imagePlan(blob, name, true);
 }
 
 /**
