@@ -1,9 +1,9 @@
-// Opening a project: every photo and the logo are prepared and checked before the new project
-// is swapped in. The open project stays whole until the file has passed its checks; then one that
+// Opening a project: every photo, plan and the logo are prepared and checked before the new
+// project is swapped in. The open project stays whole until the file has passed its checks; then one that
 // is unchanged since it was saved or opened is closed, so that its photos' memory can come back
 // before the new photos are read: the two projects never need the engine's memory at once.
 import { copyMark, Notice, state, today } from '../model/index.js';
-import { parseLogo, photoItem, checkedCopy, MEMORY_FULL, withRoom } from '../media/index.js';
+import { parseLogo, photoItem, checkedCopy, readPlan, MEMORY_FULL, withRoom } from '../media/index.js';
 import { perform, jobsAtOnce, endPictureWorkers, inOrder, openProjectFile, GONE } from '../formats/index.js';
 import { NOT_READABLE } from './add-photos.js';
 import { replaceProject, closeProject } from './replace-project.js';
@@ -17,6 +17,7 @@ export const CLOSED_EXAMPLE = 'Das Beispielprojekt wurde geschlossen.';
 
 /** @typedef {import('../model/photo-item.js').PhotoItem} PhotoItem */
 /** @typedef {import('../model/photo-item.js').ProjectData} ProjectData */
+/** @typedef {import('../model/photo-item.js').Plan} Plan */
 
 /**
  * A photo's failure as the user is told it: where the engine's memory for image data is full,
@@ -30,18 +31,40 @@ function preparing(error, i) {
 }
 
 /**
+ * The plans of the file, read as they were taken in; a plan that cannot be read refuses the file.
+ * @param {import('../formats/project-file/reader.js').ProjectSource} source
+ * @returns {Promise<Plan[]>}
+ */
+async function readPlans(source) {
+  const entries = source.data.plans ?? [];
+  /** @type {Plan[]} */
+  const plans = [];
+  for (const [i, entry] of entries.entries()) {
+    try {
+      plans.push(await readPlan(await source.plan(i), entry.name, entry.page));
+    } catch (error) {
+      // A plan that fails because the file was cut short while it was read is the file's fault.
+      if (!(await source.intact())) throw new Notice(GONE);
+      throw error instanceof Notice ? error : new Notice(`Plan ${i + 1}: ${NOT_READABLE}`);
+    }
+  }
+  return plans;
+}
+
+/**
  * Reads and checks a whole project file and builds the new project without touching the open
  * one. Fails with a `Notice`.
  * @param {Blob} file
  * @param {(text: string, step?: number, total?: number) => void} [report]
  * @param {() => void} [checked] called once the file has passed its checks (head, description,
- *   sizes, end marker, logo), before any photo's bytes are read
+ *   sizes, end marker, logo, plans), before any photo's bytes are read
  * @returns {Promise<{ data: ProjectData, photos: PhotoItem[], logo: any }>}
  */
 export async function readProject(file, report = progress, checked = () => {}) {
   const source = await openProjectFile(file);
   const { data } = source;
   const logo = (await parseLogo(source.logo, { embedded: true })) ?? null;
+  const plans = await readPlans(source);
   checked();
   const n = data.photos.length;
   /** @type {PhotoItem[]} */
@@ -56,6 +79,9 @@ export async function readProject(file, report = progress, checked = () => {}) {
         const marks = entry.marks.map((/** @type {any} */ m) => copyMark(m));
         // A version 2 file has no turns: its photos are as stored.
         const description = { caption: entry.caption, date: entry.date, marks, turn: entry.turn ?? 0, name: entry.name ?? '' };
+        // The file names a position's plan by its index; the project by the plan itself.
+        const stored = entry.position ?? null;
+        const position = stored && { plan: plans[stored.plan], x: stored.x, y: stored.y, angle: stored.angle };
         /** @type {{ kept: Blob, width: number, height: number }} */
         let checked;
         try {
@@ -67,7 +93,7 @@ export async function readProject(file, report = progress, checked = () => {}) {
         return async () => {
           try {
             const made = await withRoom(() => perform({ kind: 'thumbnail', kept, declared: { width, height }, turn: description.turn, dated: false }));
-            return await photoItem(kept, made, description);
+            return { ...(await photoItem(kept, made, description)), position };
           } catch (error) {
             throw preparing(error, i);
           }
@@ -93,6 +119,7 @@ export async function readProject(file, report = progress, checked = () => {}) {
       quality: data.quality,
       cover: data.cover ?? false,
       index: data.index ?? false,
+      plans,
     },
     photos,
     logo,

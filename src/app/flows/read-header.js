@@ -18,11 +18,13 @@ export function readHeader() {
 }
 
 /**
- * Prepares the open project for "Speichern": the photo list at this moment, the checked project
- * data, logo and options, the manifest checked and encoded. Fails with a `Notice` before any
+ * Prepares the open project for "Speichern": the photo and plan lists at this moment, the checked
+ * project data, logo, options and positions, the manifest checked and encoded. Fails with a `Notice` before any
  * dialog is shown.
  * @returns {import('../formats/project-file/writer.js').PreparedProject}
  */
 export function prepareProject() {
-  return prepareManifest({ header: readHeader(), logo: state.logo, options: state.options, photos: state.photos });
+  return prepareManifest({
+    header: readHeader(), logo: state.logo, options: state.options, photos: state.photos, plans: state.plans, positionOf: state.positionOf,
+  });
 }

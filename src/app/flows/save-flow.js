@@ -40,7 +40,7 @@ async function save(place) {
   if (status !== CANCELLED) state.markSaved();
   if (status === SAVED) {
     const places = placesOf(prepared);
-    await linkSaved(prepared.photos, places.photos, places.size);
+    await linkSaved([...prepared.photos, ...prepared.plans], [...places.photos, ...places.plans], places.size);
     await learnCurrentFile();
   }
   notify(status, { actions: savedActions('merkalobilder', status) });

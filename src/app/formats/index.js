@@ -5,7 +5,7 @@ export { MAIL_LIMIT, createPDF, drawMarks, drawPreview, fingerprint, reportPageC
 export { originalName, zipOriginals } from './originals/index.js';
 export { writeWordReport } from './docx/index.js';
 export {
-  PROJECT_HEAD, PROJECT_END, FORMAT, BAD_HEADER, GONE, TOP, PHOTO, LATEST,
+  PROJECT_HEAD, PROJECT_END, FORMAT, BAD_HEADER, GONE, TOP, PHOTO, PLAN, LATEST,
   validateProject, prepareManifest, writeProject, placesOf, openProjectFile,
 } from './project-file/index.js';
 export { endPictureWorkers, inOrder, jobsAtOnce, perform, pictureWorkers, reportRenderer } from './workers/index.js';

@@ -1,6 +1,6 @@
 // The recovery copy's description: what it holds besides the photos' bytes, built from a
 // snapshot and checked when it is read back. Pure: no DOM.
-import { validateProject, TOP, PHOTO, LATEST, FORMAT } from '../../formats/index.js';
+import { validateProject, TOP, PHOTO, PLAN, LATEST, FORMAT } from '../../formats/index.js';
 import { Notice } from '../../model/index.js';
 
 export const RECOVERY_FORMAT = 'MerkaloBilder-Wiederherstellung';
@@ -10,7 +10,8 @@ export const DAMAGED =
 /** @typedef {import('./project-adapter.js').ProjectSnapshot} ProjectSnapshot */
 
 /**
- * A part of the copy: the photo's digest (as the host named it), type and size.
+ * A part of the copy: the digest of a photo's, the logo's or a plan's bytes (as the host named
+ * them), type and size.
  * @typedef {{ sha256: string, type: string, size: number }} PartRef
  */
 
@@ -22,15 +23,19 @@ export const DAMAGED =
  * @property {boolean} demo
  * @property {import('../../model/photo-item.js').ProjectData & Record<string, any>} data
  * @property {PartRef | null} logo
+ * @property {(PartRef & { name: string, page: number })[]} plans
  * @property {(PartRef & { caption: string, date: string, marks: any[] } & Record<string, any>)[]} photos
+ *   a photo's `position`, when it has one, names its plan by its index in `plans`, as a file does
  */
 
 /** @param {readonly import('../../formats/project-file/validate.js').Member[]} table @param {string[]} own */
 const latest = (table, own) => table.filter((m) => m.since <= LATEST && (m.until ?? Infinity) >= LATEST && !own.includes(m.name));
 /** Top members that the copy holds as they are: all but the container's own. */
-const TOP_FIELDS = latest(TOP, ['format', 'version', 'logo', 'photos']);
+const TOP_FIELDS = latest(TOP, ['format', 'version', 'logo', 'plans', 'photos']);
 /** Photo members besides the part's `type` and `size`. */
 const PHOTO_FIELDS = latest(PHOTO, ['type', 'size']);
+/** Plan members besides the part's `type` and `size`. */
+const PLAN_FIELDS = latest(PLAN, ['type', 'size']);
 
 /**
  * The listed members of `from`; one it lacks takes the value that means "not used".
@@ -52,6 +57,9 @@ function pick(from, members) {
 export function describeProject(snap, shaOf, changed) {
   const ref = (/** @type {Blob} */ blob) => ({ sha256: shaOf(blob), type: blob.type, size: blob.size });
   const top = { ...snap.header, ...snap.options };
+  const plans = snap.plans ?? [];
+  /** @param {any} position */
+  const stored = (position) => position ? { plan: plans.indexOf(position.plan), x: position.x, y: position.y, angle: position.angle } : null;
   return {
     format: RECOVERY_FORMAT,
     version: 1,
@@ -59,7 +67,8 @@ export function describeProject(snap, shaOf, changed) {
     demo: snap.demo,
     ...pick(top, TOP_FIELDS),
     logo: snap.logo ? ref(snap.logo) : null,
-    photos: snap.photos.map((p) => ({ ...ref(p.blob), ...pick(/** @type {any} */ (p), PHOTO_FIELDS) })),
+    plans: plans.map((plan) => ({ ...ref(plan.blob), ...pick(plan, PLAN_FIELDS) })),
+    photos: snap.photos.map((p) => ({ ...ref(p.blob), ...pick({ ...p, position: stored(p.position) }, PHOTO_FIELDS) })),
   };
 }
 
@@ -88,20 +97,26 @@ export function readDescription(bytes) {
   const isRef = (/** @type {any} */ p) => p && typeof p === 'object' && typeof p.sha256 === 'string' && SHA.test(p.sha256);
   ok(d.logo === null || isRef(d.logo));
   ok(d.photos.every(isRef));
+  // A copy made before plans existed has none.
+  const plans = d.plans ?? [];
+  ok(Array.isArray(plans) && plans.every(isRef));
   // The same rules as a project file of the newest version, on the same members.
   const manifest = {
     format: FORMAT,
     version: LATEST,
     ...pick(d, TOP_FIELDS),
     logo: d.logo && { type: d.logo.type, size: d.logo.size },
+    plans: plans.map((/** @type {any} */ p) => ({ type: p.type, size: p.size, ...pick(p, PLAN_FIELDS) })),
     photos: d.photos.map((/** @type {any} */ p) => ({ type: p.type, size: p.size, ...pick(p, PHOTO_FIELDS) })),
   };
   // No member the copy does not know, in any order; one that a copy of an earlier version
   // lacks counts as not used, as in a project file of that version.
-  const TOP_MEMBERS = ['format', 'version', 'changed', 'demo', ...TOP_FIELDS.map((m) => m.name), 'logo', 'photos'];
+  const TOP_MEMBERS = ['format', 'version', 'changed', 'demo', ...TOP_FIELDS.map((m) => m.name), 'logo', 'plans', 'photos'];
   const PHOTO_MEMBERS = ['sha256', 'type', 'size', ...PHOTO_FIELDS.map((m) => m.name)];
+  const PLAN_MEMBERS = ['sha256', 'type', 'size', ...PLAN_FIELDS.map((m) => m.name)];
   ok(Object.keys(d).every((k) => TOP_MEMBERS.includes(k)));
   ok(d.photos.every((/** @type {any} */ p) => Object.keys(p).every((k) => PHOTO_MEMBERS.includes(k))));
+  ok(plans.every((/** @type {any} */ p) => Object.keys(p).every((k) => PLAN_MEMBERS.includes(k))));
   try {
     validateProject(manifest, LATEST);
   } catch {
@@ -112,6 +127,7 @@ export function readDescription(bytes) {
     demo: d.demo,
     data: /** @type {any} */ (pick(d, TOP_FIELDS)),
     logo: d.logo && { sha256: d.logo.sha256, type: d.logo.type, size: d.logo.size },
+    plans: plans.map((/** @type {any} */ p) => ({ sha256: p.sha256, type: p.type, size: p.size, ...pick(p, PLAN_FIELDS) })),
     photos: d.photos.map((/** @type {any} */ p) => ({ sha256: p.sha256, type: p.type, size: p.size, ...pick(p, PHOTO_FIELDS) })),
   };
 }

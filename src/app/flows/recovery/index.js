@@ -37,7 +37,7 @@ async function whenIdle() {
  * Offers the copy. A damaged one is refused with a message and set aside; never deleted.
  * @param {import('../../host/recovery-copy.js').HostCopy} copy
  * @param {boolean} restarted
- * @returns {Promise<{ blob: Blob, sha256: string }[]>} the photos restored, with their digests
+ * @returns {Promise<{ blob: Blob, sha256: string }[]>} the photos and plans restored, with their digests
  */
 async function offer(copy, restarted) {
   let description;
@@ -62,8 +62,10 @@ async function offer(copy, restarted) {
   const ok = await run(RESTORING, async () => {
     tried = true;
     const built = await rebuild(copy, description, progress);
-    project.restoreProject(description.data, built.photos.map((p) => p.item), built.logo, description.demo);
+    const plans = built.plans.map((p) => p.plan);
+    project.restoreProject({ ...description.data, plans }, built.photos.map((p) => p.item), built.logo, description.demo);
     for (const p of built.photos) known.push({ blob: p.item.blob, sha256: p.sha256 });
+    for (const p of built.plans) known.push({ blob: p.plan.blob, sha256: p.sha256 });
     if (built.logo && built.logoSha) known.push({ blob: built.logo.blob, sha256: built.logoSha });
   });
   // The task's failure has been shown; the copy stays, renamed, for whoever can use it.

@@ -1,5 +1,5 @@
-// Keeps the recovery copy in step with the project: photos handed over once each, at once when
-// they are added; the description rewritten at most once per INTERVAL_MS of changes; the copy
+// Keeps the recovery copy in step with the project: photos (and the logo and plans) handed over
+// once each, at once when they are added; the description rewritten at most once per INTERVAL_MS of changes; the copy
 // removed when the project is clean. Pure: no DOM; the project comes through the adapter.
 import { describeProject } from './description.js';
 
@@ -46,7 +46,8 @@ export function createKeeper({ project, copy, onFailure = () => {}, now = Date.n
 
   const unknownPhotos = () => {
     const snap = project.snapshot();
-    return [...(snap.logo ? [snap.logo] : []), ...snap.photos.map((p) => p.blob)].filter((b) => !shas.has(b));
+    const parts = [...(snap.logo ? [snap.logo] : []), ...snap.photos.map((p) => p.blob), ...(snap.plans ?? []).map((p) => p.blob)];
+    return parts.filter((b) => !shas.has(b));
   };
 
   async function flush() {

@@ -6,12 +6,14 @@ import { forgetCurrentFile } from '../../host/index.js';
 /** @typedef {import('../../model/photo-item.js').ProjectData} ProjectData */
 
 /**
- * Everything needed to rebuild the project. `blob`s are the photos' own bytes, shared.
+ * Everything needed to rebuild the project. `blob`s are the photos' and plans' own bytes, shared.
  * @typedef {object} ProjectSnapshot
  * @property {import('../../model/photo-item.js').ProjectHeader} header
  * @property {import('../../model/photo-item.js').OutputOptions} options
  * @property {Blob | null} logo
+ * @property {import('../../model/photo-item.js').Plan[]} [plans]
  * @property {({ blob: Blob, caption: string, date: string, marks: any[] } & Record<string, any>)[]} photos
+ *   each with its `position` on one of `plans`, or null
  * @property {boolean} demo
  */
 
@@ -31,11 +33,12 @@ export function onProjectChange(listener) {
 
 /** @returns {ProjectSnapshot} */
 export function snapshot() {
-  const { header, options, logo, photos, demo } = state.snapshot();
+  const { header, options, logo, plans, photos, demo } = state.snapshot();
   return {
     header,
     options,
     logo: logo?.blob ?? null,
+    plans,
     // Everything of a photo but its thumbnail, which is made again from the bytes.
     photos: photos.map(({ thumb, ...kept }) => kept),
     demo,

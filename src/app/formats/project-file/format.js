@@ -11,9 +11,9 @@ export function ascii(text) {
   return bytes;
 }
 
-/** First 16 bytes of a version 2 file. */
+/** First 16 bytes of a file of versions 2 to 4. */
 export const PROJECT_HEAD = ascii('MerkaloBilder/2\n');
-/** Last 16 bytes of a version 2 file. */
+/** Last 16 bytes of a file of versions 2 to 4. */
 export const PROJECT_END = ascii('\nMerkaloBilder.\n');
 /** Head plus the manifest's 32-bit length. */
 export const HEAD_SIZE = 20;

@@ -1,4 +1,4 @@
-// Reading a project file, versions 2 and 3 (the container) or version 1 (one JSON text). The chosen file
+// Reading a project file, versions 2 to 4 (the container) or version 1 (one JSON text). The chosen file
 // is read in byte ranges; every part is copied into memory, so the project never refers back to
 // the file. Pure: no DOM.
 import { unpack, keptFrom, held, sizedMemory } from '../../media/index.js';
@@ -11,12 +11,14 @@ import {
 
 /**
  * What a reader yields: the checked description, the logo (version 2: image data; version 1:
- * its data URL text) and a way to get photo i's image data, to be called once per photo in order.
+ * its data URL text), a way to get photo i's image data, to be called once per photo in order,
+ * and the same for plan i (version 4; a file of an earlier version has none).
  * @typedef {object} ProjectSource
  * @property {number} version
  * @property {any} data
  * @property {Blob | string | null} logo
  * @property {(i: number) => Promise<Blob>} photo
+ * @property {(i: number) => Promise<Blob>} plan
  * @property {() => Promise<boolean>} intact whether the file still ends as it did when it was
  *   opened; a file cut short while it is read can give its missing bytes as zeros. Fails with
  *   the reader's `Notice` where the file's reader gives one.
@@ -64,7 +66,7 @@ async function readPart(file, at, size, type) {
 }
 
 /**
- * Versions 2 and 3, one container: the manifest's `version` says which rules apply. Manifest,
+ * Versions 2 to 4, one container: the manifest's `version` says which rules apply. Manifest,
  * sizes and end marker are checked before any part is read.
  * @param {Blob} file
  * @param {Uint8Array} head the first 20 bytes
@@ -89,12 +91,16 @@ export async function readContainer(file, head) {
   const version = WRITTEN.includes(data?.version) ? data.version : WRITTEN[0];
   validateProject(data, version);
 
-  const offsets = [];
   let at = HEAD_SIZE + length + (data.logo ? data.logo.size : 0);
-  for (const entry of data.photos) {
-    offsets.push(at);
+  /** @param {{ size: number }} entry */
+  const next = (entry) => {
+    const here = at;
     at += entry.size;
-  }
+    return here;
+  };
+  const offsets = data.photos.map(next);
+  const plans = data.plans ?? [];
+  const planOffsets = plans.map(next);
   if (at + PROJECT_END.length !== size) throw new Notice(INCOMPLETE);
   const endMarker = () => range(file, size - PROJECT_END.length, size);
   let tail;
@@ -120,6 +126,7 @@ export async function readContainer(file, head) {
     data,
     logo,
     photo: (i) => readPart(file, offsets[i], data.photos[i].size, data.photos[i].type),
+    plan: (i) => readPart(file, planOffsets[i], plans[i].size, plans[i].type),
     intact,
   };
 }
@@ -154,6 +161,9 @@ export async function readJSON(file) {
       }
       if (sum > MAX_RAW) throw new Notice(INVALID);
       return image;
+    },
+    plan: async () => {
+      throw new Notice(INVALID);
     },
     // Read whole at once: nothing of it is read later.
     intact: async () => true,

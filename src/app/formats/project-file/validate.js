@@ -2,14 +2,15 @@
 // written. Every version's members and values are listed here, in the tables below, so a newer
 // version grows by rows, not by code. Pure: no DOM.
 import {
-  validMark, validHeader, isDate, textOK, MAX_PHOTOS, MAX_PICTURE, MAX_LOGO, MAX_MARKS, MAX_RAW, MAX_CAPTION, MAX_FILE_NAME, Notice,
+  validMark, validHeader, isDate, textOK, planNameOK, positionOK,
+  MAX_PHOTOS, MAX_PICTURE, MAX_LOGO, MAX_MARKS, MAX_RAW, MAX_CAPTION, MAX_FILE_NAME, MAX_PLANS, MAX_PLAN_BYTES, PLAN_TYPES, Notice,
 } from '../../model/index.js';
 import { FORMAT, IMAGE_TYPES, INVALID, TOO_MUCH_DATA } from './format.js';
 
 /** Versions that are read; the writer uses the lowest from `WRITTEN` that holds the project. */
-export const VERSIONS = Object.freeze([1, 2, 3]);
-export const WRITTEN = Object.freeze([2, 3]);
-export const LATEST = 3;
+export const VERSIONS = Object.freeze([1, 2, 3, 4]);
+export const WRITTEN = Object.freeze([2, 3, 4]);
+export const LATEST = 4;
 
 /**
  * The values of a closed set and the first version that has each one.
@@ -35,14 +36,15 @@ export function valuesOf(set, version) {
 
 /**
  * One member of an object of the file: its name, the versions that have it (`since` to `until`),
- * its rule, and for a member that not every written version has, the value that lets a lower
- * version leave it out (`plain`), or `dropped` when a lower version leaves it out whatever it
- * holds (what it holds is then not kept).
+ * its rule (given the object that holds it and the whole manifest), and for a member that not
+ * every written version has, the value that lets a lower version leave it out (`plain`; a list
+ * when it is empty), or `dropped` when a lower version leaves it out whatever it holds (what it
+ * holds is then not kept).
  * @typedef {object} Member
  * @property {string} name
  * @property {number} since
  * @property {number} [until]
- * @property {(value: any, version: number, entry: any) => boolean} rule
+ * @property {(value: any, version: number, entry: any, manifest: any) => boolean} rule
  * @property {unknown} [plain]
  * @property {boolean} [dropped]
  */
@@ -73,6 +75,7 @@ export const TOP = Object.freeze([
   { name: 'quality', since: 1, rule: (v, version) => valuesOf('quality', version).includes(v) },
   { name: 'cover', since: 3, rule: isFlag, plain: false },
   { name: 'index', since: 3, rule: isFlag, plain: false },
+  { name: 'plans', since: 4, rule: (v, version) => validPlans(v, version), plain: Object.freeze([]) },
   { name: 'photos', since: 1, rule: (v) => Array.isArray(v) && v.length <= MAX_PHOTOS },
 ]);
 
@@ -87,7 +90,19 @@ export const PHOTO = Object.freeze([
   { name: 'marks', since: 1, rule: (v, version) => validMarks(v, version) },
   { name: 'name', since: 3, rule: nameOK, plain: '', dropped: true },
   { name: 'turn', since: 3, rule: (v, version) => valuesOf('turn', version).includes(v), plain: 0 },
+  { name: 'position', since: 4, rule: (v, _version, _entry, manifest) => validPosition(v, manifest), plain: null },
 ]);
+
+/** Members of a plan entry, in the order they are written. @type {readonly Member[]} */
+export const PLAN = Object.freeze([
+  { name: 'name', since: 4, rule: planNameOK },
+  { name: 'type', since: 4, rule: (v) => /** @type {readonly unknown[]} */ (PLAN_TYPES).includes(v) },
+  { name: 'size', since: 4, rule: (v) => sizeOK(v, MAX_PLAN_BYTES) },
+  // A PDF's page from 1; an image has one.
+  { name: 'page', since: 4, rule: (v, _version, entry) => Number.isSafeInteger(v) && v >= 1 && (v === 1 || entry.type === 'application/pdf') },
+]);
+
+export const POSITION_MEMBERS = Object.freeze(['plan', 'x', 'y', 'angle']);
 
 /** Whether `version` has `member`. @param {Member} member @param {number} version */
 const inVersion = (member, version) => member.since <= version && (member.until ?? Infinity) >= version;
@@ -121,18 +136,36 @@ function validMarks(marks, version) {
   return Array.isArray(marks) && marks.length <= MAX_MARKS && marks.every((m) => validMark(m, kinds));
 }
 
+/** @param {unknown} plans @param {number} version */
+function validPlans(plans, version) {
+  return Array.isArray(plans) && plans.length <= MAX_PLANS && plans.every((p) => fits(p, PLAN, version));
+}
+
+/**
+ * Nowhere (null), or a place on one of the manifest's plans: its index there, then the position.
+ * @param {unknown} position
+ * @param {any} manifest
+ */
+function validPosition(position, manifest) {
+  if (position === null) return true;
+  if (!schema(position, POSITION_MEMBERS)) return false;
+  const { plan } = position;
+  return Number.isInteger(plan) && plan >= 0 && plan < manifest.plans.length && positionOK(/** @type {any} */ (position));
+}
+
 /**
  * True when `value` has exactly the members of `version` in `table`, each passing its rule.
  * @param {unknown} value
  * @param {readonly Member[]} table
  * @param {number} version
+ * @param {any} [manifest] the whole manifest, for rules that refer to other members
  * @returns {value is Record<string, any>}
  */
-function fits(value, table, version) {
+function fits(value, table, version, manifest = value) {
   const rows = table.filter((m) => inVersion(m, version));
   return (
     schema(value, rows.map((m) => m.name)) &&
-    rows.every((m) => m.rule(/** @type {any} */ (value)[m.name], version, value))
+    rows.every((m) => m.rule(/** @type {any} */ (value)[m.name], version, value, manifest))
   );
 }
 
@@ -150,10 +183,19 @@ export function validateProject(data, version, refused = () => INVALID) {
 
   let sum = 0;
   for (const [index, entry] of /** @type {any[]} */ (data.photos).entries()) {
-    if (!fits(entry, PHOTO, version)) throw new Notice(refused(index, entry));
+    if (!fits(entry, PHOTO, version, data)) throw new Notice(refused(index, entry));
     if (version > 1) sum += entry.size;
   }
   if (sum > MAX_RAW) throw new Notice(TOO_MUCH_DATA);
+}
+
+/**
+ * Whether `value` is a member's value that means "not used".
+ * @param {unknown} value
+ * @param {unknown} plain
+ */
+function isPlain(value, plain) {
+  return Array.isArray(plain) ? Array.isArray(value) && value.length === 0 : value === plain;
 }
 
 /**
@@ -168,7 +210,7 @@ export function shapeFor(full, table, version) {
   const out = {};
   for (const m of table) {
     if (inVersion(m, version)) out[m.name] = full[m.name];
-    else if (Object.hasOwn(full, m.name) && !m.dropped && full[m.name] !== m.plain) return null;
+    else if (Object.hasOwn(full, m.name) && !m.dropped && !isPlain(full[m.name], m.plain)) return null;
   }
   return out;
 }

@@ -1,5 +1,6 @@
 // Writing a project file in the lowest version that holds the project: the manifest is built and
-// checked first, then head, manifest, logo and photos are streamed one part at a time. Pure: no DOM.
+// checked first, then head, manifest, logo, photos and plans are streamed one part at a time.
+// Pure: no DOM.
 import { Notice, textOK, MAX_CAPTION, MiB } from '../../model/index.js';
 import { validateProject, shapeFor, TOP, PHOTO, WRITTEN, LATEST } from './validate.js';
 import {
@@ -10,6 +11,8 @@ import {
  * @typedef {import('../../model/photo-item.js').PhotoItem} PhotoItem
  * @typedef {import('../../model/photo-item.js').ProjectHeader} ProjectHeader
  * @typedef {import('../../model/photo-item.js').OutputOptions} OutputOptions
+ * @typedef {import('../../model/photo-item.js').Plan} Plan
+ * @typedef {import('../../model/photo-item.js').PlanPosition} PlanPosition
  * @typedef {{ type: string, size: number }} Part
  * @typedef {{ blob: Blob }} Image
  * @typedef {object} ProjectManifest
@@ -24,13 +27,15 @@ import {
  * @property {string} quality
  * @property {boolean} [cover]
  * @property {boolean} [index]
- * @property {Array<Part & { caption: string, date: string, marks: any[], name?: string, turn?: number }>} photos
+ * @property {Array<Part & { name: string, page: number }>} [plans]
+ * @property {Array<Part & { caption: string, date: string, marks: any[], name?: string, turn?: number, position?: any }>} photos
  * @typedef {object} PreparedProject
  * @property {ProjectManifest} manifest
  * @property {Uint8Array} head the 20-byte head
  * @property {Uint8Array} body the manifest as UTF-8
  * @property {Blob | null} logo
  * @property {Blob[]} photos
+ * @property {Blob[]} plans in the manifest's order, after the photos in the file
  */
 
 /**
@@ -97,13 +102,27 @@ function chooseVersion(full) {
 }
 
 /**
- * Builds, checks and encodes the manifest of a project. The photo list is copied, so later
- * changes to the list do not reach the file being written.
- * @param {{ header: ProjectHeader, logo: { blob: Blob } | null, options: OutputOptions, photos: readonly PhotoItem[] }} project
+ * A photo's position as the file holds it: the plan by its index in `plans`.
+ * @param {PlanPosition | null} position
+ * @param {readonly Plan[]} plans
+ */
+function storedPosition(position, plans) {
+  if (!position) return null;
+  return { plan: plans.indexOf(position.plan), x: position.x, y: position.y, angle: position.angle };
+}
+
+/**
+ * Builds, checks and encodes the manifest of a project. The photo and plan lists are copied, so
+ * later changes to them do not reach the file being written. `positionOf` gives a photo's
+ * position (the model's own; by default the photo's, when its plan is listed).
+ * @param {{ header: ProjectHeader, logo: { blob: Blob } | null, options: OutputOptions, photos: readonly PhotoItem[],
+ *   plans?: readonly Plan[], positionOf?: (item: PhotoItem) => PlanPosition | null }} project
  * @returns {PreparedProject}
  */
-export function prepareManifest({ header, logo, options, photos }) {
+export function prepareManifest({ header, logo, options, photos, plans: planList = [], positionOf }) {
   const items = [...photos];
+  const plans = [...planList];
+  const where = positionOf ?? ((item) => (item.position && plans.includes(item.position.plan) ? item.position : null));
   const full = {
     format: FORMAT,
     version: LATEST,
@@ -116,8 +135,15 @@ export function prepareManifest({ header, logo, options, photos }) {
     quality: options.quality,
     cover: options.cover ?? false,
     index: options.index ?? false,
+    plans: plans.map((plan) => ({ name: plan.name, ...part(plan.blob), page: plan.page })),
     photos: items.map((item) => ({
-      ...part(item.blob), caption: item.caption, date: item.date, marks: item.marks, name: item.name ?? '', turn: item.turn,
+      ...part(item.blob),
+      caption: item.caption,
+      date: item.date,
+      marks: item.marks,
+      name: item.name ?? '',
+      turn: item.turn,
+      position: storedPosition(where(item), plans),
     })),
   };
   const manifest = chooseVersion(full);
@@ -130,21 +156,25 @@ export function prepareManifest({ header, logo, options, photos }) {
     body,
     logo: logo ? logo.blob : null,
     photos: items.map((item) => item.blob),
+    plans: (manifest.plans ?? []).length ? plans.map((plan) => plan.blob) : [],
   };
 }
 
 /**
- * Where each photo's bytes begin in the file `writeProject` writes, and the file's size.
+ * Where each photo's and each plan's bytes begin in the file `writeProject` writes, and the
+ * file's size.
  * @param {PreparedProject} prepared
  */
 export function placesOf(prepared) {
   let at = prepared.head.length + prepared.body.length + (prepared.manifest.logo?.size ?? 0);
-  const photos = prepared.manifest.photos.map((p) => {
+  const next = (/** @type {Part} */ p) => {
     const here = at;
     at += p.size;
     return here;
-  });
-  return { photos, size: at + PROJECT_END.length };
+  };
+  const photos = prepared.manifest.photos.map(next);
+  const plans = (prepared.manifest.plans ?? []).map(next);
+  return { photos, plans, size: at + PROJECT_END.length };
 }
 
 /**
@@ -188,7 +218,8 @@ const COPIES_WRITING = 8;
 
 /**
  * @typedef {{ blob: Blob, size: number, name: string, photo: number, copied: boolean }} PartToWrite
- * `photo` is the photo's index, -1 for the logo; a `copied` part's bytes are taken by the target
+ * `photo` is the photo's index, -1 for the logo and the plans; a `copied` part's bytes are taken
+ * by the target
  * @typedef {{ copies: (blob: Blob) => boolean, copy: (blob: Blob, read: () => Promise<Uint8Array>) => Promise<void> }} Copier
  * what a save target copies itself
  */
@@ -245,7 +276,7 @@ async function startRunRead(run) {
 }
 
 /**
- * The project writer: head, manifest, logo, photos, end marker. Neighbouring parts are read at
+ * The project writer: head, manifest, logo, photos, plans, end marker. Neighbouring parts are read at
  * once and written as one block; each run is read while the ones before it are written, and the
  * writes of up to `RUNS_WRITING` runs are under way together, so that reading, sending and writing
  * overlap. The writer holds at most that many runs' bytes and the one being read; their bytes are
@@ -267,6 +298,10 @@ export async function writeProject(prepared, write, progress = () => {}, copier 
     return { blob, size, name: `Foto ${i + 1}`, photo: i, copied: copied(blob, size) };
   });
   if (prepared.logo) parts.unshift({ blob: prepared.logo, size: manifest.logo.size, name: '', photo: -1, copied: false });
+  (manifest.plans ?? []).forEach(({ size }, i) => {
+    const blob = prepared.plans[i];
+    parts.push({ blob, size, name: `Plan ${i + 1}`, photo: -1, copied: copied(blob, size) });
+  });
   const runs = readRuns(parts);
   /** @param {PartToWrite} p */
   const readPart = async (p) => {
