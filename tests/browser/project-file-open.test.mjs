@@ -127,7 +127,7 @@ test('a project with JPEG, PNG and WebP photos, logo, umlauts and marks reads ba
       steps,
     };
   });
-  assert.deepEqual(result.data, { project: 'Wohnhaus Bergstraße', location: 'Köln, Ölgasse 3', date: '2026-12-14', author: 'Jörg Müller', perPage: 2, quality: 'high', cover: false, index: false });
+  assert.deepEqual(result.data, { project: 'Wohnhaus Bergstraße', location: 'Köln, Ölgasse 3', date: '2026-12-14', author: 'Jörg Müller', perPage: 2, quality: 'high', cover: false, index: false, plans: [] });
   assert.deepEqual(result.same.map((p) => [p.type, p.bytes, p.thumb, p.tile]), [
     ['image/jpeg', true, true, null],
     ['image/png', true, true, null],
@@ -203,7 +203,7 @@ test('a version 1 file with data URLs is opened', async () => {
       logoType: read.logo.blob.type,
     };
   });
-  assert.deepEqual(result.data, { project: 'Altbau', location: 'Bonn', date: '2024-02-29', author: 'Änne', perPage: 4, quality: 'compact', cover: false, index: false });
+  assert.deepEqual(result.data, { project: 'Altbau', location: 'Bonn', date: '2024-02-29', author: 'Änne', perPage: 4, quality: 'compact', cover: false, index: false, plans: [] });
   assert.deepEqual(result.types, ['image/jpeg', 'image/webp']);
   assert.equal(result.same, true);
   assert.equal(result.caption, 'Schäden');

@@ -11,6 +11,11 @@ const LOGO = { blob: new Blob(['logo']), src: 'data:image/png;base64,bG9nbw==' }
 
 /** @param {string} caption */
 const photo = (caption) => ({ blob: new Blob([caption]), thumb: new Blob(['t']), date: '', caption, marks: [] });
+/** @param {string} name */
+const plan = (name) => ({ blob: new Blob([name], { type: 'image/png' }), name, page: 1, picture: new Blob([name]), width: 40, height: 30 });
+const GROUND = plan('EG');
+const UPPER = plan('OG');
+const at = (on, x, y, angle) => ({ plan: on, x, y, angle });
 
 /** A clean project with photos A, B, C and a log of its change records. */
 function setUp() {
@@ -30,6 +35,11 @@ function view(project) {
     header: project.header,
     options: project.options,
     logo: project.logo,
+    plans: project.plans.map((p) => p.name).join(' '),
+    positions: project.photos.map((p) => {
+      const where = project.positionOf(p);
+      return where ? `${where.plan.name}@${where.x},${where.y},${where.angle}` : '-';
+    }).join(' '),
   };
 }
 
@@ -58,6 +68,19 @@ const OPERATIONS = [
   { name: 'cover page', act: (p) => p.setOptions({ cover: true }), options: { cover: true }, kinds: ['options'] },
   { name: 'photo index and e-mail size', act: (p) => p.setOptions({ index: true, quality: 'email' }), options: { index: true, quality: 'email' }, kinds: ['options'] },
   { name: 'logo', act: (p) => p.setLogo(LOGO), logo: LOGO, kinds: ['logo'] },
+  {
+    name: 'plans and positions',
+    act: (p, [a, , c]) => p.setPlans([GROUND, UPPER], new Map([[a, at(UPPER, 0.5, 0.25, 90)], [c, at(GROUND, 0, 1, 359)]])),
+    plans: 'EG OG',
+    positions: 'OG@0.5,0.25,90 - EG@0,1,359',
+    kinds: ['plans'],
+  },
+  {
+    name: 'a plan and a position set, then the plan removed',
+    act: (p, [a]) => { p.setPlans([GROUND], new Map([[a, at(GROUND, 0.2, 0.3, 0)]])); p.setPlans([], new Map()); },
+    kinds: ['plans', 'plans'],
+    steps: 2,
+  },
 ];
 
 test('every operation changes the project, tells its listeners, and undoes and redoes exactly', () => {
@@ -70,6 +93,8 @@ test('every operation changes the project, tells its listeners, and undoes and r
     assert.deepEqual(after.header, { ...before.header, ...c.header }, c.name);
     assert.deepEqual(after.options, { ...before.options, ...c.options }, c.name);
     assert.equal(after.logo, c.logo ?? null, c.name);
+    assert.equal(after.plans, c.plans ?? '', c.name);
+    assert.equal(after.positions, c.positions ?? after.photos.split(' ').map(() => '-').join(' '), c.name);
     assert.deepEqual(log.map((r) => r.kind), c.kinds, `${c.name}: change records`);
     assert.ok(log.every((r) => r.cause === 'edit'), c.name);
     assert.equal(project.dirty, true, `${c.name}: dirty`);
@@ -396,4 +421,72 @@ test('the snapshot holds everything to build the project again', () => {
   assert.deepEqual(snap.header, { project: 'Haus', location: 'Ort', date: '2026-12-14', author: 'Jo' });
   snap.photos[0].marks.push(MARK);
   assert.equal(a.marks.length, 1, 'the snapshot does not reach back into the model');
+});
+
+test('plans: a removed plan takes its photos\' positions along, a removed photo keeps its own for its return', () => {
+  const { project, items: [a, b, c], log } = setUp();
+  assert.equal(project.setPlans([GROUND, UPPER], new Map([[a, at(GROUND, 0.1, 0.2, 45)], [b, at(UPPER, 0.9, 0.8, 180)]])), true);
+  assert.equal(view(project).positions, 'EG@0.1,0.2,45 OG@0.9,0.8,180 -');
+
+  // The dialog names no photo: the ones on the plan that goes lose their position in the same step.
+  assert.equal(project.setPlans([UPPER], new Map()), true);
+  assert.deepEqual([view(project).plans, view(project).positions], ['OG', '- OG@0.9,0.8,180 -']);
+  assert.equal(a.position, null);
+  project.undo();
+  assert.deepEqual([view(project).plans, view(project).positions], ['EG OG', 'EG@0.1,0.2,45 OG@0.9,0.8,180 -'], 'back with its plan');
+  project.redo();
+  assert.equal(view(project).positions, '- OG@0.9,0.8,180 -');
+
+  // A removed photo is no longer listed: it keeps its position and has it again when it comes back.
+  project.remove(b);
+  assert.equal(project.setPlans([], new Map()), true);
+  assert.equal(project.positionOf(b), null, 'its plan is gone');
+  project.undo();
+  project.undo();
+  assert.deepEqual(project.photos, [a, b, c]);
+  assert.deepEqual(project.positionOf(b), at(UPPER, 0.9, 0.8, 180));
+  assert.ok(log.filter((r) => r.kind === 'plans').every((r) => Object.keys(r).sort().join() === 'cause,kind'));
+});
+
+test('plans: nothing that changes nothing is a step, whatever the photos hold', () => {
+  const { project, items: [a, b, c] } = setUp();
+  project.setPlans([GROUND, UPPER], new Map([[a, at(GROUND, 0.5, 0.5, 10)], [b, at(UPPER, 0.5, 0.5, 20)]]));
+  // b leaves the list, its plan goes, and it is put back as a step of its own (the removal's
+  // "Rückgängig"): it is listed again with a position on a plan the project no longer has.
+  project.remove(b);
+  project.setPlans([GROUND], new Map());
+  project.restore(b, 1);
+  assert.equal(project.positionOf(b), null);
+  project.markSaved();
+  const same = [
+    ['the same plans and positions', [GROUND], new Map([[a, at(GROUND, 0.5, 0.5, 10)], [c, null]])],
+    ['a plan named twice', [GROUND, GROUND], new Map()],
+    ['a position on a plan not in the list', [GROUND], new Map([[c, at(UPPER, 0.1, 0.1, 0)]])],
+    ['no position for a photo whose plan is gone', [GROUND], new Map([[b, null]])],
+    ['nothing named, a photo on a plan that is gone', [GROUND], new Map()],
+  ];
+  for (const [name, plans, positions] of same) {
+    assert.equal(project.setPlans(plans, positions), false, name);
+    assert.deepEqual([project.dirty, project.lastStep()?.kind], [false, 'restore'], name);
+  }
+  assert.equal(project.setPlans([GROUND], new Map([[a, at(GROUND, 0.5, 0.5, 11)]])), true, 'a turn by one degree');
+});
+
+test('replace takes the plans and the photos\' positions as they come; the snapshot names them', () => {
+  const project = createProject();
+  const [a, b] = [photo('A'), photo('B')];
+  a.position = at(GROUND, 0.25, 0.75, 270);
+  b.position = at(UPPER, 0.5, 0.5, 0);
+  project.replace({ ...DATA, plans: [GROUND] }, [a, b], null, false);
+  assert.deepEqual([view(project).plans, view(project).positions], ['EG', 'EG@0.25,0.75,270 -'], 'a position on a plan the file lacks counts as none');
+  assert.equal(project.dirty, false);
+  const snap = project.snapshot();
+  assert.deepEqual(snap.plans, [GROUND]);
+  assert.deepEqual(snap.photos.map((p) => p.position), [at(GROUND, 0.25, 0.75, 270), null]);
+  snap.plans.push(UPPER);
+  assert.deepEqual(project.plans, [GROUND], 'the snapshot does not reach back into the model');
+  project.setPlans([], new Map());
+  assert.deepEqual(project.snapshot().photos.map((p) => p.position), [null, null]);
+  project.replace(DATA, [a], null, false);
+  assert.deepEqual([project.plans, project.positionOf(a), project.canUndo()], [[], null, false]);
 });

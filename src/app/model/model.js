@@ -532,7 +532,8 @@ export function createProject(settings = {}) {
       const same = (/** @type {PlanPosition | null} */ a, /** @type {PlanPosition | null} */ b) =>
         a === b || (a !== null && b !== null && a.plan === b.plan && a.x === b.x && a.y === b.y && a.angle === b.angle);
       const plansSame = after.plans.length === plans.length && after.plans.every((plan, i) => plan === plans[i]);
-      if (plansSame && [...after.positions].every(([item, position]) => same(before.positions.get(item) ?? null, position))) return false;
+      // Compared as shown: a position left on a plan that is gone already is none.
+      if (plansSame && [...after.positions].every(([item, position]) => same(positionOf(item), position))) return false;
       edit({ kind: 'plans', before, after });
       return true;
     },
