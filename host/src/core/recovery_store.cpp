@@ -53,7 +53,8 @@ CommandReply fail(std::string_view text, int error_number) {
     return CommandReply::error(std::string(text) + os_error_text(error_number));
 }
 
-// The digests the description names, or nothing when its shape is not that of a description.
+// The digests the description names (photos, plans, logo), or nothing when its shape is not that
+// of a description. A description without plans names none.
 std::optional<std::set<std::string>> referenced_photos(std::span<const std::uint8_t> json) {
     auto data = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
     if (!data.is_object()) return std::nullopt;
@@ -66,9 +67,16 @@ std::optional<std::set<std::string>> referenced_photos(std::span<const std::uint
         return true;
     };
     auto photos = data.find("photos");
-    if (photos == data.end() || !photos->is_array() || photos->size() + 1 > kMaxRecoveryParts) return std::nullopt;
+    if (photos == data.end() || !photos->is_array()) return std::nullopt;
+    auto plans = data.find("plans");
+    if (plans != data.end() && !plans->is_array()) return std::nullopt;
+    std::size_t plan_count = plans == data.end() ? 0 : plans->size();
+    if (photos->size() > kMaxRecoveryPhotos || plan_count > kMaxRecoveryPlans) return std::nullopt;
     for (const auto& photo : *photos)
         if (!take(photo)) return std::nullopt;
+    if (plans != data.end())
+        for (const auto& plan : *plans)
+            if (!take(plan)) return std::nullopt;
     auto logo = data.find("logo");
     if (logo != data.end() && !logo->is_null() && !take(*logo)) return std::nullopt;
     return names;

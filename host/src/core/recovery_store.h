@@ -3,7 +3,8 @@
 // has unsaved changes. The interface names no path: the store owns one folder, takes a lock on it
 // for the life of the process, and keeps
 //   copy/description.json   the small description the interface rewrites (atomically)
-//   copy/photos/<sha256>    each photo's bytes, written once and named by their digest
+//   copy/photos/<sha256>    each photo's (and the logo's and each plan's) bytes, written once and
+//                           named by their digest
 // Every entry is reached from the folder's descriptor without following links. A copy that
 // cannot be read, whatever its form, is moved whole to set-aside-<time>, never deleted; the
 // store deletes only files it made itself.
@@ -20,10 +21,11 @@
 
 namespace merkalo {
 
-inline constexpr std::uint64_t kMaxRecoveryPhoto = 33'554'432;     // 32 MiB, a photo's limit
+inline constexpr std::uint64_t kMaxRecoveryPhoto = 33'554'432;     // 32 MiB, a photo's and a plan's limit
 inline constexpr std::size_t kMaxRecoveryPiece = 16'777'216;       // 16 MiB per call, either way
 inline constexpr std::size_t kMaxRecoveryDescription = 16'777'216;  // as a project's description
-inline constexpr std::size_t kMaxRecoveryParts = 501;               // 500 photos and the logo
+inline constexpr std::size_t kMaxRecoveryPhotos = 500;              // a project's photos
+inline constexpr std::size_t kMaxRecoveryPlans = 10;                // and its plans, besides the logo
 
 // What discarding the copy does with its photos.
 enum class RecoveryPhotos { Keep, Delete };
@@ -49,7 +51,8 @@ public:
     CommandReply begin_photo(std::uint64_t size);
     CommandReply photo_piece(std::span<const std::uint8_t> piece);
     CommandReply end_photo();
-    // Replaces the description; every photo it names must be there. Photos it no longer names go.
+    // Replaces the description; every photo and plan it names must be there. Those it no longer
+    // names go.
     CommandReply write_description(std::span<const std::uint8_t> json);
     // Refused as damaged unless the copy's folders, the description and every photo it names
     // are what the store writes.

@@ -240,6 +240,58 @@ TEST_F(RecoveryStoreTest, DescriptionIsReplacedAtomicallyAndDropsPhotosItNoLonge
     }
 }
 
+// A plan (a PDF of up to 32 MiB here) is kept as a photo is: named by the description's `plans`,
+// it stays with the copy and reads back; once no description names it, it goes.
+TEST_F(RecoveryStoreTest, PlansAreKeptWhileTheDescriptionNamesThem) {
+    RecoveryStore store(folder());
+    const std::string plan = "%PDF-1.7\n" + std::string(kMaxRecoveryPhoto - 16, 'p') + "\n%%EOF\n";
+    ASSERT_EQ(plan.size(), kMaxRecoveryPhoto);
+    ASSERT_EQ(put(store, "photo one"), sha_reply("photo one"));
+    ASSERT_EQ(put(store, plan, kMaxRecoveryPiece), sha_reply(plan));
+    auto with_plans = [&](nlohmann::json plans) {
+        auto d = nlohmann::json::parse(description({sha256_of("photo one")}));
+        d["plans"] = std::move(plans);
+        return d.dump();
+    };
+    const nlohmann::json kept_plan = {{"sha256", sha256_of(plan)}, {"type", "application/pdf"}, {"name", "Erdgeschoss"}};
+    const std::string json = with_plans({kept_plan});
+    ASSERT_EQ(describe(store.write_description(bytes_of(json))), "null");
+    EXPECT_EQ(names_in(photos()), (std::vector<std::string>{sha256_of("photo one"), sha256_of(plan)}));
+    EXPECT_EQ(text_of(store.read_description()), json);
+    std::string back;
+    for (std::uint64_t at = 0; at < plan.size();) {
+        CommandReply piece = store.read_photo(sha256_of(plan), at);
+        ASSERT_FALSE(piece.bytes.empty());
+        back.append(piece.bytes.begin(), piece.bytes.end());
+        at += piece.bytes.size();
+    }
+    EXPECT_TRUE(back == plan);
+
+    struct Case {
+        const char* what;
+        std::string json;
+        std::string reply;
+    } cases[] = {
+        {"names a plan that is not there", with_plans({{{"sha256", sha256_of("never sent")}}}),
+         "error: Ein Foto der Wiederherstellungskopie fehlt."},
+        {"a plan name that is no digest", with_plans({{{"sha256", "../../lock"}}}),
+         "error: Die Beschreibung der Wiederherstellungskopie ist ungültig."},
+        {"plans that are no list", with_plans(kept_plan), "error: Die Beschreibung der Wiederherstellungskopie ist ungültig."},
+        {"eleven plans", with_plans(nlohmann::json::array({kept_plan, kept_plan, kept_plan, kept_plan, kept_plan, kept_plan,
+                                                            kept_plan, kept_plan, kept_plan, kept_plan, kept_plan})),
+         "error: Die Beschreibung der Wiederherstellungskopie ist ungültig."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(describe(store.write_description(bytes_of(c.json))), c.reply);
+        EXPECT_EQ(text_of(store.read_description()), json);
+    }
+
+    // The plan removed from the project: the next description no longer names it.
+    ASSERT_EQ(describe(store.write_description(bytes_of(with_plans(nlohmann::json::array())))), "null");
+    EXPECT_EQ(names_in(photos()), std::vector<std::string>{sha256_of("photo one")});
+}
+
 TEST_F(RecoveryStoreTest, ReadingPhotosChecksTheirBytesAgainstTheirName) {
     RecoveryStore store(folder());
     std::string big(kMaxRecoveryPiece + 1000, '\0');
