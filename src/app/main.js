@@ -97,7 +97,7 @@ export { closeRequested } from './views/index.js';
 export { recoveryKeeper, recoveryReady, RESTARTED, DAMAGED as RECOVERY_DAMAGED } from './flows/index.js';
 export * from './model/index.js';
 export * from './views/index.js';
-export { imageType, safeDimensions, picture, makePhoto, THUMB_EDGE, scaleImage, scaledPng, parseLogo } from './media/index.js';
+export { imageType, safeDimensions, picture, makePhoto, THUMB_EDGE, scaleImage, scaledPng, parseLogo, readPlan, takePlan } from './media/index.js';
 export { loadDemo, exampleBlob, tryExample, addPhotos, bindPicker } from './flows/index.js';
 export { openTarget, writeTo } from './host/index.js';
 export { currentFileName, setCurrentFileName, showWindowTitle } from './host/index.js';

@@ -102,3 +102,56 @@ test('a turned, named photo with marks of every kind and the report options are 
   assert.deepEqual([read.data.cover, read.data.index, read.photos[0].turn, read.photos[0].name], [false, false, 0, '']);
   assert.throws(() => readDescription(bytes({ ...older, extra: 1 })), (e) => e instanceof Notice && e.message === DAMAGED);
 });
+
+test('plans and the photos\' positions on them are kept like a project file keeps them', () => {
+  const photos = [blob(100), blob(120)];
+  const plans = [
+    { blob: blob(300, 'application/pdf'), name: 'Erdgeschoss', page: 2, picture: blob(10), width: 842, height: 595 },
+    { blob: blob(400, 'image/png'), name: 'Lageplan', page: 1, picture: blob(10), width: 40, height: 30 },
+  ];
+  const names = new Map([[photos[0], sha(1)], [photos[1], sha(2)], [plans[0].blob, sha(3)], [plans[1].blob, sha(4)]]);
+  const snap = {
+    header: { project: 'Halle', location: '', date: '', author: '' },
+    options: { perPage: 4, quality: 'standard', cover: false, index: false },
+    logo: null,
+    plans,
+    photos: [
+      { blob: photos[0], caption: '', date: '', marks: [], turn: 0, name: '', position: { plan: plans[1], x: 0.25, y: 1, angle: 359 } },
+      { blob: photos[1], caption: '', date: '', marks: [], turn: 0, name: '', position: null },
+    ],
+    demo: false,
+  };
+  const described = describeProject(snap, (b) => names.get(b), new Date());
+  const d = readDescription(bytes(described));
+  assert.deepEqual(d.plans, [
+    { sha256: sha(3), type: 'application/pdf', size: 300, name: 'Erdgeschoss', page: 2 },
+    { sha256: sha(4), type: 'image/png', size: 400, name: 'Lageplan', page: 1 },
+  ]);
+  assert.deepEqual(d.photos.map((p) => p.position), [{ plan: 1, x: 0.25, y: 1, angle: 359 }, null]);
+  assert.equal('plans' in d.data, false, 'the plans are parts of the copy, not data');
+
+  const edit = (f) => {
+    const copy = structuredClone(described);
+    f(copy);
+    return copy;
+  };
+  const refused = {
+    'a position on a plan the copy lacks': edit((c) => (c.photos[0].position.plan = 2)),
+    'a view direction of 360°': edit((c) => (c.photos[0].position.angle = 360)),
+    'a position beside the plan': edit((c) => (c.photos[0].position.x = 1.5)),
+    'a plan of an unknown type': edit((c) => (c.plans[1].type = 'image/gif')),
+    'page 2 of an image': edit((c) => (c.plans[1].page = 2)),
+    'a plan name that is no digest': edit((c) => (c.plans[0].sha256 = '../lock')),
+    'a plan member the copy does not know': edit((c) => (c.plans[0].file = 'eg.pdf')),
+    'a plan without its name': edit((c) => delete c.plans[0].name),
+    'eleven plans': edit((c) => (c.plans = Array(11).fill(c.plans[0]))),
+  };
+  for (const [what, value] of Object.entries(refused)) {
+    assert.throws(() => readDescription(bytes(value)), (e) => e instanceof Notice && e.message === DAMAGED, what);
+  }
+  // A copy made before there were plans has none, and no positions.
+  const { plans: _, ...older } = describeProject({ ...snap, plans: [], photos: snap.photos.map(({ position, ...p }) => p) }, (b) => names.get(b), new Date());
+  older.photos = older.photos.map(({ position, ...rest }) => rest);
+  const read = readDescription(bytes(older));
+  assert.deepEqual([read.plans, read.photos.map((p) => p.position)], [[], [null, null]]);
+});
