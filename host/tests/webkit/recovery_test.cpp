@@ -1,8 +1,8 @@
-// The recovery copy in the real host: work kept while it is unsaved, offered and restored at the
-// next start after the host was killed at a random moment, a damaged copy of any form refused and
-// kept aside, links in the data folder never followed, a folder that cannot hold the copy said,
-// clean ends leaving no copy, one copy per data folder, and the interface loaded again with the
-// copy offered when its web process ends.
+// The recovery copy in the real host: work kept while it is unsaved, plans and positions with it,
+// offered and restored at the next start after the host was killed at a random moment, a damaged
+// copy of any form refused and kept aside, links in the data folder never followed, a folder that
+// cannot hold the copy said, clean ends leaving no copy, one copy per data folder, and the
+// interface loaded again with the copy offered when its web process ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,13 +77,32 @@ std::string set_mark(int i, double x) {
            "], [{ type: 'ellipse', color: 'yellow', x1: 0.1, y1: 0.1, x2: " + json(x).dump() + ", y2: 0.9 }]);";
 }
 
+// As "Übernehmen" in the plans dialog: an image plan taken in, photo i placed on it.
+std::string set_plan(int i) {
+    return P + R"JS(
+    const c = new OffscreenCanvas(400, 300);
+    const g = c.getContext('2d');
+    g.fillStyle = '#fff';
+    g.fillRect(0, 0, 400, 300);
+    g.strokeRect(20, 20, 360, 260);
+    const file = new File([await c.convertToBlob({ type: 'image/png' })], 'Erdgeschoss.png', { type: 'image/png' });
+    const plan = await app.takePlan(file, file.name, { choosePage: async () => 1 });
+    app.state.setPlans([plan], new Map([[app.state.photos[)JS" + std::to_string(i) + R"JS(], { plan, x: 0.25, y: 0.75, angle: 135 }]]));
+    return app.state.plans.length;)JS";
+}
+
 const std::string project_state = P + R"JS(
   const digest = async (blob) => Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', await blob.arrayBuffer())))
     .map((b) => b.toString(16).padStart(2, '0')).join('');
   const photos = [];
-  for (const p of app.state.photos)
-    photos.push({ sha: await digest(p.blob), caption: p.caption, date: p.date, marks: p.marks });
-  return { header: app.header(), options: app.outputOptions(), photos, dirty: app.state.dirty };)JS";
+  for (const p of app.state.photos) {
+    const at = app.state.positionOf(p);
+    const position = at && { plan: app.state.plans.indexOf(at.plan), x: at.x, y: at.y, angle: at.angle };
+    photos.push({ sha: await digest(p.blob), caption: p.caption, date: p.date, marks: p.marks, position });
+  }
+  const plans = [];
+  for (const p of app.state.plans) plans.push({ sha: await digest(p.blob), name: p.name, page: p.page, type: p.blob.type });
+  return { header: app.header(), options: app.outputOptions(), photos, plans, dirty: app.state.dirty };)JS";
 
 // The recovery question as the page shows it, or null.
 const std::string offered = P + R"JS(
@@ -141,10 +160,14 @@ TEST(Recovery, WebProcessEndsAfterChangesInterfaceComesBackAndRestores) {
     ASSERT_EQ(h.eval(add_photos(3, 1)), 3);
     h.eval(set_caption(0, "Riss über der Tür"));
     h.eval(set_mark(2, 0.5));
+    ASSERT_EQ(h.eval(set_plan(1)), 1);
     ASSERT_TRUE(wait_for_copy(h, f, [](const json& d) {
-        return captions_are(d, {"Riss über der Tür", "", ""}) && !d["photos"][2]["marks"].empty();
+        return captions_are(d, {"Riss über der Tür", "", ""}) && !d["photos"][2]["marks"].empty() &&
+               d["plans"].size() == 1 && d["photos"][1]["position"].is_object();
     }));
     const json before = h.eval(project_state);
+    ASSERT_EQ(before["plans"].size(), 1u);
+    ASSERT_EQ(before["photos"][1]["position"], json({{"plan", 0}, {"x", 0.25}, {"y", 0.75}, {"angle", 135}}));
 
     WebKitWebView* view = h.main_view();
     webkit_web_view_terminate_web_process(view);
