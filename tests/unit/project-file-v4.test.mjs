@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  PROJECT_END, prepareManifest, writeProject, openProjectFile, placesOf, INVALID, INCOMPLETE,
+  PROJECT_END, prepareManifest, writeProject, openProjectFile, placesOf, validateProject, INVALID, INCOMPLETE, TOO_MUCH_DATA,
 } from '../../src/app/formats/project-file/index.js';
 import { imageBytes, manifest, validFile, container, concat, bytesOfBlob } from './project-file-fixtures.mjs';
 
@@ -132,6 +132,11 @@ test('damaged version 4 manifests are refused before any part is read', async ()
     await assert.rejects(openProjectFile(/** @type {any} */ (watched)), { message: INVALID }, name);
     assert.deepEqual(reads, [0, 20], name);
   }
+
+  // The plans share the photos' 2 GiB: a file beyond it could not be saved.
+  const full = v4([png()], null, { photos: Array(64).fill({ type: 'image/jpeg', size: 32 * 1048576, caption: '', date: '', marks: [], name: '', turn: 0, position: null }) });
+  assert.doesNotThrow(() => validateProject({ ...full, plans: [] }, 4), 'the photos alone fill the 2 GiB');
+  assert.throws(() => validateProject(full, 4), { message: TOO_MUCH_DATA });
 
   // A plan's bytes missing or one too many: the file's size is not what the manifest says.
   const m = v4([png()], at());

@@ -1,4 +1,5 @@
-// Putting a whole project in place of the open one: the memory the old photos held is given back.
+// Putting a whole project in place of the open one: the memory the old photos and plans held is
+// given back.
 import { state } from '../model/index.js';
 import { letGo } from '../media/index.js';
 import { forgetCurrentFile } from '../host/index.js';
@@ -12,7 +13,7 @@ import { forgetCurrentFile } from '../host/index.js';
  * @param {{ isExample?: boolean }} [how] `isExample`: the project is the example
  */
 export function replaceProject(data, batch, image, { isExample = false } = {}) {
-  letGo(state.photos.reduce((sum, item) => sum + item.blob.size, 0));
+  letGo([...state.photos, ...state.plans].reduce((sum, { blob }) => sum + blob.size, 0));
   forgetCurrentFile();
   state.replace(data, batch, image, isExample);
 }

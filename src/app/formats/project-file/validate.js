@@ -186,6 +186,8 @@ export function validateProject(data, version, refused = () => INVALID) {
     if (!fits(entry, PHOTO, version, data)) throw new Notice(refused(index, entry));
     if (version > 1) sum += entry.size;
   }
+  // The plans' bytes share the photos' limit: the file must stay within what a save can write.
+  for (const plan of /** @type {any[]} */ (/** @type {any} */ (data).plans ?? [])) sum += plan.size;
   if (sum > MAX_RAW) throw new Notice(TOO_MUCH_DATA);
 }
 
