@@ -18,6 +18,7 @@ function fakeProject() {
   const p = {
     dirty: false,
     photos: [],
+    plans: [],
     changed() {
       for (const l of listeners) l();
     },
@@ -30,6 +31,7 @@ function fakeProject() {
       header: { project: 'Haus', location: '', date: '', author: '' },
       options: { perPage: 4, quality: 'standard' },
       logo: null,
+      plans: p.plans.slice(),
       photos: p.photos.map((x) => ({ ...x })),
       demo: false,
     }),
@@ -148,5 +150,27 @@ test('a failing host is reported once and not hammered', async () => {
   assert.equal(failures.length, 1);
   assert.ok(count(copy, 'photo') <= 2, `tried ${count(copy, 'photo')} times`);
   assert.equal(count(copy, 'write'), 0);
+  await keeper.end();
+});
+
+test('a plan goes over once, before the description that names it, with the positions on it', async () => {
+  const project = fakeProject();
+  const copy = fakeCopy();
+  const keeper = createKeeper({ project, copy, interval: INTERVAL });
+  const plan = { blob: new Blob([new Uint8Array(700)], { type: 'application/pdf' }), name: 'Erdgeschoss', page: 2 };
+  project.dirty = true;
+  project.photos = [photo(100), { ...photo(200), position: { plan, x: 0.5, y: 0.25, angle: 90 } }];
+  project.plans = [plan];
+  project.changed();
+  await until(() => count(copy, 'write') === 1, 'the first description');
+  assert.deepEqual(copy.calls.slice(0, 4), [['photo', 100], ['photo', 200], ['photo', 700], ['write']]);
+  const [d] = copy.writes.map((w) => w.d);
+  assert.deepEqual(d.plans, [{ sha256: String(700).padStart(64, '0'), type: 'application/pdf', size: 700, name: 'Erdgeschoss', page: 2 }]);
+  assert.deepEqual(d.photos.map((p) => p.position), [null, { plan: 0, x: 0.5, y: 0.25, angle: 90 }]);
+
+  project.photos[0].caption = 'Riss';
+  project.changed();
+  await until(() => copy.writes.at(-1).d.photos[0].caption === 'Riss', 'the description with the caption');
+  assert.equal(count(copy, 'photo'), 3, 'the plan is not handed over again');
   await keeper.end();
 });
