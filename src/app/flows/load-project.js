@@ -1,7 +1,8 @@
 // Opening a project: every photo, plan and the logo are prepared and checked before the new
-// project is swapped in. The open project stays whole until the file has passed its checks; then one that
-// is unchanged since it was saved or opened is closed, so that its photos' memory can come back
-// before the new photos are read: the two projects never need the engine's memory at once.
+// project is swapped in. The open project stays whole until the file has passed its checks; then
+// one that is unchanged since it was saved or opened is closed, so that its photos' memory can
+// come back before the new photos are read: the two projects never need the engine's memory at
+// once.
 import { copyMark, Notice, state, today } from '../model/index.js';
 import { parseLogo, photoItem, checkedCopy, readPlan, MEMORY_FULL, withRoom } from '../media/index.js';
 import { perform, jobsAtOnce, endPictureWorkers, inOrder, openProjectFile, GONE } from '../formats/index.js';

@@ -19,8 +19,8 @@ export function readHeader() {
 
 /**
  * Prepares the open project for "Speichern": the photo and plan lists at this moment, the checked
- * project data, logo, options and positions, the manifest checked and encoded. Fails with a `Notice` before any
- * dialog is shown.
+ * project data, logo, options and positions, the manifest checked and encoded. Fails with a
+ * `Notice` before any dialog is shown.
  * @returns {import('../formats/project-file/writer.js').PreparedProject}
  */
 export function prepareProject() {

@@ -1,6 +1,6 @@
 // Keeps the recovery copy in step with the project: photos (and the logo and plans) handed over
-// once each, at once when they are added; the description rewritten at most once per INTERVAL_MS of changes; the copy
-// removed when the project is clean. Pure: no DOM; the project comes through the adapter.
+// once each, at once when they are added; the description rewritten at most once per INTERVAL_MS
+// of changes; the copy removed when the project is clean. Pure: no DOM; the project comes through the adapter.
 import { describeProject } from './description.js';
 
 export const INTERVAL_MS = 2000;
