@@ -1,4 +1,4 @@
-// Photos chosen in the host's Open dialog are copied by the host from their files while saving:
+// Photos (and plans) chosen in the host's Open dialog are copied by the host from their files while saving:
 // the file is byte for byte what the page's own bytes give, the copied photos are not read in the
 // page, and a file no longer as chosen is replaced by the page's bytes in its place.
 import { test } from 'node:test';
@@ -66,9 +66,9 @@ async function chosen(files, reads, gone = []) {
   });
 }
 
-async function saved(host, photos) {
+async function saved(host, photos, plans = []) {
   globalThis.merkaloHost = host;
-  const prepared = prepareManifest({ header, logo: null, options, photos });
+  const prepared = prepareManifest({ header, logo: null, options, photos, plans });
   const status = await writeTo('merkalobilder', (write, copier) => writeProject(prepared, write, () => {}, copier));
   return { status, prepared };
 }
@@ -100,6 +100,25 @@ test('chosen photos are copied by the host into their places; the file is the on
     { choice: 7, index: 0, offset: 0, length: 3000, at: start },
     { choice: 7, index: 1, offset: 0, length: 5000, at: start + 3000 + 4000 },
     { choice: 7, index: 2, offset: 0, length: 70, at: start + 3000 + 4000 + 5000 },
+  ]);
+});
+
+test('a plan from a chosen file is copied too, into its place after the photos', async () => {
+  const files = [imageBytes('image/jpeg', 3000, 1), imageBytes('image/jpeg', 9000, 2)];
+  const reads = [];
+  const [photo, taken] = await chosen(files, reads);
+  const plan = { blob: taken.blob, name: 'Erdgeschoss', page: 1, picture: taken.blob, width: 40, height: 30 };
+  const host = hostWith({ 7: files });
+  const { status, prepared } = await saved(host, [photo, keptPhoto(imageBytes('image/jpeg', 4000, 9), reads)], [plan]);
+
+  assert.equal(status, 'Datei gespeichert.');
+  assert.deepEqual(host.file(), await expected(prepared));
+  assert.deepEqual(reads.slice(0, 1), [4000], 'only the photo not chosen is read in the page');
+  const copies = host.calls.filter((c) => c.command === 'save_copy').map((c) => c.args);
+  const start = 20 + prepared.body.length;
+  assert.deepEqual(copies, [
+    { choice: 7, index: 0, offset: 0, length: 3000, at: start },
+    { choice: 7, index: 1, offset: 0, length: 9000, at: start + 3000 + 4000 },
   ]);
 });
 
