@@ -1,6 +1,6 @@
-// Photos (and plans) chosen in the host's Open dialog are copied by the host from their files while saving:
-// the file is byte for byte what the page's own bytes give, the copied photos are not read in the
-// page, and a file no longer as chosen is replaced by the page's bytes in its place.
+// Photos and plans chosen in the host's Open dialog are copied by the host from their files while
+// saving: the file is byte for byte what the page's own bytes give, the copied photos are not read
+// in the page, and a file no longer as chosen is replaced by the page's bytes in its place.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { prepareManifest, writeProject } from '../../src/app/formats/project-file/index.js';
