@@ -11,6 +11,7 @@ export { ENCODE_FAILED, context2d, createSurface, encode, releaseSurface } from 
 export { THUMB_EDGE, makePhoto, photoItem, thumbFrom } from './make-photo.js';
 export { nameDateKey } from './name-date.js';
 export { parseLogo } from './parse-logo.js';
+export { planRaster, readPlan, takePlan } from './plans/index.js';
 export { UNREADABLE, checkedCopy, picture } from './picture.js';
 export { scaleImage, scaledPng } from './scale.js';
 export { thumbnailOf } from './thumbnail.js';

@@ -44,7 +44,8 @@ import { planPage, planPageSize, planTitle } from './plan-page.js';
  * A plan as the report shows it.
  * @typedef {object} ReportPlan
  * @property {string} name
- * @property {ImageBytes} raster the plan as a picture, upright (the report reduces it as a photo)
+ * @property {ImageBytes} [raster] the plan as a picture, upright, its longer side `planEdge` or
+ *   more (the report reduces it as a photo); needed when it has positions
  * @property {number} width the plan's width as shown, any unit
  * @property {number} height its height in the same unit
  * @property {readonly { number: number, x: number, y: number, angle: number }[]} positions the
@@ -89,6 +90,16 @@ export const mailLevels = Object.freeze([
   Object.freeze({ edge: 800, jpeg: 0.62 }),
   Object.freeze({ edge: 640, jpeg: 0.5 }),
 ]);
+
+/**
+ * The longer side a plan's picture needs for a report of `quality`: its largest image size, for
+ * "email" the largest of the levels it chooses from.
+ * @param {string | undefined} quality
+ */
+export function planEdge(quality) {
+  if (quality === 'email') return mailLevels[0].edge;
+  return (Object.hasOwn(qualityLevels, quality ?? '') ? qualityLevels[/** @type {keyof typeof qualityLevels} */ (quality)] : qualityLevels.standard).edge;
+}
 
 /** The logo's own level, whatever quality the report uses. */
 export const logoLevel = Object.freeze({ edge: 640, jpeg: 0.94 });
@@ -426,7 +437,7 @@ export async function createPDF(input, sink, progress, renderer = HERE) {
    * @param {readonly QualityLevel[]} levels
    * @param {number} decodeEdge
    */
-  const planImages = (p, levels, decodeEdge) => renderer.images({ bytes: plans[p].raster, marks: [], levels, decodeEdge });
+  const planImages = (p, levels, decodeEdge) => renderer.images({ bytes: /** @type {ImageBytes} */ (plans[p].raster), marks: [], levels, decodeEdge });
   /**
    * The images at one level, photos made ahead in page order, each photo and plan decoded for
    * `decodeEdge`.
