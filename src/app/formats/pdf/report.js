@@ -216,7 +216,7 @@ export async function fingerprint(bytes) {
  * @returns {ReportPlan[]}
  */
 export function plansShown(input) {
-  return Array.isArray(input.plans) ? input.plans.filter((plan) => plan.positions.length > 0) : [];
+  return Array.isArray(input.plans) ? input.plans.filter((plan) => Array.isArray(plan.positions) && plan.positions.length > 0) : [];
 }
 
 /**
@@ -368,7 +368,7 @@ async function assemble(input, level, images, facts, sink, progress) {
     /** @type {Map<number, string>} the plan each photo number is placed on */
     const planOf = new Map();
     for (const plan of withPlans ? /** @type {readonly ReportPlan[]} */ (input.plans) : []) {
-      for (const position of plan.positions) planOf.set(position.number, plan.name);
+      for (const position of plan.positions ?? []) planOf.set(position.number, plan.name);
     }
     const perIndexPage = rowsPerPage(indexTop);
     for (let p = 0; p < indexPages; p++) {
