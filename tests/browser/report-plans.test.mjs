@@ -108,9 +108,15 @@ test('plan pages: a page per plan with positions, titled, fitted, each number wh
   const [one, two, three] = [1, 2, 3].map(marker);
   assert.ok(one && two && three, JSON.stringify(onFloor.map((w) => w.text)));
   const across = three.x - one.x;
-  assert.ok(across > 300, `the plan spans the landscape page: ${across}`);
   assert.ok(Math.abs((two.x - one.x) / across - 0.5) < 0.02, `${one.x} ${two.x} ${three.x}`);
-  assert.ok(Math.abs(one.y - three.y) < 0.5 && two.y - one.y > 50, `${one.y} ${two.y} ${three.y}`);
+  assert.ok(Math.abs(one.y - three.y) < 0.5, `${one.y} ${three.y}`);
+  // The plan as the numbers place it keeps its proportions and fills the room between the
+  // title and the line of numbers.
+  const plan = { w: across / 0.6, h: (two.y - one.y) / 0.3, top: one.y - 0.3 * ((two.y - one.y) / 0.3) };
+  assert.ok(Math.abs(plan.w / plan.h - 1.5) < 0.03, `proportions ${plan.w} × ${plan.h}`);
+  const title = onFloor.find((w) => w.text === 'Erdgeschoss');
+  assert.ok(plan.top > title.y && plan.top - title.y < 30, `the plan's top ${plan.top} below the title at ${title.y}`);
+  assert.ok(line.y > plan.top + plan.h && line.y - (plan.top + plan.h) < 30, `the line at ${line.y} below the plan's bottom ${plan.top + plan.h}`);
   // The header and footer reach across the landscape page.
   const right = Math.max(...onFloor.filter((w) => w.y > line.y + 5).map((w) => w.xMax));
   assert.ok(Math.abs(right - (841.89 - 32)) < 1, `"Seite 2 von 7" ends at the right margin: ${right}`);

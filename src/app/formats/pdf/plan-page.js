@@ -14,6 +14,8 @@ export const PLAN_TITLE = 'Fotoübersichtsplan';
 
 /** A marker's radius in points: readable on paper whatever the plan's scale. */
 export const MARKER_RADIUS = 7.5;
+/** Half the marker's outline, which lies outside its shape. */
+const OUTLINE = 0.6;
 
 const TITLE_SIZE = 15;
 const TITLE_LEADING = 1.15 * TITLE_SIZE;
@@ -63,6 +65,7 @@ const KAPPA = 0.5522847498;
  * @param {Sheet} page
  * @param {NumberedPosition} position
  * @param {{ x: number, y: number, w: number, h: number }} frame where the plan is drawn
+ * @returns {number} the layout y of the marker's lowest point
  */
 function marker(page, position, frame) {
   const { cx, cy, r, wedge } = markerShape(position, frame.w, frame.h, MARKER_RADIUS);
@@ -88,6 +91,38 @@ function marker(page, position, frame) {
   // Digits stand about 0.7 of the size tall: half of that below the centre is the baseline.
   const left = frame.x + cx - page.width(text, size, true) / 2;
   page.text(text, { x: left, y: frame.y + cy + 0.355 * size, size, colour: WHITE, bold: true });
+  return frame.y + Math.max(cy + r, ...wedge.map(([, y]) => y)) + OUTLINE;
+}
+
+/**
+ * The largest frame of the image's proportions in `box`, centred across, at its top.
+ * @param {ImageRecord} image
+ * @param {{ x: number, y: number, w: number, h: number }} box
+ */
+function fit(image, box) {
+  const ratio = Math.min(box.w / image.w, box.h / image.h);
+  const w = image.w * ratio;
+  const h = image.h * ratio;
+  return { x: box.x + (box.w - w) / 2, y: box.y, w, h };
+}
+
+/**
+ * How far the markers reach beyond each edge of the plan drawn at `frame`.
+ * @param {readonly NumberedPosition[]} positions
+ * @param {{ w: number, h: number }} frame
+ */
+function overhang(positions, frame) {
+  const over = { top: 0, bottom: 0, left: 0, right: 0 };
+  for (const position of positions) {
+    const { cx, cy, r, wedge } = markerShape(position, frame.w, frame.h, MARKER_RADIUS);
+    const xs = [cx - r, cx + r, ...wedge.map(([x]) => x)];
+    const ys = [cy - r, cy + r, ...wedge.map(([, y]) => y)];
+    over.left = Math.max(over.left, OUTLINE - Math.min(...xs));
+    over.right = Math.max(over.right, Math.max(...xs) + OUTLINE - frame.w);
+    over.top = Math.max(over.top, OUTLINE - Math.min(...ys));
+    over.bottom = Math.max(over.bottom, Math.max(...ys) + OUTLINE - frame.h);
+  }
+  return over;
 }
 
 /**
@@ -107,14 +142,18 @@ export function planPage(page, top, name, image, positions) {
   const numbers = shorten(page.wrap(photoNumbersLine(ordered.map((p) => p.number)), body, LINE_SIZE), MOST_NUMBER_LINES);
 
   const areaTop = top + 14 + (titleLines.length - 1) * TITLE_LEADING + 14;
-  const areaHeight = bodyBottomOf(page.size) - areaTop - 10 - numbers.length * LINE_LEADING;
-  if (!(areaHeight > 0) || !(image.w > 0 && image.h > 0)) return;
-  const ratio = Math.min(body / image.w, areaHeight / image.h);
-  const frame = { w: image.w * ratio, h: image.h * ratio, x: 0, y: areaTop };
-  frame.x = margin + (body - frame.w) / 2;
+  const area = { x: margin, y: areaTop, w: body, h: bodyBottomOf(page.size) - areaTop - 10 - numbers.length * LINE_LEADING };
+  if (!(area.h > 0) || !(image.w > 0 && image.h > 0)) return;
+  // Markers at the plan's edge reach beyond it: the plan is made smaller by as much as they do.
+  const first = fit(image, area);
+  const over = overhang(ordered, first);
+  const side = Math.max(over.left, over.right);
+  const frame = fit(image, { x: area.x + side, y: area.y + over.top, w: area.w - 2 * side, h: area.h - over.top - over.bottom });
+  if (!(frame.w > 0 && frame.h > 0)) return;
   page.commands.push(`q ${number(frame.w)} 0 0 ${number(frame.h)} ${number(frame.x)} ${number(page.pdfY(frame.y + frame.h))} cm /I${image.id} Do Q`);
   // A thin edge, so that a white plan keeps its bounds on the white page.
   page.commands.push(`q ${line} RG 0.6 w ${number(frame.x)} ${number(page.pdfY(frame.y + frame.h))} ${number(frame.w)} ${number(frame.h)} re S Q`);
-  for (const position of ordered) marker(page, position, frame);
-  numbers.forEach((text, i) => page.text(text, { x: margin, y: frame.y + frame.h + 16 + i * LINE_LEADING, size: LINE_SIZE, colour: ink }));
+  let lowest = frame.y + frame.h;
+  for (const position of ordered) lowest = Math.max(lowest, marker(page, position, frame));
+  numbers.forEach((text, i) => page.text(text, { x: margin, y: lowest + 16 + i * LINE_LEADING, size: LINE_SIZE, colour: ink }));
 }
