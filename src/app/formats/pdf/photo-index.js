@@ -94,11 +94,12 @@ export function cell(page, value, width) {
  * @param {boolean} [withPlans] whether the column "Plan" is shown
  */
 export function indexPage(page, top, rows, before, last, withPlans = false) {
-  const [nr, caption, taken, file, ...rest] = withPlans ? planColumns : columns;
-  const print = /** @type {{ x: number }} */ (rest.at(-1));
-  const plan = withPlans ? rest[0] : null;
+  const shown = withPlans ? planColumns : columns;
+  const [nr, caption, taken, file] = shown;
+  const plan = withPlans ? planColumns[4] : null;
+  const print = shown[shown.length - 1];
   page.text(INDEX_TITLE, { x: margin, y: top + 14, size: 15, colour: blue, bold: true });
-  for (const column of withPlans ? planColumns : columns) page.text(column.label, { x: column.x, y: top + 34, size: 8, colour: muted, bold: true });
+  for (const column of shown) page.text(column.label, { x: column.x, y: top + 34, size: 8, colour: muted, bold: true });
   page.box({ x: margin, y: top + 39, w: bodyWidth, h: 0.9, colour: line });
   let y = firstRow(top);
   rows.forEach((row, i) => {

@@ -401,9 +401,9 @@ async function assemble(input, level, images, facts, sink, progress) {
 
 /**
  * Builds the whole report and hands it to `sink` piece by piece. With the quality "email" every
- * photo is first encoded at every level of `mailLevels` and only measured; the largest level whose
- * whole file stays within `MAIL_LIMIT` is then written (or the smallest, when none does: the
- * returned length tells).
+ * photo and every plan with a page is first encoded at every level of `mailLevels` and only
+ * measured; the largest level whose whole file stays within `MAIL_LIMIT` is then written (or the
+ * smallest, when none does: the returned length tells).
  * @param {ReportInput} input
  * @param {Sink} sink
  * @param {(i: number, n: number) => unknown} [progress] before each photo (i = its index) and once
