@@ -1,5 +1,6 @@
 // "PDF erstellen": the report written through a save target.
-import { createPDF, MAIL_LIMIT, reportRenderer, endPictureWorkers } from '../formats/index.js';
+import { createPDF, MAIL_LIMIT, planEdge, reportRenderer, endPictureWorkers } from '../formats/index.js';
+import { planRaster } from '../media/index.js';
 import { readHeader } from './read-header.js';
 import { state } from '../model/index.js';
 import { run, progress, notify } from '../shell/index.js';
@@ -33,7 +34,36 @@ export function reportInput() {
     name: item.name ?? '',
     turn: item.turn,
   }));
-  return { ...fields, logo: state.logo?.blob ?? null, perPage, quality, cover, index, photos };
+  return { ...fields, logo: state.logo?.blob ?? null, perPage, quality, cover, index, photos, plans: placedPlans() };
+}
+
+/**
+ * The project's plans with the photos placed on them, each photo by its number in the list;
+ * without plans none.
+ * @returns {{ plan: import('../model/photo-item.js').Plan, name: string, width: number, height: number,
+ *   positions: { number: number, x: number, y: number, angle: number }[] }[]}
+ */
+export function placedPlans() {
+  const placed = new Map(state.plans.map((plan) => [plan, /** @type {{ number: number, x: number, y: number, angle: number }[]} */ ([])]));
+  state.photos.forEach((item, i) => {
+    const position = state.positionOf(item);
+    if (position) placed.get(position.plan)?.push({ number: i + 1, x: position.x, y: position.y, angle: position.angle });
+  });
+  return state.plans.map((plan) => ({ plan, name: plan.name, width: plan.width, height: plan.height, positions: placed.get(plan) ?? [] }));
+}
+
+/**
+ * The report input with the pictures of the plans that get a page, drawn at the size the
+ * report's quality needs, one after the other.
+ * @param {ReturnType<typeof reportInput>} input
+ */
+export async function withPlanPictures(input) {
+  const edge = planEdge(input.quality);
+  const plans = [];
+  for (const { plan, ...shown } of input.plans) {
+    plans.push(shown.positions.length > 0 ? { ...shown, raster: await planRaster(plan, edge) } : shown);
+  }
+  return { ...input, plans };
 }
 
 /** The task behind the button; its failures end in `run`'s notification. */
@@ -45,7 +75,7 @@ export async function createReport() {
   let status;
   try {
     status = await writeTo('pdf', async (write) => {
-      length = await createPDF(input, write, (i, n) => progress(i < n ? CREATING : FINISHING, i, n), renderer);
+      length = await createPDF(await withPlanPictures(input), write, (i, n) => progress(i < n ? CREATING : FINISHING, i, n), renderer);
     });
   } finally {
     await endPictureWorkers();

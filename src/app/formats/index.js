@@ -1,7 +1,7 @@
 // Formats, above media: the project file as a codec over bytes and the model's snapshot, the
 // PDF report (the `pdf` script) taking its pictures encoded, the report as a Word document, and the picture pool that encodes
 // them off the interface's thread.
-export { MAIL_LIMIT, createPDF, drawMarks, drawPreview, fingerprint, reportPageCount } from './pdf/index.js';
+export { MAIL_LIMIT, createPDF, drawMarks, drawPreview, fingerprint, planEdge, reportPageCount } from './pdf/index.js';
 export { originalName, zipOriginals } from './originals/index.js';
 export { writeWordReport } from './docx/index.js';
 export {

@@ -1,7 +1,7 @@
 // The `pdf` script: the report writer and the one mark drawing routine (the marks themselves
 // belong to the model).
 export { drawMarks, drawPreview } from './draw-marks.js';
-export { MAIL_LIMIT, createPDF, encodeImage, fingerprint } from './report.js';
+export { MAIL_LIMIT, createPDF, encodeImage, fingerprint, planEdge } from './report.js';
 export { reportPageCount } from './page-count.js';
 // What the Word report shares with this one: the images, the layout's measures and the texts.
 export { HERE, photosAhead, qualityLevels, mailLevels, logoLevel } from './report.js';

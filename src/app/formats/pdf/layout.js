@@ -1,6 +1,7 @@
-// Layout of one A4 report page: header with the project data, photo grid of two or four
-// photos, footer. The page is a list of content-stream commands; coordinates are points from
-// the top left corner, turned into PDF coordinates (origin bottom left) per command.
+// Layout of one report page: header with the project data, photo grid of two or four photos,
+// footer. The page is a list of content-stream commands; coordinates are points from the top
+// left corner, turned into PDF coordinates (origin bottom left) per command. Pages are A4
+// portrait; a plan page may lie in landscape, and its header and footer follow its width.
 
 import { displayDate } from '../../model/index.js';
 import { clean, textBytes } from './text.js';
@@ -10,8 +11,10 @@ import { shorten } from './typography.js';
 /** @typedef {{ id: number, w: number, h: number }} ImageRecord */
 /** @typedef {{ image: ImageRecord, caption?: string, date?: string }} GridPhoto */
 /** @typedef {{ project?: string, location?: string, date?: string, author?: string }} HeaderFields */
+/** @typedef {{ width: number, height: number }} PageSize */
 
 export const A4 = Object.freeze({ width: 595.276, height: 841.89 });
+export const A4_LANDSCAPE = Object.freeze({ width: A4.height, height: A4.width });
 export const margin = 32;
 export const bodyWidth = A4.width - 2 * margin;
 export const gap = 18;
@@ -64,6 +67,8 @@ function fontSize(size) {
 /**
  * @typedef {object} Sheet
  * @property {string[]} commands
+ * @property {PageSize} size the page's width and height in points
+ * @property {(y: number) => number} pdfY a layout y as the PDF's y, from the bottom
  * @property {(frame: Frame & { colour: string }) => void} box
  * @property {(value: unknown, setting: TextSetting) => void} text
  * @property {(value: unknown, setting: Omit<TextSetting, 'bold' | 'align'>) => void} mono text in
@@ -77,12 +82,13 @@ function fontSize(size) {
 /**
  * A new page, measuring with the report's typography.
  * @param {Typography} typography
+ * @param {PageSize} [size] A4 portrait unless given
  * @returns {Sheet}
  */
-export function sheet(typography) {
+export function sheet(typography, size = A4) {
   /** @type {string[]} */
   const commands = [];
-  const pdfY = (/** @type {number} */ y) => A4.height - y;
+  const pdfY = (/** @type {number} */ y) => size.height - y;
 
   /** @type {Sheet['box']} */
   function box({ x, y, w, h, colour }) {
@@ -116,7 +122,7 @@ export function sheet(typography) {
     commands.push(`q ${number(dw)} 0 0 ${number(dh)} ${number(left)} ${number(pdfY(top + dh))} cm /I${image.id} Do Q`);
   }
 
-  return { commands, box, text, mono, picture, width: typography.width, wrap: typography.wrap };
+  return { commands, size, pdfY, box, text, mono, picture, width: typography.width, wrap: typography.wrap };
 }
 
 /**
@@ -136,16 +142,39 @@ export const headerFields = Object.freeze([
 export const logoCell = Object.freeze({ x: A4.width - margin - 104, y: 26, w: 104, h: 42 });
 
 /**
+ * What lies across a page of `width`: the body's width, the header's field columns spread over
+ * it in their A4 proportions, the logo's cell at its right end. A4 portrait gives the constants
+ * above exactly.
+ * @param {number} width
+ */
+function across(width) {
+  if (width === A4.width) return { body: bodyWidth, fields: headerFields, logo: logoCell };
+  const body = width - 2 * margin;
+  const scale = body / bodyWidth;
+  const fields = headerFields.map((f) => ({ ...f, x: margin + (f.x - margin) * scale, width: f.width * scale }));
+  return { body, fields, logo: { ...logoCell, x: width - margin - logoCell.w } };
+}
+
+/**
+ * The lowest layout y of a page's body: the footer keeps its distance from the page's bottom.
+ * @param {PageSize} size
+ */
+export function bodyBottomOf(size) {
+  return size.height === A4.height ? bodyBottom : bodyBottom + size.height - A4.height;
+}
+
+/**
  * The header's title (the project's name, else the program's) set bold at 21 pt, smaller down
  * to 15 pt while it takes more than two lines.
  * @param {Typography['wrap']} wrap
  * @param {string} name the cleaned project name
  * @param {boolean} withLogo whether the logo takes the right end of the title's room
+ * @param {number} [body] the width of the page's body
  * @returns {{ lines: string[], size: number }}
  */
-export function headerTitle(wrap, name, withLogo) {
+export function headerTitle(wrap, name, withLogo, body = bodyWidth) {
   const title = name || 'Merkalobilder';
-  const limit = withLogo ? bodyWidth - 118 : bodyWidth;
+  const limit = withLogo ? body - 118 : body;
   let size = 21;
   let lines = wrap(title, limit, size, { bold: true });
   while (lines.length > 2 && size > 15) {
@@ -164,11 +193,12 @@ export function headerTitle(wrap, name, withLogo) {
  */
 export function header(page, project, logo) {
   const name = clean(project.project);
+  const room = across(page.size.width);
   page.box({ x: margin, y: 31, w: 16, h: 3.5, colour: amber });
   page.text(name ? 'MERKALOBILDER' : 'DOKUMENTATION', { x: margin + 23, y: 36, size: 9.5, colour: blue, bold: true });
-  if (logo) page.picture(logo, { ...logoCell, logo: true });
+  if (logo) page.picture(logo, { ...room.logo, logo: true });
 
-  const { lines, size } = headerTitle(page.wrap, name, Boolean(logo));
+  const { lines, size } = headerTitle(page.wrap, name, Boolean(logo), room.body);
   let y = 46;
   for (const text of lines) {
     page.text(text, { x: margin, y: y + 0.85 * size, size, colour: ink, bold: true });
@@ -177,7 +207,7 @@ export function header(page, project, logo) {
   y = Math.max(y, 70) + 15;
 
   let rows = 1;
-  for (const field of headerFields) {
+  for (const field of room.fields) {
     const raw = field.key === 'date' ? displayDate(project.date) : clean(project[field.key]);
     page.text(field.label, { x: field.x, y, size: 7.8, colour: muted, bold: true });
     const values = page.wrap(raw || '\u2013', field.width, 10.5);
@@ -185,7 +215,7 @@ export function header(page, project, logo) {
     rows = Math.max(rows, values.length);
   }
   y += 14 + 13 * rows;
-  page.box({ x: margin, y, w: bodyWidth, h: 0.9, colour: line });
+  page.box({ x: margin, y, w: room.body, h: 0.9, colour: line });
   return y + 15;
 }
 
@@ -297,8 +327,11 @@ function fourPerPage(page, photos, top, rowHeight, label, dateLine) {
  * @param {number} photoCount photos in the whole report
  */
 export function footer(page, pageNumber, pageCount, photoCount) {
-  page.box({ x: margin, y: 790, w: bodyWidth, h: 0.8, colour: line });
-  page.box({ x: margin, y: 789.5, w: 25, h: 1.8, colour: amber });
-  page.text(`Merkalobilder  \u00b7  ${photoCount} ${photoCount === 1 ? 'Foto' : 'Fotos'}`, { x: margin, y: 808, size: 9, colour: muted });
-  page.text(`Seite ${pageNumber} von ${pageCount}`, { x: A4.width - margin, y: 808, size: 9, colour: blue, bold: true, align: 'right' });
+  const { width, height } = page.size;
+  // Placed from the page's bottom, so that it sits as low on a landscape page.
+  const up = height - A4.height;
+  page.box({ x: margin, y: up + 790, w: width - 2 * margin, h: 0.8, colour: line });
+  page.box({ x: margin, y: up + 789.5, w: 25, h: 1.8, colour: amber });
+  page.text(`Merkalobilder  \u00b7  ${photoCount} ${photoCount === 1 ? 'Foto' : 'Fotos'}`, { x: margin, y: up + 808, size: 9, colour: muted });
+  page.text(`Seite ${pageNumber} von ${pageCount}`, { x: width - margin, y: up + 808, size: 9, colour: blue, bold: true, align: 'right' });
 }

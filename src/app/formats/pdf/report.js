@@ -6,12 +6,13 @@ import { Picture, createSurface, releaseSurface, encode, ENCODE_FAILED, captureT
 import { Pdf, FILE_HEADER } from './writer.js';
 import { unicodeMap, fontDictionary } from './text.js';
 import { typography } from './typography.js';
-import { A4, sheet, header, photoGrid, footer } from './layout.js';
+import { sheet, header, photoGrid, footer } from './layout.js';
 import { drawMarks } from './draw-marks.js';
 import { coverPage } from './cover.js';
 import { indexPage, indexPageCount, rowsPerPage, INDEX_TITLE } from './photo-index.js';
 import { reportPageCount } from './page-count.js';
 import { photoEntryTitle, writeOutline, writeInfo } from './outline.js';
+import { planPage, planPageSize, planTitle } from './plan-page.js';
 
 /** @typedef {import('../../model/marks.js').Mark} Mark */
 /** @typedef {import('./writer.js').Sink} Sink */
@@ -40,6 +41,18 @@ import { photoEntryTitle, writeOutline, writeInfo } from './outline.js';
  */
 
 /**
+ * A plan as the report shows it.
+ * @typedef {object} ReportPlan
+ * @property {string} name
+ * @property {ImageBytes} [raster] the plan as a picture, upright, its longer side `planEdge` or
+ *   more (the report reduces it as a photo); needed when it has positions
+ * @property {number} width the plan's width as shown, any unit
+ * @property {number} height its height in the same unit
+ * @property {readonly { number: number, x: number, y: number, angle: number }[]} positions the
+ *   photos placed on it: their numbers in the report (from 1), where and which way they look
+ */
+
+/**
  * @typedef {object} ReportInput
  * @property {string} [project]
  * @property {string} [location]
@@ -51,6 +64,8 @@ import { photoEntryTitle, writeOutline, writeInfo } from './outline.js';
  * @property {string} [quality] "compact", "standard", "high" or "email"
  * @property {boolean} [cover] a cover page first ("Deckblatt")
  * @property {boolean} [index] the photo index last ("Fotoverzeichnis")
+ * @property {readonly ReportPlan[]} [plans] the project's plans; each with a photo's position gets
+ *   a page after the cover page, and with any plan the index names each photo's
  * @property {Date} [created] when the report is made (cover page, document information); now
  */
 
@@ -75,6 +90,16 @@ export const mailLevels = Object.freeze([
   Object.freeze({ edge: 800, jpeg: 0.62 }),
   Object.freeze({ edge: 640, jpeg: 0.5 }),
 ]);
+
+/**
+ * The longer side a plan's picture needs for a report of `quality`: its largest image size, for
+ * "email" the largest of the levels it chooses from.
+ * @param {string | undefined} quality
+ */
+export function planEdge(quality) {
+  if (quality === 'email') return mailLevels[0].edge;
+  return (Object.hasOwn(qualityLevels, quality ?? '') ? qualityLevels[/** @type {keyof typeof qualityLevels} */ (quality)] : qualityLevels.standard).edge;
+}
 
 /** The logo's own level, whatever quality the report uses. */
 export const logoLevel = Object.freeze({ edge: 640, jpeg: 0.94 });
@@ -178,9 +203,21 @@ export async function fingerprint(bytes) {
 }
 
 /**
- * Makes the report images: `(index, level)` gives photo `index` (or the logo, index -1) at a level.
- * @typedef {(index: number, level: QualityLevel) => Promise<{ jpeg: Uint8Array, w: number, h: number }>} ImageSource
+ * Makes the report images at a level: the logo, photo `i`, plan `p` of the plans with a page.
+ * @typedef {object} ImageSource
+ * @property {(level: QualityLevel) => Promise<{ jpeg: Uint8Array, w: number, h: number }>} logo
+ * @property {(i: number, level: QualityLevel) => Promise<{ jpeg: Uint8Array, w: number, h: number }>} photo
+ * @property {(p: number, level: QualityLevel) => Promise<{ jpeg: Uint8Array, w: number, h: number }>} plan
  */
+
+/**
+ * The plans that get a page: those with at least one photo's position, in their order.
+ * @param {ReportInput} input
+ * @returns {ReportPlan[]}
+ */
+export function plansShown(input) {
+  return Array.isArray(input.plans) ? input.plans.filter((plan) => Array.isArray(plan.positions) && plan.positions.length > 0) : [];
+}
 
 /**
  * Makes one picture's images at `levels`, as `encodeImage` does. A maker that decodes pictures
@@ -261,12 +298,14 @@ async function assemble(input, level, images, facts, sink, progress) {
   const bold = await pdf.add(fontDictionary('Helvetica-Bold', cmap));
   const mono = withIndex ? await pdf.add(fontDictionary('Courier', cmap)) : 0;
   const pages = pdf.reserve();
-  const logo = input.logo ? await writeImage(pdf, await images(-1, logoLevel)) : null;
+  const logo = input.logo ? await writeImage(pdf, await images.logo(logoLevel)) : null;
+  const plans = plansShown(input);
+  const withPlans = Array.isArray(input.plans) && input.plans.length > 0;
 
   // The header's height depends on the project data alone: the index pages are counted up front.
   const indexTop = withIndex ? header(sheet(typo), fields, logo) : 0;
   const indexPages = withIndex ? indexPageCount(n, indexTop) : 0;
-  const pageCount = reportPageCount(fields, { photos: n, perPage, cover: withCover, index: withIndex, logo: logo !== null });
+  const pageCount = reportPageCount(fields, { photos: n, perPage, cover: withCover, index: withIndex, logo: logo !== null, plans: plans.length });
   const fonts = `/R ${regular} 0 R /B ${bold} 0 R${mono ? ` /C ${mono} 0 R` : ''}`;
 
   /** @type {number[]} */
@@ -281,7 +320,7 @@ async function assemble(input, level, images, facts, sink, progress) {
     const xobjects = pictures.map((im) => `/I${im.id} ${im.id} 0 R`).join(' ');
     const contents = await pdf.stream('', page.commands.join('\n'));
     const object = await pdf.add(
-      `<< /Type /Page /Parent ${pages} 0 R /MediaBox [0 0 ${A4.width} ${A4.height}]\n` +
+      `<< /Type /Page /Parent ${pages} 0 R /MediaBox [0 0 ${page.size.width} ${page.size.height}]\n` +
         `/Resources << /Font << ${fonts} >> /XObject << ${xobjects} >> >>\n` +
         `/Contents ${contents} 0 R >>`,
     );
@@ -296,6 +335,15 @@ async function assemble(input, level, images, facts, sink, progress) {
     outline.push({ title: 'Deckblatt', page: await writePage(page, logo ? [logo] : []) });
   }
 
+  for (const [p, plan] of plans.entries()) {
+    const page = sheet(typo, planPageSize(plan));
+    const top = header(page, fields, logo);
+    const image = await writeImage(pdf, await images.plan(p, level));
+    planPage(page, top, plan.name, image, plan.positions);
+    footer(page, kids.length + 1, pageCount, n);
+    outline.push({ title: planTitle(plan.name), page: await writePage(page, logo ? [logo, image] : [image]) });
+  }
+
   for (let start = 0; start < n; start += perPage) {
     const page = sheet(typo);
     const top = header(page, fields, logo);
@@ -304,7 +352,7 @@ async function assemble(input, level, images, facts, sink, progress) {
     for (let i = start; i < Math.min(start + perPage, n); i++) {
       const photo = photos[i];
       await progress?.(i, n);
-      const image = await writeImage(pdf, await images(i, level));
+      const image = await writeImage(pdf, await images.photo(i, level));
       pictures.push(image);
       entries.push({ image, caption: photo.caption, date: photo.date });
     }
@@ -317,17 +365,22 @@ async function assemble(input, level, images, facts, sink, progress) {
   }
 
   if (withIndex) {
+    /** @type {Map<number, string>} the plan each photo number is placed on */
+    const planOf = new Map();
+    for (const plan of withPlans ? /** @type {readonly ReportPlan[]} */ (input.plans) : []) {
+      for (const position of plan.positions ?? []) planOf.set(position.number, plan.name);
+    }
     const perIndexPage = rowsPerPage(indexTop);
     for (let p = 0; p < indexPages; p++) {
       const from = p * perIndexPage;
       const rows = [];
       for (let i = from; i < Math.min(from + perIndexPage, n); i++) {
         const photo = photos[i];
-        rows.push({ caption: photo.caption, date: photo.date, name: photo.name, ...(await facts(i)) });
+        rows.push({ caption: photo.caption, date: photo.date, name: photo.name, plan: planOf.get(i + 1) ?? '', ...(await facts(i)) });
       }
       const page = sheet(typo);
       const top = header(page, fields, logo);
-      indexPage(page, top, rows, from, p === indexPages - 1);
+      indexPage(page, top, rows, from, p === indexPages - 1, withPlans);
       footer(page, kids.length + 1, pageCount, n);
       const object = await writePage(page, logo ? [logo] : []);
       if (p === 0) outline.push({ title: INDEX_TITLE, page: object });
@@ -348,9 +401,9 @@ async function assemble(input, level, images, facts, sink, progress) {
 
 /**
  * Builds the whole report and hands it to `sink` piece by piece. With the quality "email" every
- * photo is first encoded at every level of `mailLevels` and only measured; the largest level whose
- * whole file stays within `MAIL_LIMIT` is then written (or the smallest, when none does: the
- * returned length tells).
+ * photo and every plan with a page is first encoded at every level of `mailLevels` and only
+ * measured; the largest level whose whole file stays within `MAIL_LIMIT` is then written (or the
+ * smallest, when none does: the returned length tells).
  * @param {ReportInput} input
  * @param {Sink} sink
  * @param {(i: number, n: number) => unknown} [progress] before each photo (i = its index) and once
@@ -376,17 +429,28 @@ export async function createPDF(input, sink, progress, renderer = HERE) {
     }
     return pending;
   };
+  const plans = plansShown(input);
   /**
-   * The images at one level, photos made ahead in page order, each decoded for `decodeEdge`.
+   * Plan `p`'s images at `levels`, decoded for `decodeEdge`: a plan is reduced, put on white and
+   * encoded as a photo is, without marks (its markers are drawn on the page).
+   * @param {number} p
+   * @param {readonly QualityLevel[]} levels
+   * @param {number} decodeEdge
+   */
+  const planImages = (p, levels, decodeEdge) => renderer.images({ bytes: /** @type {ImageBytes} */ (plans[p].raster), marks: [], levels, decodeEdge });
+  /**
+   * The images at one level, photos made ahead in page order, each photo and plan decoded for
+   * `decodeEdge`.
    * @param {QualityLevel} level
    * @param {number} decodeEdge
    * @returns {ImageSource}
    */
   const encodedAt = (level, decodeEdge) => {
     const photo = photosAhead(renderer, photos, [level], decodeEdge);
-    return async (i, asked) => {
-      if (i < 0) return (await renderer.images({ bytes: /** @type {ImageBytes} */ (input.logo), marks: [], levels: [asked], decodeEdge: asked.edge }))[0];
-      return (await photo(i))[0];
+    return {
+      logo: async (asked) => (await renderer.images({ bytes: /** @type {ImageBytes} */ (input.logo), marks: [], levels: [asked], decodeEdge: asked.edge }))[0],
+      photo: async (i) => (await photo(i))[0],
+      plan: async (p) => (await planImages(p, [level], decodeEdge))[0],
     };
   };
 
@@ -406,17 +470,25 @@ export async function createPDF(input, sink, progress, renderer = HERE) {
     const images = await measured(i);
     sizes.push(images.map(({ jpeg, w, h }) => ({ w, h, size: jpeg.length })));
   }
+  // The plans count as the photos do, at every level.
+  /** @type {{ w: number, h: number, size: number }[][]} */
+  const planSizes = [];
+  for (let p = 0; p < plans.length; p++) {
+    planSizes.push((await planImages(p, mailLevels, decodeEdge)).map(({ jpeg, w, h }) => ({ w, h, size: jpeg.length })));
+  }
   const logo = input.logo ? (await renderer.images({ bytes: input.logo, marks: [], levels: [logoLevel], decodeEdge: logoLevel.edge }))[0] : null;
-  const largest = Math.max(logo?.jpeg.length ?? 0, ...sizes.flat().map((s) => s.size));
+  const largest = Math.max(logo?.jpeg.length ?? 0, ...sizes.flat().map((s) => s.size), ...planSizes.flat().map((s) => s.size));
   const filler = new Uint8Array(largest);
   // The whole file at each level, laid out with stand-ins of the measured sizes.
   let chosen = mailLevels.length - 1;
   for (let l = 0; l < mailLevels.length - 1; l++) {
+    /** @param {{ w: number, h: number, size: number }} measure */
+    const standInOf = ({ w, h, size }) => ({ jpeg: filler.subarray(0, size), w, h });
     /** @type {ImageSource} */
-    const standIn = async (i, _level) => {
-      if (i < 0) return /** @type {{ jpeg: Uint8Array, w: number, h: number }} */ (logo);
-      const { w, h, size } = sizes[i][l];
-      return { jpeg: filler.subarray(0, size), w, h };
+    const standIn = {
+      logo: async () => /** @type {{ jpeg: Uint8Array, w: number, h: number }} */ (logo),
+      photo: async (i) => standInOf(sizes[i][l]),
+      plan: async (p) => standInOf(planSizes[p][l]),
     };
     const length = await assemble(report, mailLevels[l], standIn, facts, () => {}, undefined);
     if (length <= MAIL_LIMIT) {

@@ -18,6 +18,17 @@ function showText(element, text) {
   if (element && element.textContent !== text) element.textContent = text;
 }
 
+/** The plans that get a page in the report: those with a listed photo's position. */
+function plansWithPhotos() {
+  if (state.plans.length === 0) return 0;
+  const placed = new Set();
+  for (const item of state.photos) {
+    const position = state.positionOf(item);
+    if (position) placed.add(position.plan);
+  }
+  return placed.size;
+}
+
 /** Brings the photo count, the empty state, "PDF erstellen", "Word-Datei erstellen" and the page estimate up to date. */
 export function syncCount() {
   const count = state.photos.length;
@@ -35,6 +46,6 @@ export function syncCount() {
   const originals = /** @type {HTMLButtonElement | null} */ (byId('export-originals'));
   if (originals) originals.disabled = count === 0;
   const { perPage, cover, index } = state.options;
-  const pages = count && reportPageCount(state.header, { photos: count, perPage, cover, index, logo: state.logo !== null });
+  const pages = count && reportPageCount(state.header, { photos: count, perPage, cover, index, logo: state.logo !== null, plans: plansWithPhotos() });
   showText(byId('page-estimate'), pageEstimate(pages));
 }

@@ -122,11 +122,13 @@ function follow(change) {
     case 'turn':
       showThumb(change.item);
       break;
-    // The project data and the logo set the header's height, and so the index's pages.
+    // The project data and the logo set the header's height, and so the index's pages; each
+    // plan with a photo on it adds a page.
     case 'options':
     case 'preset':
     case 'field':
     case 'logo':
+    case 'plans':
       syncCount();
       break;
     case 'replace': {

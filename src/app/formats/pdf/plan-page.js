@@ -1,0 +1,159 @@
+// A plan page ("Fotoübersichtsplan"): a plan fitted below the header, each photo's position on
+// it as a numbered red circle with a wedge toward its view direction, and the photo numbers in
+// a line below. The numbers are text, so a reader finds and copies them.
+import { markerShape, photoNumbersLine, MARKER_RED, MARKER_UNDER } from '../../model/index.js';
+import { shorten } from './typography.js';
+import { A4, A4_LANDSCAPE, margin, number, blue, ink, line, bodyBottomOf } from './layout.js';
+
+/** @typedef {import('./layout.js').Sheet} Sheet */
+/** @typedef {import('./layout.js').PageSize} PageSize */
+/** @typedef {{ id: number, w: number, h: number }} ImageRecord */
+/** @typedef {{ number: number, x: number, y: number, angle: number }} NumberedPosition */
+
+export const PLAN_TITLE = 'Fotoübersichtsplan';
+
+/** A marker's radius in points: readable on paper whatever the plan's scale. */
+export const MARKER_RADIUS = 7.5;
+/** Half the marker's outline, which lies outside its shape. */
+const OUTLINE = 0.6;
+
+const TITLE_SIZE = 15;
+const TITLE_LEADING = 1.15 * TITLE_SIZE;
+const LINE_SIZE = 10;
+const LINE_LEADING = 13;
+/** The most lines the photo numbers take; the markers on the plan show every number anyway. */
+const MOST_NUMBER_LINES = 6;
+
+/**
+ * A plan page's title, also its bookmark.
+ * @param {string} name
+ */
+export function planTitle(name) {
+  return `${PLAN_TITLE}: ${name}`;
+}
+
+/**
+ * The page a plan is set on: landscape when the plan is wider than tall.
+ * @param {{ width: number, height: number }} plan the plan as shown
+ * @returns {PageSize}
+ */
+export function planPageSize({ width, height }) {
+  return width > height ? A4_LANDSCAPE : A4;
+}
+
+/**
+ * A CSS colour "#rrggbb" or "rgb[a](r, g, b[, a])" as a PDF colour; any alpha is dropped, the
+ * marker is drawn opaque.
+ * @param {string} css
+ */
+function pdfColour(css) {
+  const hex = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(css);
+  const parts = hex ? hex.slice(1).map((h) => parseInt(h, 16)) : (/(\d+)\s*,\s*(\d+)\s*,\s*(\d+)/.exec(css) ?? []).slice(1).map(Number);
+  return parts.map((v) => number(v / 255)).join(' ');
+}
+
+const RED = pdfColour(MARKER_RED);
+const UNDER = pdfColour(MARKER_UNDER);
+const WHITE = '1 1 1';
+
+// The four Bézier quarters of a circle.
+const KAPPA = 0.5522847498;
+
+/**
+ * The commands of one marker at layout coordinates: the wedge, then the circle over its base,
+ * both red with the dark outline, then the number centred in the circle.
+ * @param {Sheet} page
+ * @param {NumberedPosition} position
+ * @param {{ x: number, y: number, w: number, h: number }} frame where the plan is drawn
+ * @returns {number} the layout y of the marker's lowest point
+ */
+function marker(page, position, frame) {
+  const { cx, cy, r, wedge } = markerShape(position, frame.w, frame.h, MARKER_RADIUS);
+  const X = (/** @type {number} */ x) => number(frame.x + x);
+  const Y = (/** @type {number} */ y) => number(page.pdfY(frame.y + y));
+  const [a, tip, b] = wedge;
+  const k = KAPPA * r;
+  const circle = [
+    `${X(cx + r)} ${Y(cy)} m`,
+    `${X(cx + r)} ${Y(cy + k)} ${X(cx + k)} ${Y(cy + r)} ${X(cx)} ${Y(cy + r)} c`,
+    `${X(cx - k)} ${Y(cy + r)} ${X(cx - r)} ${Y(cy + k)} ${X(cx - r)} ${Y(cy)} c`,
+    `${X(cx - r)} ${Y(cy - k)} ${X(cx - k)} ${Y(cy - r)} ${X(cx)} ${Y(cy - r)} c`,
+    `${X(cx + k)} ${Y(cy - r)} ${X(cx + r)} ${Y(cy - k)} ${X(cx + r)} ${Y(cy)} c`,
+  ].join(' ');
+  page.commands.push(
+    `q ${RED} rg ${UNDER} RG 1.2 w 1 j ` +
+      `${X(a[0])} ${Y(a[1])} m ${X(tip[0])} ${Y(tip[1])} l ${X(b[0])} ${Y(b[1])} l h B ` +
+      `${circle} h B Q`,
+  );
+  const text = String(position.number);
+  let size = 8.5;
+  while (page.width(text, size, true) > 1.6 * r && size > 5) size -= 0.5;
+  // Digits stand about 0.7 of the size tall: half of that below the centre is the baseline.
+  const left = frame.x + cx - page.width(text, size, true) / 2;
+  page.text(text, { x: left, y: frame.y + cy + 0.355 * size, size, colour: WHITE, bold: true });
+  return frame.y + Math.max(cy + r, ...wedge.map(([, y]) => y)) + OUTLINE;
+}
+
+/**
+ * The largest frame of the image's proportions in `box`, centred across, at its top.
+ * @param {ImageRecord} image
+ * @param {{ x: number, y: number, w: number, h: number }} box
+ */
+function fit(image, box) {
+  const ratio = Math.min(box.w / image.w, box.h / image.h);
+  const w = image.w * ratio;
+  const h = image.h * ratio;
+  return { x: box.x + (box.w - w) / 2, y: box.y, w, h };
+}
+
+/**
+ * How far the markers reach beyond each edge of the plan drawn at `frame`.
+ * @param {readonly NumberedPosition[]} positions
+ * @param {{ w: number, h: number }} frame
+ */
+function overhang(positions, frame) {
+  const over = { top: 0, bottom: 0, left: 0, right: 0 };
+  for (const position of positions) {
+    const { cx, cy, r, wedge } = markerShape(position, frame.w, frame.h, MARKER_RADIUS);
+    const xs = [cx - r, cx + r, ...wedge.map(([x]) => x)];
+    const ys = [cy - r, cy + r, ...wedge.map(([, y]) => y)];
+    over.left = Math.max(over.left, OUTLINE - Math.min(...xs));
+    over.right = Math.max(over.right, Math.max(...xs) + OUTLINE - frame.w);
+    over.top = Math.max(over.top, OUTLINE - Math.min(...ys));
+    over.bottom = Math.max(over.bottom, Math.max(...ys) + OUTLINE - frame.h);
+  }
+  return over;
+}
+
+/**
+ * Draws a plan page's body below the header: the title, the plan as large as the page allows,
+ * the markers and the line of photo numbers.
+ * @param {Sheet} page
+ * @param {number} top layout y where the header ends
+ * @param {string} name the plan's name
+ * @param {ImageRecord} image the plan's image
+ * @param {readonly NumberedPosition[]} positions
+ */
+export function planPage(page, top, name, image, positions) {
+  const body = page.size.width - 2 * margin;
+  const titleLines = shorten(page.wrap(planTitle(name), body, TITLE_SIZE, { bold: true }), 2);
+  titleLines.forEach((text, i) => page.text(text, { x: margin, y: top + 14 + i * TITLE_LEADING, size: TITLE_SIZE, colour: blue, bold: true }));
+  const ordered = [...positions].sort((p, q) => p.number - q.number);
+  const numbers = shorten(page.wrap(photoNumbersLine(ordered.map((p) => p.number)), body, LINE_SIZE), MOST_NUMBER_LINES);
+
+  const areaTop = top + 14 + (titleLines.length - 1) * TITLE_LEADING + 14;
+  const area = { x: margin, y: areaTop, w: body, h: bodyBottomOf(page.size) - areaTop - 10 - numbers.length * LINE_LEADING };
+  if (!(area.h > 0) || !(image.w > 0 && image.h > 0)) return;
+  // Markers at the plan's edge reach beyond it: the plan is made smaller by as much as they do.
+  const first = fit(image, area);
+  const over = overhang(ordered, first);
+  const side = Math.max(over.left, over.right);
+  const frame = fit(image, { x: area.x + side, y: area.y + over.top, w: area.w - 2 * side, h: area.h - over.top - over.bottom });
+  if (!(frame.w > 0 && frame.h > 0)) return;
+  page.commands.push(`q ${number(frame.w)} 0 0 ${number(frame.h)} ${number(frame.x)} ${number(page.pdfY(frame.y + frame.h))} cm /I${image.id} Do Q`);
+  // A thin edge, so that a white plan keeps its bounds on the white page.
+  page.commands.push(`q ${line} RG 0.6 w ${number(frame.x)} ${number(page.pdfY(frame.y + frame.h))} ${number(frame.w)} ${number(frame.h)} re S Q`);
+  let lowest = frame.y + frame.h;
+  for (const position of ordered) lowest = Math.max(lowest, marker(page, position, frame));
+  numbers.forEach((text, i) => page.text(text, { x: margin, y: lowest + 16 + i * LINE_LEADING, size: LINE_SIZE, colour: ink }));
+}
