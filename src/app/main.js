@@ -98,6 +98,7 @@ export { recoveryKeeper, recoveryReady, RESTARTED, DAMAGED as RECOVERY_DAMAGED }
 export * from './model/index.js';
 export * from './views/index.js';
 export { imageType, safeDimensions, picture, makePhoto, THUMB_EDGE, scaleImage, scaledPng, parseLogo } from './media/index.js';
+export { takePlan, readPlan, planRaster } from './media/index.js';
 export { loadDemo, exampleBlob, tryExample, addPhotos, bindPicker } from './flows/index.js';
 export { openTarget, writeTo } from './host/index.js';
 export { currentFileName, setCurrentFileName, showWindowTitle } from './host/index.js';

@@ -12,5 +12,6 @@ export { THUMB_EDGE, makePhoto, photoItem, thumbFrom } from './make-photo.js';
 export { nameDateKey } from './name-date.js';
 export { parseLogo } from './parse-logo.js';
 export { UNREADABLE, checkedCopy, picture } from './picture.js';
+export { planRaster, readPlan, takePlan } from './plans/index.js';
 export { scaleImage, scaledPng } from './scale.js';
 export { thumbnailOf } from './thumbnail.js';
