@@ -52,9 +52,11 @@ before(async () => {
         return { asked, error: error.message, notice: error instanceof w.app.Notice };
       }
     };
-    // A plan as data: its members, the picture's size as stored and its colour at fractions of it.
+    // A plan as data: its members, the picture's size and its colour at fractions of it, as the
+    // interface's own reading decodes it, and what that reading would still have to turn.
+    const meta = await import('/image-meta.js');
     w.described = async (plan) => {
-      const bitmap = await createImageBitmap(plan.picture, { imageOrientation: 'none' });
+      const { bitmap, steps } = await new meta.Picture(plan.picture).decoded();
       const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
       const ctx = canvas.getContext('2d');
       ctx.drawImage(bitmap, 0, 0);
@@ -62,7 +64,7 @@ before(async () => {
       const same = plan.blob === w.files.current || new Uint8Array(await plan.blob.arrayBuffer()).join() === new Uint8Array(await w.files.current.arrayBuffer()).join();
       return {
         name: plan.name, page: plan.page, width: plan.width, height: plan.height, type: plan.blob.type, sameBytes: same,
-        pictureType: plan.picture.type, picture: [bitmap.width, bitmap.height],
+        pictureType: plan.picture.type, picture: [bitmap.width, bitmap.height], steps,
         top: at(0.5, 0.02), right: at(0.98, 0.5), middle: at(0.5, 0.6), topLeft: at(0.02, 0.02),
       };
     };
@@ -106,7 +108,9 @@ test('an image plan keeps its bytes and is shown upright, whatever its orientati
     assert.equal(plan.page, 1);
     assert.equal(plan.sameBytes, true, `${c.name}: the original bytes are kept`);
     assert.deepEqual([plan.width, plan.height], [c.w, c.h], `${c.name}: the size as shown`);
-    // The picture as stored, no tag applied, is upright: the pattern's first block top left.
+    // The picture is upright as decoded, with nothing left to turn: every way of drawing it,
+    // the engine's and the interface's own, shows it as the positions on it mean it.
+    assert.deepEqual(plan.steps, [], c.name);
     assert.deepEqual(plan.picture, [c.w, c.h], c.name);
     assert.ok(near(plan.topLeft, [20, 40, 60]), `${c.name}: upright picture, got ${plan.topLeft}`);
   }
