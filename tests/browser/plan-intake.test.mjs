@@ -247,7 +247,7 @@ test('fonts the PDF embeds are drawn under the page policy', async () => {
 
 test('a JavaScript action in a PDF does nothing, and reading plans fetched nothing but the interface', async () => {
   const url = new URL('/ran', app.server.url).href;
-  const pdf = makePdf([{ width: 500, height: 400 }], { javascript: `app.alert('lief'); app.launchURL('${url}', true); this.submitForm('${url}');` });
+  const pdf = makePdf([{ width: 500, height: 400, text: 'Erdgeschoss' }], { javascript: `app.alert('lief'); app.launchURL('${url}', true); this.submitForm('${url}');` });
   await give('skript.pdf', pdf);
   const { plan, error } = await take('skript.pdf');
   assert.equal(error, undefined);
