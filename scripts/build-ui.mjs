@@ -1,7 +1,7 @@
-// Builds the 24 served interface files into build/ui/.
+// Builds the 26 served interface files into build/ui/.
 // The six scripts are bundled by esbuild; `app`, `pdf` and the picture worker keep importing
-// `pdf`, `image-meta`, `demo/demo` and `plan-pages` as separate files. pdf.js's own worker is
-// served as the package ships it.
+// `pdf`, `image-meta`, `demo/demo` and `plan-pages` as separate files. pdf.js's own worker and
+// its image decoders are served as the package ships them.
 import * as esbuild from 'esbuild';
 import { mkdir, copyFile, rm, readdir } from 'node:fs/promises';
 import path from 'node:path';
@@ -53,13 +53,20 @@ const fonts = [
   ['@fontsource-variable/bricolage-grotesque/LICENSE', 'fonts/OFL-BricolageGrotesque.txt'],
 ];
 
-// pdf.js's parsing worker, started by `plan-pages` as a module worker under the policy's 'self'.
-const copied = [['pdfjs-dist/build/pdf.worker.min.mjs', 'plan-pages-worker.js']];
+// pdf.js's parsing worker, started by `plan-pages` as a module worker under the policy's 'self',
+// and the decoders of JPEG 2000 and JBIG2 images that it imports when a page has such an image
+// (compiled to plain JavaScript, so that no WebAssembly needs the policy's leave).
+const copied = [
+  ['pdfjs-dist/build/pdf.worker.min.mjs', 'plan-pages-worker.js'],
+  ['pdfjs-dist/wasm/openjpeg_nowasm_fallback.js', 'plan-pages/openjpeg_nowasm_fallback.js'],
+  ['pdfjs-dist/wasm/jbig2_nowasm_fallback.js', 'plan-pages/jbig2_nowasm_fallback.js'],
+];
 
 async function main() {
   await rm(out, { recursive: true, force: true });
   await mkdir(path.join(out, 'demo'), { recursive: true });
   await mkdir(path.join(out, 'fonts'), { recursive: true });
+  await mkdir(path.join(out, 'plan-pages'), { recursive: true });
 
   for (const [name, s] of Object.entries(scripts)) {
     await esbuild.build({

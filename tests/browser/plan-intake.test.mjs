@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { openApp, uiDir } from './lib/browser.mjs';
-import { makeImage, tempDir } from '../fixtures/images.mjs';
+import { makeImage, tempDir, convert } from '../fixtures/images.mjs';
 import { makePdf, encrypted, withEmbeddedFonts, popplerSizes } from '../fixtures/plan-pdfs.mjs';
 
 const NOT_A_PLAN = 'Bitte verwenden Sie ein gültiges JPG-, PNG- oder WebP-Bild oder eine PDF-Datei als Plan.';
@@ -178,6 +178,29 @@ test('a plan read again and drawn for the report: PDF pages at the edge asked, i
   assert.deepEqual(out.first, [Math.round(900 * 595 / 842), 900]);
   assert.equal(out.imageSame, true);
   assert.equal(out.wrongPage, DAMAGED);
+});
+
+test('images inside a PDF are drawn, JPEG and JPEG 2000 alike', async () => {
+  const RED = [200, 30, 30];
+  for (const [format, filter] of [['jpg', 'DCTDecode'], ['jp2', 'JPXDecode']]) {
+    const file = path.join(tmp.dir, `rot.${format}`);
+    convert(['-size', '64x48', `xc:rgb(${RED.join(',')})`, '-quality', '95', file]);
+    const image = { bytes: readFileSync(file), width: 64, height: 48, filter };
+    await give(`bild-${format}.pdf`, makePdf([{ width: 800, height: 600, fill: [1, 1, 1], image }]));
+    const { plan, error } = await take(`bild-${format}.pdf`);
+    assert.equal(error, undefined, format);
+    // The image covers the lower left quarter.
+    const got = await app.page.evaluate(async () => {
+      const w = /** @type {any} */ (window);
+      const bitmap = await createImageBitmap(w.last.picture);
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const ctx = canvas.getContext('2d');
+      ctx.drawImage(bitmap, 0, 0);
+      return [...ctx.getImageData(Math.round(bitmap.width / 4), Math.round(bitmap.height * 0.75), 1, 1).data.slice(0, 3)];
+    });
+    assert.equal(plan.width, 800);
+    assert.ok(near(got, RED), `${format}: ${got}`);
+  }
 });
 
 test('what a plan is comes from its bytes, not its name', async () => {

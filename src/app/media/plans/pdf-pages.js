@@ -1,8 +1,10 @@
 // The pages of a PDF plan through Mozilla's pdf.js: its parser in a module worker of its own,
 // its drawing on a canvas here. Served as a script of its own, imported when a PDF plan is read.
-// Nothing is fetched (no font, character map or WebAssembly files: what a page needs it carries,
-// or pdf.js draws with its fallbacks), nothing of the document runs (no JavaScript, no forms or
-// annotation layer; annotations are drawn as their appearance, as on paper).
+// Nothing is fetched but pdf.js's own shipped scripts (no font, character map, colour profile
+// or WebAssembly files: what a page needs it carries, or pdf.js draws with its fallbacks; JPEG
+// 2000 and JBIG2 images are decoded by its decoders compiled to JavaScript, imported by the
+// worker from beside it), nothing of the document runs (no JavaScript, no forms or annotation
+// layer; annotations are drawn as their appearance, as on paper).
 import { getDocument, PDFWorker, AnnotationMode } from 'pdfjs-dist';
 
 /** @typedef {import('pdfjs-dist').PDFDocumentProxy} PDFDocumentProxy */
@@ -62,6 +64,7 @@ export class PdfPages {
       isEvalSupported: false,
       enableXfa: false,
       useWasm: false,
+      wasmUrl: new URL('./plan-pages/', import.meta.url).href,
       useWorkerFetch: false,
       disableAutoFetch: true,
       disableStream: true,
