@@ -218,6 +218,7 @@ test('each file that cannot be a plan is refused with its message', async () => 
     { name: 'leer.pdf', bytes: Buffer.alloc(0), message: TOO_BIG },
     { name: 'kaputt.pdf', bytes: Buffer.concat([Buffer.from('%PDF-1.7\n'), Buffer.alloc(4000, 0x7a)]), message: DAMAGED },
     { name: 'abgeschnitten.pdf', bytes: TWO_PAGES.subarray(0, 200), message: DAMAGED },
+    { name: 'ohne-seiten.pdf', bytes: makePdf([]), message: DAMAGED },
     { name: 'passwort.pdf', bytes: encrypted(tmp.dir, ONE_PAGE, 'geheim'), message: ENCRYPTED },
     { name: 'nur-eigentuemer.pdf', bytes: encrypted(tmp.dir, ONE_PAGE, ''), message: ENCRYPTED },
     { name: 'riesig.pdf', bytes: page(14401, 600), message: PAGE_TOO_BIG },
@@ -235,9 +236,10 @@ test('each file that cannot be a plan is refused with its message', async () => 
 });
 
 test('a plan over 32 MiB is refused before it is read, at exactly 32 MiB it is read', async () => {
+  await give('klein.pdf', makePdf([{ width: 14400, height: 300 }]));
   const out = await app.page.evaluate(async () => {
     const w = /** @type {any} */ (window);
-    const head = await w.files['grenze.pdf'].arrayBuffer();
+    const head = await w.files['klein.pdf'].arrayBuffer();
     const padded = (size) => new File([head, new Uint8Array(size - head.byteLength).fill(0x0a)], 'gross.pdf');
     const outcome = (p) => p.then((plan) => plan.width, (e) => e.message);
     return {

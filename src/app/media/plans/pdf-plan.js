@@ -101,6 +101,7 @@ async function kept(data) {
 export async function pdfPlan(data, name, choose) {
   const blob = await kept(data);
   return withPages(blob, async (pages) => {
+    if (!(pages.count >= 1)) throw new Notice(PDF_DAMAGED);
     const page = pages.count === 1 ? 1 : await choose(pages.count);
     if (page === null) return null;
     const { width, height } = await checkedSize(pages, page);
