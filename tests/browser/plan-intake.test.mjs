@@ -153,6 +153,7 @@ test('a PDF of two pages asks which page, and the page chosen is taken as shown'
 });
 
 test('a plan read again and drawn for the report: PDF pages at the edge asked, images as their bytes', async () => {
+  await give('Ansicht.png', readFileSync(makeImage(tmp.dir, { name: 'Ansicht.png', format: 'png', w: 60, h: 40 }).file));
   await give('Geschosse.pdf', TWO_PAGES);
   const out = await app.page.evaluate(async () => {
     const w = /** @type {any} */ (window);
@@ -162,7 +163,7 @@ test('a plan read again and drawn for the report: PDF pages at the edge asked, i
       const bitmap = await createImageBitmap(b);
       return [bitmap.width, bitmap.height];
     };
-    const image = { blob: w.files['Erdgeschoss.png'] };
+    const image = { blob: w.files['Ansicht.png'] };
     return {
       read: { name: read.name, page: read.page, width: read.width, height: read.height },
       raster: await sizeOf(await w.app.planRaster(read, 1000)),
