@@ -296,3 +296,13 @@ test('a JavaScript action in a PDF does nothing, and reading plans fetched nothi
   assert.ok(requests.some((r) => r.pathname === '/plan-pages-worker.js'));
   assert.deepEqual(await app.page.evaluate(() => /** @type {any} */ (window).violations), []);
 });
+
+test('each reading ends the worker it started, a refused file\'s too', { timeout: 60000 }, async () => {
+  await give('ende.pdf', ONE_PAGE);
+  assert.equal((await take('ende.pdf')).plan?.width, 1191);
+  await give('ende-verschluesselt.pdf', encrypted(tmp.dir, ONE_PAGE, 'geheim'));
+  assert.equal((await take('ende-verschluesselt.pdf')).error, ENCRYPTED);
+  // Waits until the engine has let every such worker go; one left running fails by the timeout.
+  const running = () => app.page.workers().filter((w) => w.url().endsWith('/plan-pages-worker.js'));
+  while (running().length) await running()[0].waitForEvent('close').catch(() => {});
+});

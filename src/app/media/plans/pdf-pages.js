@@ -38,12 +38,14 @@ export class PdfPages {
   /**
    * @param {PDFDocumentLoadingTask} task
    * @param {PDFDocumentProxy} pdf
-   * @param {PDFWorker} worker
+   * @param {PDFWorker} port pdf.js's side of the worker
+   * @param {Worker} worker
    * @param {boolean} encrypted
    */
-  constructor(task, pdf, worker, encrypted) {
+  constructor(task, pdf, port, worker, encrypted) {
     this.task = task;
     this.pdf = pdf;
+    this.port = port;
     this.worker = worker;
     /** Whether the file is encrypted, also when it opens without a password. */
     this.encrypted = encrypted;
@@ -55,10 +57,12 @@ export class PdfPages {
    * @param {Uint8Array} bytes
    */
   static async open(bytes) {
-    const worker = new PDFWorker({ port: /** @type {any} */ (await startedWorker()) });
+    const worker = await startedWorker();
+    // pdf.js ends only the workers it starts itself; this one is ended here.
+    const port = new PDFWorker({ port: /** @type {any} */ (worker) });
     const task = getDocument(/** @type {import('pdfjs-dist/types/src/display/api.js').DocumentInitParameters} */ ({
       data: bytes,
-      worker,
+      worker: port,
       // This pdf.js compiles no code from a document at all; the option stays off in case a
       // later one brings the compiling back.
       isEvalSupported: false,
@@ -74,10 +78,11 @@ export class PdfPages {
     try {
       const pdf = await task.promise;
       const { info } = await pdf.getMetadata();
-      return new PdfPages(task, pdf, worker, !!(/** @type {any} */ (info)?.EncryptFilterName));
+      return new PdfPages(task, pdf, port, worker, !!(/** @type {any} */ (info)?.EncryptFilterName));
     } catch (error) {
       await task.destroy();
-      worker.destroy();
+      port.destroy();
+      worker.terminate();
       throw error;
     }
   }
@@ -120,7 +125,11 @@ export class PdfPages {
   }
 
   async close() {
-    await this.task.destroy();
-    this.worker.destroy();
+    try {
+      await this.task.destroy();
+    } finally {
+      this.port.destroy();
+      this.worker.terminate();
+    }
   }
 }
