@@ -1,6 +1,7 @@
-// Builds the 22 served interface files into build/ui/.
-// The five scripts are bundled by esbuild; `app`, `pdf` and the picture worker keep importing
-// `pdf`, `image-meta` and `demo/demo` as separate files.
+// Builds the 26 served interface files into build/ui/.
+// The six scripts are bundled by esbuild; `app`, `pdf` and the picture worker keep importing
+// `pdf`, `image-meta`, `demo/demo` and `plan-pages` as separate files. pdf.js's own worker and
+// its image decoders are served as the package ships them.
 import * as esbuild from 'esbuild';
 import { mkdir, copyFile, rm, readdir } from 'node:fs/promises';
 import path from 'node:path';
@@ -19,6 +20,9 @@ const scripts = {
   'demo/demo': { entry: 'demo/demo.js', served: 'demo/demo.js' },
   // Started by the page as a module worker; loaded under the policy's 'self', not by digest.
   'picture-worker': { entry: 'app/formats/workers/picture-worker.js', served: 'picture-worker.js' },
+  // pdf.js and the pages of PDF plans: imported only when a PDF plan is read, so that the
+  // interface does not load it at start.
+  'plan-pages': { entry: 'app/media/plans/pdf-pages.js', served: 'plan-pages.js' },
 };
 
 /** Turns imports of another shipped script's entry into imports of its served file. */
@@ -49,10 +53,20 @@ const fonts = [
   ['@fontsource-variable/bricolage-grotesque/LICENSE', 'fonts/OFL-BricolageGrotesque.txt'],
 ];
 
+// pdf.js's parsing worker, started by `plan-pages` as a module worker under the policy's 'self',
+// and the decoders of JPEG 2000 and JBIG2 images that it imports when a page has such an image
+// (compiled to plain JavaScript, so that no WebAssembly needs the policy's leave).
+const copied = [
+  ['pdfjs-dist/build/pdf.worker.min.mjs', 'plan-pages-worker.js'],
+  ['pdfjs-dist/wasm/openjpeg_nowasm_fallback.js', 'plan-pages/openjpeg_nowasm_fallback.js'],
+  ['pdfjs-dist/wasm/jbig2_nowasm_fallback.js', 'plan-pages/jbig2_nowasm_fallback.js'],
+];
+
 async function main() {
   await rm(out, { recursive: true, force: true });
   await mkdir(path.join(out, 'demo'), { recursive: true });
   await mkdir(path.join(out, 'fonts'), { recursive: true });
+  await mkdir(path.join(out, 'plan-pages'), { recursive: true });
 
   for (const [name, s] of Object.entries(scripts)) {
     await esbuild.build({
@@ -84,7 +98,7 @@ async function main() {
       await copyFile(path.join(src, 'demo', f), path.join(out, 'demo', f));
     }
   }
-  for (const [from, to] of fonts) {
+  for (const [from, to] of [...fonts, ...copied]) {
     await copyFile(path.join(root, 'node_modules', from), path.join(out, to));
   }
 }

@@ -53,8 +53,8 @@ std::string sha256_base64(const std::vector<unsigned char>& data) {
 
 TEST(AssetTable, ServesEveryFileWithItsTypeAndExactBytes) {
     auto entries = manifest();
-    ASSERT_EQ(entries.size(), 22u);
-    EXPECT_EQ(embedded_assets().size(), 22u);
+    ASSERT_EQ(entries.size(), 26u);
+    EXPECT_EQ(embedded_assets().size(), 26u);
     for (const auto& e : entries) {
         auto served = serve_asset(e.path);
         ASSERT_TRUE(served) << e.path;

@@ -1,36 +1,45 @@
 // Plans taken in, read again and drawn for the report. An image plan goes through the photo
 // intake's checks; a PDF plan is rendered here, in the interface, never by the host.
 
-import { planNameOf } from '../../model/index.js';
-import { checkedCopy } from '../picture.js';
+import { Notice, planNameOf } from '../../model/index.js';
+import { NOT_AN_IMAGE } from '../image-type.js';
+import { imagePlan } from './image-plan.js';
+import { PDF_TYPE, pdfPlan, pdfRaster, storedPdfPlan } from './pdf-plan.js';
+import { NOT_A_PLAN, checkPlanSize, isPdf } from './plan-kind.js';
+
+export { NOT_A_PLAN, PDF_DAMAGED, PDF_ENCRYPTED, PDF_PAGE_TOO_BIG, PLAN_MISSING_OR_TOO_BIG } from './plan-kind.js';
+export { PICTURE_EDGE } from './pdf-plan.js';
 
 /** @typedef {import('../../model/photo-item.js').Plan} Plan */
 
 /**
- * An image plan (first draft: the photo intake's checks, the declared size).
+ * Whether the bytes of `blob` begin as a PDF's do.
  * @param {Blob} blob
- * @param {string} name
- * @param {boolean} embedded
- * @returns {Promise<Plan>}
  */
-async function imagePlan(blob, name, embedded) {
-  const { kept, width, height } = await checkedCopy(blob, { embedded });
-  return { blob: kept, name, page: 1, picture: kept, width, height };
+async function pdfBytes(blob) {
+  return isPdf(new Uint8Array(await blob.slice(0, 1024).arrayBuffer()));
 }
 
 /**
  * Takes a file in as a plan: its checks and limits, for a PDF of several pages the page asked of
  * `choosePage` (its page count in, the chosen page from 1 out, or null when the user cancels).
  * Resolves to the new plan named after the file, or null when the user cancelled; fails with a
- * `Notice` carrying a German message for a file that cannot be a plan.
+ * `Notice` carrying a German message for a file that cannot be a plan. What the file is comes
+ * from its bytes, never from its name.
  * @param {Blob} file
  * @param {string} name the file's name
  * @param {{ choosePage: (count: number) => Promise<number | null> }} ask
  * @returns {Promise<Plan | null>}
  */
 export async function takePlan(file, name, ask) {
-  void ask;
-  return imagePlan(file, planNameOf(name), false);
+  checkPlanSize(file);
+  if (await pdfBytes(file)) return pdfPlan(file, planNameOf(name), ask.choosePage);
+  try {
+    return await imagePlan(file, planNameOf(name), false);
+  } catch (error) {
+    if (error instanceof Notice && error.message === NOT_AN_IMAGE) throw new Notice(NOT_A_PLAN);
+    throw error;
+  }
 }
 
 /**
@@ -41,7 +50,12 @@ export async function takePlan(file, name, ask) {
  * @returns {Promise<Plan>}
  */
 export async function readPlan(blob, name, page) {
-  void page;
+  checkPlanSize(blob);
+  if (blob.type === PDF_TYPE) {
+    if (!(await pdfBytes(blob))) throw new Notice(NOT_A_PLAN);
+    return storedPdfPlan(blob, name, page);
+  }
+  if (page !== 1) throw new Notice(NOT_A_PLAN);
   return imagePlan(blob, name, true);
 }
 
@@ -53,6 +67,6 @@ export async function readPlan(blob, name, page) {
  * @returns {Promise<Blob>}
  */
 export async function planRaster(plan, edge) {
-  void edge;
-  return plan.picture;
+  if (plan.blob.type === PDF_TYPE) return pdfRaster(plan.blob, plan.page, edge);
+  return plan.blob;
 }
