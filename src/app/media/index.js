@@ -13,6 +13,5 @@ export { nameDateKey } from './name-date.js';
 export { parseLogo } from './parse-logo.js';
 export { planRaster, readPlan, takePlan } from './plans/index.js';
 export { UNREADABLE, checkedCopy, picture } from './picture.js';
-export { planRaster, readPlan, takePlan } from './plans/index.js';
 export { scaleImage, scaledPng } from './scale.js';
 export { thumbnailOf } from './thumbnail.js';
