@@ -14,3 +14,4 @@ export { parseLogo } from './parse-logo.js';
 export { UNREADABLE, checkedCopy, picture } from './picture.js';
 export { scaleImage, scaledPng } from './scale.js';
 export { thumbnailOf } from './thumbnail.js';
+export { takePlan } from './plans/index.js';

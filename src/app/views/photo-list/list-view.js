@@ -3,7 +3,7 @@
 import { drawPreview } from '../../formats/index.js';
 import { modalOpen } from '../../shell/index.js';
 import { state, badgeText } from '../../model/index.js';
-import { createTile, showThumb, numberTile, releaseCopy, refreshCopies, showCaptionCount } from './tile.js';
+import { createTile, showThumb, showPlace, numberTile, releaseCopy, refreshCopies, showCaptionCount } from './tile.js';
 import { move } from './commands.js';
 import { syncCount } from './counters.js';
 import { bindSortButton } from './sort.js';
@@ -121,6 +121,9 @@ function follow(change) {
       break;
     case 'turn':
       showThumb(change.item);
+      break;
+    case 'plans':
+      for (const item of state.photos) showPlace(item);
       break;
     // The project data and the logo set the header's height, and so the index's pages.
     case 'options':
