@@ -21,8 +21,9 @@ const nameField = () => /** @type {HTMLInputElement} */ (byId('plan-name'));
 /** The tabs of the plans, when there are several. */
 function showTabs() {
   const tabs = byId('plan-tabs');
-  tabs.hidden = draft.plans.length < 2;
-  tabs.replaceChildren(...draft.plans.map((plan, i) => {
+  const several = draft.plans.length > 1;
+  tabs.hidden = !several;
+  tabs.replaceChildren(...(several ? draft.plans : []).map((plan, i) => {
     const tab = document.createElement('button');
     tab.type = 'button';
     tab.className = 'plan-tab';
