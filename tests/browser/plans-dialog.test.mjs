@@ -35,6 +35,32 @@ async function planPng(page, width, height) {
   return Buffer.from(base64, 'base64');
 }
 
+/**
+ * A PDF of two pages written by hand: an A4 page upright, then one across, each with a frame.
+ * @returns {Buffer}
+ */
+export function twoPagePdf() {
+  const streams = ['0 0 0 RG 8 w 40 40 515 762 re S', '0 0 0 RG 8 w 40 40 762 515 re S 421 40 m 421 555 l S'];
+  const objects = [
+    '<< /Type /Catalog /Pages 2 0 R >>',
+    '<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>',
+    '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << >> /Contents 5 0 R >>',
+    '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Resources << >> /Contents 6 0 R >>',
+    ...streams.map((s) => `<< /Length ${s.length} >>\nstream\n${s}\nendstream`),
+  ];
+  let text = '%PDF-1.4\n';
+  const offsets = objects.map((body, i) => {
+    const at = text.length;
+    text += `${i + 1} 0 obj\n${body}\nendobj\n`;
+    return at;
+  });
+  const xref = text.length;
+  text += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  for (const at of offsets) text += `${String(at).padStart(10, '0')} 00000 n \n`;
+  text += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(text, 'latin1');
+}
+
 async function openPlans(page) {
   await page.getByRole('button', { name: 'Pläne', exact: true }).click();
   await page.waitForFunction(() => document.getElementById('plans').open);
@@ -338,4 +364,50 @@ test('the page question: "Seite 1 von 3", other pages by button and key, "Übern
     await close();
     assert.equal(await answer(), null, way);
   }
+});
+
+// Until the PDF reader of plans is in this build, a PDF is refused as no image: then this waits.
+test('a PDF plan of two pages: the page question chooses the second, its bytes kept as taken in', { skip: 'needs the PDF reader of plans' }, async () => {
+  const { page } = app;
+  await fresh(page, ['Fassade', 'Eingang']);
+  await openPlans(page);
+  const pdf = twoPagePdf();
+  const add = async () => {
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: 'Plan hinzufügen …' }).click();
+    await (await chooser).setFiles({ name: 'Lageplan.pdf', mimeType: 'application/pdf', buffer: pdf });
+    await page.waitForFunction(() => document.getElementById('plan-page').open);
+  };
+  const text = () => page.locator('#plan-page-text').textContent();
+
+  // Cancelled: no plan, no message.
+  await add();
+  assert.equal(await text(), 'Seite 1 von 2');
+  await page.locator('#plan-page').getByRole('button', { name: 'Abbrechen' }).click();
+  await page.waitForFunction(() => !document.getElementById('add-plan').disabled);
+  assert.equal(await page.locator('#plan-stage').isHidden(), true);
+  assert.equal(await page.locator('#plans-note').textContent(), '');
+
+  await add();
+  await page.getByRole('button', { name: 'Nächste Seite' }).click();
+  assert.equal(await text(), 'Seite 2 von 2');
+  await page.locator('#plan-page').getByRole('button', { name: 'Übernehmen' }).click();
+  await page.waitForFunction(() => !document.getElementById('plan-stage').hidden && !document.getElementById('add-plan').disabled);
+  const box = await page.getByRole('application', { name: 'Plan Lageplan' }).boundingBox();
+  assert.ok(box.width > box.height, 'the second page lies across');
+  await option(page, 2).click();
+  await page.keyboard.press('Tab');
+  await pressed(page, 'Enter');
+  await page.locator('#apply-plans').click();
+  const got = await page.evaluate(async () => {
+    const { state } = await import('./app.js');
+    const [plan] = state.plans;
+    return {
+      name: plan.name, page: plan.page, width: plan.width, height: plan.height, type: plan.blob.type,
+      bytes: [...new Uint8Array(await plan.blob.arrayBuffer())],
+      at: state.positionOf(state.photos[1]),
+    };
+  });
+  assert.deepEqual({ ...got, bytes: Buffer.from(got.bytes).equals(pdf), at: got.at && [got.at.x, got.at.y] },
+    { name: 'Lageplan', page: 2, width: 842, height: 595, type: 'application/pdf', bytes: true, at: [0.5, 0.5] });
 });

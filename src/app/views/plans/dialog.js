@@ -34,6 +34,8 @@ function showTabs() {
     tab.setAttribute('aria-controls', 'plan-stage');
     tab.tabIndex = shown ? 0 : -1;
     tab.textContent = plan.name;
+    // A long name is cut on the tab; the tooltip shows it whole.
+    tab.title = plan.name;
     tab.addEventListener('click', () => showDraftPlan(plan));
     return tab;
   }));
