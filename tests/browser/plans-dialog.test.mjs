@@ -218,7 +218,22 @@ test('the numbers on the plan follow a move and a removal of photos', async () =
     { n: '2', x: 0.25, y: 0.5 },
   ]);
   assert.deepEqual(await option(page, 3).getAttribute('class'), 'plan-photo', 'Dach is on no plan');
-  await cancel(page);
+
+  // A photo has one position: placed on a second plan, it leaves the first.
+  await addPlan(page, 'Obergeschoss.png');
+  await option(page, 1).click();
+  assert.equal(await option(page, 1).locator('.plan-photo-place').textContent(), 'Auf Plan Erdgeschoss');
+  await page.keyboard.press('Tab');
+  await pressed(page, 'Enter');
+  assert.equal(await option(page, 1).locator('.plan-photo-place').textContent(), 'Auf diesem Plan');
+  await page.getByRole('tab', { name: 'Erdgeschoss' }).click();
+  assert.deepEqual((await markers(page)).map((m) => m.n), ['2']);
+  await page.locator('#apply-plans').click();
+  assert.deepEqual(await positions(page), {
+    Flur: { plan: 'Obergeschoss', x: 0.5, y: 0.5, angle: 30 },
+    Eingang: { plan: 'Erdgeschoss', x: 0.25, y: 0.5, angle: 180 },
+    Dach: null,
+  });
 });
 
 test('"Abbrechen", the close button and Esc drop every change of the dialog', async () => {
@@ -257,6 +272,26 @@ test('"Abbrechen", the close button and Esc drop every change of the dialog', as
   assert.equal(await page.getByLabel('Name des Plans').inputValue(), 'Keller');
   assert.deepEqual(await markers(page), []);
   await pressed(page, 'Escape');
+});
+
+test('a file that cannot be a plan: its message in the dialog, and the draft stays as it was', async () => {
+  const { page } = app;
+  await fresh(page, ['Fassade']);
+  await openPlans(page);
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'Plan hinzufügen …' }).click();
+  await (await chooser).setFiles({ name: 'Grundriss.png', mimeType: 'image/png', buffer: Buffer.from('kein Bild\n') });
+  await page.waitForFunction(() => !document.getElementById('add-plan').disabled);
+  const said = await page.locator('#plans-note').textContent();
+  // The reader's own German message, not the general one and not the progress text.
+  assert.notEqual(said, '');
+  assert.notEqual(said, 'Plan wird gelesen …');
+  assert.notEqual(said, 'Das hat nicht geklappt. Prüfen Sie die Datei und versuchen Sie es erneut.');
+  assert.equal(await page.locator('#plan-stage').isHidden(), true, 'no plan in the draft');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'add-plan');
+  await page.locator('#apply-plans').click();
+  assert.deepEqual(await planNames(page), []);
+  assert.equal(await page.evaluate(async () => (await import('./app.js')).state.canUndo()), false, 'no step');
 });
 
 test('an eleventh plan is refused with a message and nothing changes', async () => {

@@ -20,6 +20,12 @@ function show() {
 function go(page) {
   asked.page = Math.min(asked.count, Math.max(1, page));
   show();
+  // At the first or last page its button is disabled: the focus, and the keys, stay in the question.
+  const focused = document.activeElement;
+  if (focused instanceof HTMLButtonElement && focused.disabled) {
+    const other = button(focused.id === 'plan-page-next' ? 'plan-page-previous' : 'plan-page-next');
+    (other.disabled ? button('plan-page-apply') : other).focus();
+  }
 }
 
 /**
