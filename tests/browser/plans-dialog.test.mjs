@@ -160,6 +160,9 @@ test('a plan chosen in the file chooser takes positions by pointer and keyboard;
   await option(page, 3).click();
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('role')), 'application');
+  // Not placed yet: the arrows have nothing to move and say so.
+  await pressed(page, 'ArrowRight');
+  assert.equal((await flags(page)).announced, 'Foto 3 liegt nicht auf diesem Plan. Eingabe setzt es in die Mitte.');
   for (const key of ['Enter', 'Shift+ArrowRight', 'Shift+ArrowRight', 'ArrowUp', 'e', 'e', 'e', 'q']) await pressed(page, key);
   assert.deepEqual(await markers(page), [
     { n: '1', x: 0.8, y: 0.2 },

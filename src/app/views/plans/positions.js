@@ -21,6 +21,17 @@ function said(item) {
   return `Foto ${n}: ${Math.round(position.x * 100)} % von links, ${Math.round(position.y * 100)} % von oben, Blickrichtung ${position.angle}°.`;
 }
 
+/**
+ * What a key that works on a position says when the chosen photo has none on the plan shown.
+ * @returns {boolean} whether there is one
+ */
+function hereOrSay() {
+  if (chosenHere()) return true;
+  if (!draft.chosen) note(CHOOSE_FIRST);
+  else announce(`Foto ${photoNumber(draft.chosen)} liegt nicht auf diesem Plan. Eingabe setzt es in die Mitte.`);
+  return false;
+}
+
 function redraw() {
   drawMarkers();
   showChoice();
@@ -64,6 +75,7 @@ export function place(x, y) {
  * @param {number} dy
  */
 export function moveBy(dx, dy) {
+  if (!hereOrSay()) return;
   const position = chosenHere();
   if (!position || !draft.chosen) return;
   position.x = clamp01(position.x + dx);
@@ -89,6 +101,7 @@ export function turnTo(degrees, quiet = false) {
 
 /** @param {number} degrees */
 export function turnBy(degrees) {
+  if (!hereOrSay()) return;
   const position = chosenHere();
   if (position) turnTo(position.angle + degrees);
 }
@@ -101,7 +114,7 @@ export function sayChosen() {
 /** Takes the chosen photo's position off the plan shown. */
 export function removeChosen() {
   const item = draft.chosen;
-  if (!item || !chosenHere()) return;
+  if (!hereOrSay() || !item) return;
   draft.positions.delete(item);
   redraw();
   announce(`Position von Foto ${photoNumber(item)} entfernt.`);
