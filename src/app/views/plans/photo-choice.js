@@ -64,11 +64,13 @@ export function showChoice() {
     const item = itemOf.get(li);
     if (!item) continue;
     const chosen = item === draft.chosen;
-    li.setAttribute('aria-selected', String(chosen));
+    // Only what changed is written: a long list stays quick to update.
+    if (li.getAttribute('aria-selected') !== String(chosen)) li.setAttribute('aria-selected', String(chosen));
     const position = draft.positions.get(item);
     li.classList.toggle('here', Boolean(position && position.plan === draft.shown));
     const place = /** @type {HTMLElement} */ (li.querySelector('.plan-photo-place'));
-    place.textContent = placeText(item);
+    const text = placeText(item);
+    if (place.textContent !== text) place.textContent = text;
     if (chosen) {
       list.setAttribute('aria-activedescendant', li.id);
       li.scrollIntoView({ block: 'nearest' });

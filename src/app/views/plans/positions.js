@@ -80,7 +80,8 @@ export function moveBy(dx, dy) {
   if (!position || !draft.chosen) return;
   position.x = clamp01(position.x + dx);
   position.y = clamp01(position.y + dy);
-  redraw();
+  // The list says which plan a photo lies on; a move on the plan leaves that as it is.
+  drawMarkers();
   announce(said(draft.chosen));
 }
 
@@ -95,7 +96,7 @@ export function turnTo(degrees, quiet = false) {
   const angle = wholeAngle(degrees);
   if (angle === position.angle) return;
   position.angle = angle;
-  redraw();
+  drawMarkers();
   if (!quiet) announce(said(draft.chosen));
 }
 
