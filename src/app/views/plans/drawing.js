@@ -95,6 +95,8 @@ export function drawMarkers() {
       svg('circle', { ...shape, cx, cy, r }),
     );
     const label = svg('text', { x: cx, y: cy, 'text-anchor': 'middle', 'dominant-baseline': 'central', class: 'plan-marker-number' });
+    // Three digits fit the circle a size smaller.
+    if (n >= 100) label.classList.add('long');
     label.textContent = String(n);
     group.append(label);
     return group;

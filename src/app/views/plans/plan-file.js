@@ -50,7 +50,9 @@ async function read(file, taken) {
   note(READING);
   let took = false;
   try {
-    const plan = await takePlan(file, file.name, { choosePage });
+    // The question is asked only while the dialog it belongs to is open.
+    const ask = (/** @type {number} */ count) => (mine === session ? choosePage(count) : Promise.resolve(null));
+    const plan = await takePlan(file, file.name, { choosePage: ask });
     if (mine !== session) return;
     note('');
     if (!plan) return;
