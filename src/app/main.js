@@ -5,7 +5,7 @@ import { bindFlows, bindNewProject, bindExample, startRecovery, endRecovery, sub
 import {
   applyIcons, initTheme, bindTheme, registerCloseGuard, bindShortcuts, bindFocusSource, bindCleanInput,
   bindPhotoList, bindOptions, bindUncaptioned, bindProjectData, bindUndoKeys, bindUndoButtons, bindIntake, bindEditor, init, subscribeDrops,
-  bindTextBlocksDialog, bindTextBlockList,
+  bindTextBlocksDialog, bindTextBlockList, bindPlans,
   bindWindowTitle,
 } from './views/index.js';
 
@@ -52,6 +52,7 @@ function start() {
   bindUndoButtons();
   bindTextBlocksDialog();
   bindTextBlockList();
+  bindPlans();
   bindWindowTitle();
   registerCloseGuard(() => state.dirty, endRecovery);
   bindShortcuts();

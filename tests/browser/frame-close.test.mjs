@@ -28,6 +28,7 @@ async function requestClose(page, situation, answer) {
     const m = await import('./app.js');
     if (situation.dirty) { const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
     if (situation.editor) document.getElementById('editor').showModal();
+    if (situation.plans) document.getElementById('plans-button').click();
     if (situation.running) m.run('Projekt speichern …', () => new Promise(() => {}));
     if (situation.question) m.confirmDiscard('Projekt ersetzen?', 'x', 'Ersetzen');
     if (situation.broken) document.getElementById('confirm-text').remove();
@@ -63,6 +64,7 @@ test('with the host: the close request is refused, allowed or asked about', asyn
       { name: 'unsaved, Esc', situation: { dirty: true }, answer: 'Esc', asked: true, refused: true },
       { name: 'unsaved, "Schließen"', situation: { dirty: true }, answer: 'Schließen', asked: true, refused: false },
       { name: 'editor open, nothing changed', situation: { editor: true }, answer: 'Abbrechen', asked: true, refused: true },
+      { name: 'plans dialog open, nothing changed', situation: { plans: true }, answer: 'Abbrechen', asked: true, refused: true },
       { name: 'an error inside the guard', situation: { dirty: true, broken: true }, asked: false, refused: false },
     ];
     for (const c of cases) {
@@ -107,6 +109,7 @@ test('without the host the browser asks before leaving exactly when work would b
       { name: 'unsaved changes', situation: { dirty: true }, asks: true },
       { name: 'a task runs', situation: { running: true }, asks: true },
       { name: 'the editor is open', situation: { editor: true }, asks: true },
+      { name: 'the plans dialog is open', situation: { plans: true }, asks: true },
     ];
     for (const c of cases) {
       await t.test(c.name, async () => {
@@ -116,6 +119,7 @@ test('without the host the browser asks before leaving exactly when work would b
           if (situation.dirty) { const was = m.state.options.perPage; m.state.setOptions({ perPage: 6 - was }); m.state.setOptions({ perPage: was }); }
           if (situation.running) m.run('Projekt speichern …', () => new Promise(() => {}));
           if (situation.editor) document.getElementById('editor').showModal();
+          if (situation.plans) document.getElementById('plans-button').click();
           const event = new Event('beforeunload', { cancelable: true });
           window.dispatchEvent(event);
           return event.defaultPrevented;

@@ -27,6 +27,9 @@ constexpr std::string_view project_type = "application/json";
 
 const Kind kinds[] = {
     {project_type, "MerkaloBilder-Projekt", {}, {"merkalobilder", "json"}},
+    // Before "Bilder": the plan picker offers images too, and only it offers PDF files.
+    {"application/pdf", "Pläne", {"image/jpeg", "image/png", "image/webp", "application/pdf"},
+     {"jpg", "jpeg", "png", "webp", "pdf"}},
     {"image/", "Bilder", {"image/jpeg", "image/png", "image/webp"}, {"jpg", "jpeg", "png", "webp"}},
     {"text/plain", "Textdateien", {"text/plain"}, {"txt"}},
 };

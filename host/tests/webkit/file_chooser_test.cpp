@@ -165,6 +165,43 @@ TEST(FileChooser, ImagePickersListPhotosInAnyCaseAndPassTheChoiceOn) {
     }
 }
 
+// "Plan hinzufügen …" in the dialog "Pläne" offers images and PDF files as plans; the chosen
+// image becomes the dialog's plan. The header with the dialog's button stays on one line.
+TEST(FileChooser, PlanPickerListsPlansAndPassesTheChoiceOn) {
+    test::ScratchFolder dir;
+    const std::string plan = dir / "Erdgeschoss.PNG";
+    make_photo(plan);
+    Harness h;
+    EXPECT_EQ(h.eval(R"JS(
+      const bar = document.querySelector('.collection-bar');
+      const tops = [...bar.querySelectorAll('h2, .count, .collection-buttons > button')].map((e) => e.getBoundingClientRect());
+      return innerWidth === 1180 && tops.every((b) => b.width > 0 && b.bottom <= tops[0].bottom + 8 && b.top >= tops[0].top - 8);
+    )JS"), true) << "the photo list's header on one line at 1180 px";
+    h.eval("document.getElementById('plans-button').click();");
+    ASSERT_EQ(wait_in_page(h, "document.getElementById('plans').open"), true);
+    OpenDialog dialog({plan});
+    pick(h, dialog, "add-plan");
+    EXPECT_EQ(dialog.title(), "Datei auswählen");
+    EXPECT_FALSE(dialog.multiple());
+    ASSERT_EQ(dialog.filter_names(), (std::vector<std::string>{"Pläne", "Alle Dateien"}));
+    EXPECT_EQ(dialog.shown_filter(), "Pläne");
+    expect_lists(dialog, 0,
+                 {{"Erdgeschoss.PNG", other, true},
+                  {"lageplan.pdf", other, true},
+                  {"LAGEPLAN.PDF", other, true},
+                  {"grundriss.jpg", other, true},
+                  {"og.webp", other, true},
+                  {"scan", "application/pdf", true},
+                  {"scan", "image/jpeg", true},
+                  {"notiz.txt", "text/plain", false},
+                  {"Befund.merkalobilder", other, false},
+                  {"plan.dwg", other, false}});
+    EXPECT_TRUE(dialog.selected_under_shown_filter());
+    EXPECT_EQ(wait_in_page(h, "document.getElementById('plan-name').value === 'Erdgeschoss' && "
+                              "document.getElementById('plan-stage').getAttribute('aria-label')"),
+              "Plan Erdgeschoss");
+}
+
 // The entry is the program's own note: the command is the program the menu entry starts, and no
 // chooser's note (the application identifier for a command) is left in it.
 bool noted_by_the_program(const std::string& entry) {

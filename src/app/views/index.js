@@ -16,3 +16,4 @@ export * from './intake.js';
 export * from './editor/index.js';
 export * from './project-data/index.js';
 export * from './text-blocks/index.js';
+export * from './plans/index.js';

@@ -18,7 +18,7 @@ export async function closeRequested(event) {
       event.preventDefault();
       return;
     }
-    if (!unsaved() && !isOpen('editor')) return;
+    if (!unsaved() && !isOpen('editor') && !isOpen('plans')) return;
     const close = await confirmOrSaveFirst(
       'MerkaloBilder schließen?',
       'Nicht gespeicherte Fotos, Texte und Markierungen gehen verloren. Sichern Sie Ihre Arbeit vorher mit „Speichern“.',
@@ -32,7 +32,7 @@ export async function closeRequested(event) {
 
 /** Without the host the browser's leave-page confirmation stands in. */
 function leavingPage(/** @type {BeforeUnloadEvent} */ event) {
-  if (unsaved() || running || isOpen('editor')) {
+  if (unsaved() || running || isOpen('editor') || isOpen('plans')) {
     event.preventDefault();
     event.returnValue = '';
   }

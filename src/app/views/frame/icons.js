@@ -38,6 +38,9 @@ export const ICONS = {
   blocks: 'M4 5h16M4 10h11M4 15h16M4 20h8',
   up: 'M6 15l6-6 6 6',
   down: 'M6 9l6 6 6-6',
+  left: 'M15 6l-6 6 6 6',
+  right: 'M9 6l6 6-6 6',
+  plan: 'M3 4h18v16H3zM12 4v6m0 4v6M3 12h5m8 0h5',
   sort: 'M6 4v16m-3-3 3 3 3-3M21.5 9a5.5 5.5 0 1 1-11 0 5.5 5.5 0 0 1 11 0ZM16 6v3l2 1.5M12 19h9',
 };
 

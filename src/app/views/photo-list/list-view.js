@@ -3,7 +3,7 @@
 import { drawPreview } from '../../formats/index.js';
 import { modalOpen } from '../../shell/index.js';
 import { state, badgeText } from '../../model/index.js';
-import { createTile, showThumb, numberTile, releaseCopy, refreshCopies, showCaptionCount } from './tile.js';
+import { createTile, showThumb, showPlace, numberTile, releaseCopy, refreshCopies, showCaptionCount } from './tile.js';
 import { move } from './commands.js';
 import { syncCount } from './counters.js';
 import { bindSortButton } from './sort.js';
@@ -123,12 +123,15 @@ function follow(change) {
       showThumb(change.item);
       break;
     // The project data and the logo set the header's height, and so the index's pages; each
-    // plan with a photo on it adds a page.
+    // plan with a photo on it adds a page, and a tile names the plan its photo is on.
+    case 'plans':
+      for (const item of state.photos) showPlace(item);
+      syncCount();
+      break;
     case 'options':
     case 'preset':
     case 'field':
     case 'logo':
-    case 'plans':
       syncCount();
       break;
     case 'replace': {

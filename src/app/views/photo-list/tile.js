@@ -198,6 +198,22 @@ async function showAtSize(item, tile, img) {
   return true;
 }
 
+/** @type {WeakMap<HTMLElement, string>} what a tile's date line says of the date */
+const dateTitles = new WeakMap();
+
+/**
+ * The tooltip of the tile's date line: the date, and the plan the photo's position lies on.
+ * @param {PhotoItem} item
+ */
+export function showPlace(item) {
+  const tile = item.tile;
+  const date = /** @type {HTMLElement | null} */ (tile?.querySelector('.date') ?? null);
+  if (!tile || !date) return;
+  const position = state.positionOf(item);
+  const title = dateTitles.get(tile) ?? '';
+  date.title = position ? `${title}\nAuf Plan ${position.plan.name}` : title;
+}
+
 /**
  * Builds the tile of an item, stores it and a fresh display handle in the item and returns
  * the tile; the caller inserts it. Numbered texts stay empty until `renumber()`.
@@ -241,15 +257,18 @@ export function createTile(item) {
   if (item.date) {
     const shown = displayDate(item.date);
     dateText.textContent = shown;
-    date.title = 'Aufnahmedatum';
+    dateTitles.set(tile, 'Aufnahmedatum');
     // The time is read from the photo's bytes, later; only this tile of the item takes it.
     captureTimeOf(item.blob, item.date).then((time) => {
-      if (time && item.tile === tile) date.title = `Aufgenommen am ${shown} um ${time} Uhr`;
+      if (!time || item.tile !== tile) return;
+      dateTitles.set(tile, `Aufgenommen am ${shown} um ${time} Uhr`);
+      showPlace(item);
     });
   } else {
     dateText.textContent = NO_DATE;
-    date.title = 'Kein Aufnahmedatum gefunden';
+    dateTitles.set(tile, 'Kein Aufnahmedatum gefunden');
   }
+  showPlace(item);
 
   img.onload = () => {
     if (item.tile !== tile) return;

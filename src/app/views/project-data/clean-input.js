@@ -2,8 +2,8 @@
 // text is cleaned before any other handler of the field reads it.
 import { cleanText } from '../../model/index.js';
 
-/** The single-line project data fields. */
-const LINE_FIELDS = new Set(['project', 'location', 'author']);
+/** The single-line project data fields, and a plan's name. */
+const LINE_FIELDS = new Set(['project', 'location', 'author', 'plan-name']);
 
 /**
  * Whether `target` is a field that is cleaned, and how.
