@@ -405,7 +405,7 @@ test('the page question: "Seite 1 von 3", other pages by button and key, "Übern
 });
 
 // Until the PDF reader of plans is in this build, a PDF is refused as no image: then this waits.
-test('a PDF plan of two pages: the page question chooses the second, its bytes kept as taken in', { skip: 'needs the PDF reader of plans' }, async () => {
+test('a PDF plan of two pages: the page question chooses the second, its bytes kept as taken in', async () => {
   const { page } = app;
   await fresh(page, ['Fassade', 'Eingang']);
   await openPlans(page);

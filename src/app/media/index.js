@@ -15,4 +15,3 @@ export { planRaster, readPlan, takePlan } from './plans/index.js';
 export { UNREADABLE, checkedCopy, picture } from './picture.js';
 export { scaleImage, scaledPng } from './scale.js';
 export { thumbnailOf } from './thumbnail.js';
-export { takePlan } from './plans/index.js';
