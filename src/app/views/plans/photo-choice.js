@@ -49,6 +49,8 @@ function option(item) {
   caption.className = 'plan-photo-caption';
   caption.textContent = item.caption || 'Ohne Bildunterschrift';
   caption.classList.toggle('none', !item.caption);
+  // The list is narrow: the whole caption under the pointer.
+  if (item.caption) caption.title = item.caption;
   const place = document.createElement('span');
   place.className = 'plan-photo-place';
   text.append(caption, place);
