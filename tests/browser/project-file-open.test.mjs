@@ -2,71 +2,31 @@
 // version 1 files, and failed reads that leave the open project exactly as it was.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { promisify } from 'node:util';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { openApp } from './lib/browser.mjs';
+import { readFile } from 'node:fs/promises';
+import { openProjectFilePage } from './lib/project-file-page.mjs';
 
-const exec = promisify(execFile);
 const app = /** @type {any} */ ({});
-/** Base64 of each test picture, by name. */
-const pictures = {};
 
 before(async () => {
-  const dir = await mkdtemp(path.join(tmpdir(), 'merkalo-pf-'));
-  try {
-    const make = [
-      ['jpeg', ['-size', '64x48', 'gradient:red-blue'], 'a.jpg'],
-      ['png', ['-size', '50x40', 'xc:green'], 'a.png'],
-      ['webp', ['-size', '40x30', 'gradient:yellow-navy'], 'a.webp'],
-      ['logo', ['-size', '120x40', 'xc:orange'], 'logo.png'],
-    ];
-    for (const [name, args, file] of make) {
-      await exec('/usr/bin/convert', [...args, path.join(dir, file)]);
-      pictures[name] = (await readFile(path.join(dir, file))).toString('base64');
-    }
-  } finally {
-    await rm(dir, { recursive: true, force: true });
-  }
-  Object.assign(app, await openApp());
-  await app.page.evaluate((pictures) => {
-    const blob = (name, type) => new Blob([Uint8Array.from(atob(pictures[name]), (c) => c.charCodeAt(0))], { type });
-    window.pf = {
-      blob,
-      jpeg: blob('jpeg', 'image/jpeg'),
-      png: blob('png', 'image/png'),
-      webp: blob('webp', 'image/webp'),
-      logo: blob('logo', 'image/png'),
-      b64: pictures,
-      async bytes(b) {
-        return Array.from(new Uint8Array(await b.arrayBuffer()));
-      },
-      /** The project written by the project writer, as a File. */
-      async saved(name = 'p.merkalobilder') {
-        const { prepareProject, writeProject } = await import('./app.js');
-        const chunks = [];
-        await writeProject(prepareProject(), async (b) => { chunks.push(b.slice()); });
-        return new File(chunks, name);
-      },
-      /** What of the open project a failed read must not touch. */
-      async snapshot() {
-        const { state, header } = await import('./app.js');
-        return {
-          photos: state.photos.slice(),
-          tiles: state.photos.map((p) => p.tile),
-          captions: state.photos.map((p) => p.caption),
-          logo: state.logo,
-          dirty: state.dirty,
-          demo: state.demo,
-          header: JSON.stringify(header()),
-          listed: document.querySelectorAll('#photo-list > li').length,
-          perPage: document.querySelector('input[name="per-page"]:checked').value,
-        };
-      },
+  Object.assign(app, await openProjectFilePage([['logo', ['-size', '120x40', 'xc:orange'], 'logo.png']]));
+  await app.page.evaluate(() => {
+    pf.logo = pf.blob('logo', 'image/png');
+    /** What of the open project a failed read must not touch. */
+    pf.snapshot = async () => {
+      const { state, header } = await import('./app.js');
+      return {
+        photos: state.photos.slice(),
+        tiles: state.photos.map((p) => p.tile),
+        captions: state.photos.map((p) => p.caption),
+        logo: state.logo,
+        dirty: state.dirty,
+        demo: state.demo,
+        header: JSON.stringify(header()),
+        listed: document.querySelectorAll('#photo-list > li').length,
+        perPage: document.querySelector('input[name="per-page"]:checked').value,
+      };
     };
-  }, pictures);
+  });
 });
 
 after(async () => {

@@ -3,71 +3,30 @@
 // them, and damaged version 4 files refused with the open project, plans and positions untouched.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { promisify } from 'node:util';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { openApp } from './lib/browser.mjs';
+import { openProjectFilePage } from './lib/project-file-page.mjs';
 
-const exec = promisify(execFile);
 const app = /** @type {any} */ ({});
-/** Base64 of each test picture, by name. */
-const pictures = {};
 
 before(async () => {
-  const dir = await mkdtemp(path.join(tmpdir(), 'merkalo-plans-'));
-  try {
-    const make = [
-      ['jpeg', ['-size', '64x48', 'gradient:red-blue'], 'a.jpg'],
-      ['png', ['-size', '50x40', 'xc:green'], 'a.png'],
-      ['webp', ['-size', '40x30', 'gradient:yellow-navy'], 'a.webp'],
-      ['ground', ['-size', '320x200', 'xc:white', '-stroke', 'black', '-draw', 'rectangle 20,20 300,180'], 'Erdgeschoss.png'],
-      ['site', ['-size', '150x240', 'gradient:white-gray'], 'Lageplan Nord.jpg'],
-    ];
-    for (const [name, args, file] of make) {
-      await exec('/usr/bin/convert', [...args, path.join(dir, file)]);
-      pictures[name] = (await readFile(path.join(dir, file))).toString('base64');
-    }
-  } finally {
-    await rm(dir, { recursive: true, force: true });
-  }
-  Object.assign(app, await openApp());
-  await app.page.evaluate((pictures) => {
-    const blob = (name, type) => new Blob([Uint8Array.from(atob(pictures[name]), (c) => c.charCodeAt(0))], { type });
-    window.pf = {
-      jpeg: blob('jpeg', 'image/jpeg'),
-      png: blob('png', 'image/png'),
-      webp: blob('webp', 'image/webp'),
-      ground: new File([blob('ground', 'image/png')], 'Erdgeschoss.png', { type: 'image/png' }),
-      site: new File([blob('site', 'image/jpeg')], 'Lageplan Nord.jpg', { type: 'image/jpeg' }),
-      async bytes(b) {
-        return Array.from(new Uint8Array(await b.arrayBuffer()));
-      },
-      async same(a, b) {
-        const [x, y] = [new Uint8Array(await a.arrayBuffer()), new Uint8Array(await b.arrayBuffer())];
-        return x.length === y.length && x.every((v, i) => v === y[i]);
-      },
-      /** The project written by the project writer, as a File. */
-      async saved(name = 'p.merkalobilder') {
-        const { prepareProject, writeProject } = await import('./app.js');
-        const chunks = [];
-        await writeProject(prepareProject(), async (b) => { chunks.push(b.slice()); });
-        return new File(chunks, name);
-      },
-      /** The plans and each photo's position as the user sees them: the plan by its place in the list. */
-      async placed() {
-        const { state } = await import('./app.js');
-        return {
-          plans: state.plans.map((p) => [p.name, p.page, p.blob.type, p.width, p.height]),
-          positions: state.photos.map((p) => {
-            const at = state.positionOf(p);
-            return at && [state.plans.indexOf(at.plan), at.x, at.y, at.angle];
-          }),
-        };
-      },
+  Object.assign(app, await openProjectFilePage([
+    ['ground', ['-size', '320x200', 'xc:white', '-stroke', 'black', '-draw', 'rectangle 20,20 300,180'], 'Erdgeschoss.png'],
+    ['site', ['-size', '150x240', 'gradient:white-gray'], 'Lageplan Nord.jpg'],
+  ]));
+  await app.page.evaluate(() => {
+    pf.ground = new File([pf.blob('ground', 'image/png')], 'Erdgeschoss.png', { type: 'image/png' });
+    pf.site = new File([pf.blob('site', 'image/jpeg')], 'Lageplan Nord.jpg', { type: 'image/jpeg' });
+    /** The plans and each photo's position as the user sees them: the plan by its place in the list. */
+    pf.placed = async () => {
+      const { state } = await import('./app.js');
+      return {
+        plans: state.plans.map((p) => [p.name, p.page, p.blob.type, p.width, p.height]),
+        positions: state.photos.map((p) => {
+          const at = state.positionOf(p);
+          return at && [state.plans.indexOf(at.plan), at.x, at.y, at.angle];
+        }),
+      };
     };
-  }, pictures);
+  });
 });
 
 after(async () => {
@@ -138,7 +97,7 @@ test('version 4: a project with image plans and positions saved, opened and save
   assert.deepEqual(manifest.photos.map((p) => p.position), [{ plan: 1, x: 0.125, y: 0.9, angle: 315 }, null, { plan: 0, x: 1, y: 0, angle: 0 }]);
   let at = 20 + length + manifest.photos.reduce((n, p) => n + p.size, 0);
   for (const [p, name] of [[manifest.plans[0], 'ground'], [manifest.plans[1], 'site']]) {
-    assert.ok(file.subarray(at, at + p.size).equals(Buffer.from(pictures[name], 'base64')), name);
+    assert.ok(file.subarray(at, at + p.size).equals(Buffer.from(app.pictures[name], 'base64')), name);
     at += p.size;
   }
   assert.equal(at + 16, file.length);
