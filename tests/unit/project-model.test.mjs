@@ -448,6 +448,24 @@ test('plans: a removed plan takes its photos\' positions along, a removed photo 
   assert.ok(log.filter((r) => r.kind === 'plans').every((r) => Object.keys(r).sort().join() === 'cause,kind'));
 });
 
+test('plans: a renamed plan stays the same plan, so a photo removed before it keeps its place', () => {
+  const { project, items: [a, b] } = setUp();
+  const ground = plan('EG');
+  project.setPlans([ground], new Map([[a, at(ground, 0.1, 0.2, 45)], [b, at(ground, 0.3, 0.4, 90)]]));
+  project.remove(b);
+  assert.equal(project.setPlans([ground], new Map(), ['Erdgeschoss']), true, 'a new name is a step');
+  assert.deepEqual([project.plans, view(project).plans, view(project).positions], [[ground], 'Erdgeschoss', 'Erdgeschoss@0.1,0.2,45 -']);
+  // The removal's "Rückgängig" after the rename is a step of its own: b comes back on the plan.
+  project.restore(b, 1);
+  assert.equal(view(project).positions, 'Erdgeschoss@0.1,0.2,45 Erdgeschoss@0.3,0.4,90 -');
+  project.undo();
+  project.undo();
+  assert.deepEqual([view(project).plans, view(project).positions], ['EG', 'EG@0.1,0.2,45 -'], 'undo brings the old name back');
+  project.redo();
+  assert.equal(view(project).plans, 'Erdgeschoss');
+  assert.equal(project.setPlans([ground], new Map(), ['Erdgeschoss']), false, 'the same name again changes nothing');
+});
+
 test('plans: nothing that changes nothing is a step, whatever the photos hold', () => {
   const { project, items: [a, b, c] } = setUp();
   project.setPlans([GROUND, UPPER], new Map([[a, at(GROUND, 0.5, 0.5, 10)], [b, at(UPPER, 0.5, 0.5, 20)]]));

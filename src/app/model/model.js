@@ -74,9 +74,10 @@ import { createHistory } from './history.js';
  */
 
 /**
- * The plans and every photo's position on them (listed or removed photos alike), as one step
- * replaces them.
- * @typedef {{ plans: Plan[], positions: Map<PhotoItem, PlanPosition | null> }} PlanState
+ * The plans with their names (in the plans' order) and every photo's position on them (listed
+ * or removed photos alike), as one step replaces them. A plan keeps its identity when it is
+ * renamed, so positions that removed photos hold stay on it.
+ * @typedef {{ plans: Plan[], names: string[], positions: Map<PhotoItem, PlanPosition | null> }} PlanState
  */
 
 /**
@@ -260,6 +261,9 @@ export function createProject(settings = {}) {
       case 'plans': {
         const to = back ? step.before : step.after;
         plans = to.plans.slice();
+        to.plans.forEach((plan, i) => {
+          plan.name = to.names[i];
+        });
         for (const [item, position] of to.positions) item.position = position ? { ...position } : null;
         emit({ kind: 'plans', cause });
         break;
@@ -509,15 +513,22 @@ export function createProject(settings = {}) {
     positionOf,
 
     /**
-     * Replaces the plans and the positions of the photos named in `positions` as one step
-     * ("Übernehmen" of the plans dialog); a position on a plan not in `plans` is dropped. False
-     * when nothing changes.
+     * Replaces the plans, their names and the positions of the photos named in `positions` as
+     * one step ("Übernehmen" of the plans dialog); a position on a plan not in `plans` is
+     * dropped. False when nothing changes.
      * @param {Plan[]} next
      * @param {Map<PhotoItem, PlanPosition | null>} positions
+     * @param {string[]} [names] each plan's new name, in the order of `next`; by default the
+     *   names they have
      */
-    setPlans(next, positions) {
-      const after = { plans: [...new Set(next)], positions: new Map() };
-      const before = { plans: plans.slice(), positions: new Map() };
+    setPlans(next, positions, names = next.map((plan) => plan.name)) {
+      /** @type {Map<Plan, string>} */
+      const named = new Map();
+      next.forEach((plan, i) => {
+        if (!named.has(plan)) named.set(plan, names[i] ?? plan.name);
+      });
+      const after = { plans: [...named.keys()], names: [...named.values()], positions: new Map() };
+      const before = { plans: plans.slice(), names: plans.map((plan) => plan.name), positions: new Map() };
       for (const [item, position] of positions) {
         const kept = position && after.plans.includes(position.plan) ? { ...position } : null;
         before.positions.set(item, item.position ? { ...item.position } : null);
@@ -531,7 +542,7 @@ export function createProject(settings = {}) {
       }
       const same = (/** @type {PlanPosition | null} */ a, /** @type {PlanPosition | null} */ b) =>
         a === b || (a !== null && b !== null && a.plan === b.plan && a.x === b.x && a.y === b.y && a.angle === b.angle);
-      const plansSame = after.plans.length === plans.length && after.plans.every((plan, i) => plan === plans[i]);
+      const plansSame = after.plans.length === plans.length && after.plans.every((plan, i) => plan === plans[i] && after.names[i] === plan.name);
       // Compared as shown: a position left on a plan that is gone already is none.
       if (plansSame && [...after.positions].every(([item, position]) => same(positionOf(item), position))) return false;
       edit({ kind: 'plans', before, after });

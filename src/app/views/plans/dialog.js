@@ -139,8 +139,8 @@ export function applyPlans() {
   const dialog = plansDialog();
   if (!dialog?.open) return;
   takeName(true);
-  const { plans, positions } = draftResult();
-  const changed = state.setPlans(plans, positions);
+  const { plans, names, positions } = draftResult();
+  const changed = state.setPlans(plans, positions, names);
   dialog.close();
   letGo();
   if (changed) announce('Pläne übernommen.');

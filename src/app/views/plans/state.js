@@ -66,19 +66,16 @@ export function chosenHere() {
 }
 
 /**
- * The draft as the project takes it: each plan (a renamed one as a new plan, so that undo
- * brings the old name back) and every listed photo's position or none.
+ * The draft as the project takes it: each plan with its name as edited, and every listed
+ * photo's position or none.
  */
 export function draftResult() {
-  /** @type {Map<DraftPlan, Plan>} */
-  const made = new Map();
-  for (const plan of draft.plans) made.set(plan, plan.name === plan.source.name ? plan.source : { ...plan.source, name: plan.name });
   /** @type {Map<PhotoItem, import('../../model/photo-item.js').PlanPosition | null>} */
   const positions = new Map();
   for (const item of state.photos) {
     const position = draft.positions.get(item);
-    const plan = position && made.get(position.plan);
+    const plan = position && draft.plans.includes(position.plan) ? position.plan.source : null;
     positions.set(item, position && plan ? { plan, x: position.x, y: position.y, angle: position.angle } : null);
   }
-  return { plans: [...made.values()], positions };
+  return { plans: draft.plans.map((plan) => plan.source), names: draft.plans.map((plan) => plan.name), positions };
 }
