@@ -261,6 +261,14 @@ test('plan pages: one a plan with positions, landscape for a wide plan, the pict
     return read.pictures[i];
   });
   for (const part of planParts) assert.equal(read.pictures.filter((p) => p === part).length, 1, `${part} stored for its plan alone`);
+  // At the largest photo size of "standard", a JPEG as the photos are.
+  const media = path.join(dir, 'media-plans');
+  await mkdir(media, { recursive: true });
+  await run('unzip', ['-o', '-q', docx, 'word/media/*', '-d', media]);
+  for (const part of planParts) {
+    const sides = (await run('/usr/bin/identify', ['-format', '%m %w %h', path.join(media, part)])).split(' ');
+    assert.deepEqual([sides[0], Math.max(+sides[1], +sides[2])], ['JPEG', 1600], part);
+  }
 
   // The index names each photo's plan; a photo on none has an empty cell.
   const index = read.tables.find((t) => t[0].includes('Bildunterschrift'));
