@@ -296,3 +296,30 @@ test('plan pages: one a plan with positions, landscape for a wide plan, the pict
     });
   }
 });
+
+test('LibreOffice lays the plan pages out on the PDF\'s pages, whichever page they follow and whatever the header takes', async () => {
+  await makePlans();
+  const long = { project: 'Sanierung und Erweiterung des Verwaltungsgebäudes der Stadtwerke Müller & Söhne, Bauabschnitt Nord mit Tiefgarage' };
+  const cases = [
+    // The wide plan's page first of all: the document begins with a landscape section.
+    { cover: false, index: false, perPage: 2, plans: [FLOOR] },
+    // Upright, on its side, then the photos four a page and the index.
+    { cover: false, index: true, perPage: 4, plans: [SITE, FLOOR] },
+    // Only upright plan pages: one section, as without plans.
+    { cover: true, index: false, perPage: 2, plans: [SITE] },
+    // A title over two lines makes the header taller, on the landscape page less so.
+    { cover: true, index: true, perPage: 4, plans: [FLOOR, SITE], fields: long, logo: LOGO.name },
+  ];
+  const built = [];
+  for (const [k, c] of cases.entries()) {
+    const photos = Array.from({ length: 9 }, (_, i) => ({ name: 'plain.jpg', type: 'image/jpeg', caption: captions[i % captions.length], date: '2026-12-14' }));
+    const input = { ...project, ...c.fields, photos, logo: c.logo ?? null, perPage: c.perPage, quality: 'compact', cover: c.cover, index: c.index, plans: c.plans };
+    built.push({ k, ...(await buildBothWithPlans(input, `plan-pages-${k}`)) });
+  }
+  const counts = await inParallel(built.map((b) => async () => {
+    const converted = `${b.docx}.lo.pdf`;
+    await writeFile(converted, await convertWithLibreOffice(b.docx));
+    return { case: b.k, word: await pageCount(converted), pdf: await pageCount(b.pdf), counted: b.counted };
+  }), 4);
+  assert.deepEqual(counts.filter((c) => c.word !== c.pdf || c.counted !== c.pdf), [], 'every case on the PDF\'s page count');
+});
