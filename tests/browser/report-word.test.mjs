@@ -323,3 +323,26 @@ test('LibreOffice lays the plan pages out on the PDF\'s pages, whichever page th
   }), 4);
   assert.deepEqual(counts.filter((c) => c.word !== c.pdf || c.counted !== c.pdf), [], 'every case on the PDF\'s page count');
 });
+
+test('with "email" the plans\' pictures count in the size search of the Word file', async () => {
+  // Four plans of noise, which no encoder makes small: at the highest level they alone take more
+  // than 10 MB, so the search must go down for them, the one photo being small.
+  const files = ['noise-a.jpg', 'noise-b.jpg', 'noise-c.jpg', 'noise-d.jpg'];
+  for (const name of files) {
+    await run('/usr/bin/convert', ['-size', '2400x1600', 'xc:gray', '+noise', 'Random', '-quality', '95', path.join(dir, name)]);
+  }
+  const plans = files.map((file, i) => ({
+    name: `Plan ${i + 1}`, file, type: 'image/jpeg', width: 2400, height: 1600, positions: [{ number: 1, x: 0.5, y: 0.5, angle: 0 }],
+  }));
+  const photos = [{ name: 'plain.jpg', type: 'image/jpeg', caption: 'Flur' }];
+  const { docx } = await buildBothWithPlans({ ...project, photos, perPage: 2, quality: 'email', plans }, 'mail-plans');
+  assert.ok((await stat(docx)).size <= 10000000, `${(await stat(docx)).size} B`);
+  const media = path.join(dir, 'media-mail-plans');
+  await mkdir(media, { recursive: true });
+  await run('unzip', ['-o', '-q', docx, 'word/media/*', '-d', media]);
+  const read = await readWord(docx);
+  const sides = [];
+  for (const part of read.pictures) sides.push((await run('/usr/bin/identify', ['-format', '%w', path.join(media, part)])).trim());
+  // The plans' pictures below the highest level's 2400 pixels; the photo (640 wide) whole.
+  assert.deepEqual(sides, ['1600', '1600', '1600', '1600', '640']);
+});
