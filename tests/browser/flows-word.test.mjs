@@ -8,6 +8,7 @@ import { openFlows, makeSet, addPhotos, fillHeader, notice, command, hostLog } f
 import { run, runStatus } from './report-fixtures.mjs';
 import { openApp } from './lib/browser.mjs';
 import { loadPhotos } from './photo-list-fixtures.mjs';
+import { readWord } from './word-fixtures.mjs';
 
 const HEADER = { project: 'Haus a/b: Süd', location: 'Köln-Süd', date: '2026-12-14', author: 'Jörg Weiß' };
 const CAPTIONS = ['Riss über der Tür', 'Grundriss – Maße', 'Feuchte Ecke'];
@@ -197,5 +198,56 @@ test('in both themes it sits under "PDF erstellen" as a quiet button; the panel 
         });
       }
     }
+  }
+});
+
+test('with plans in the project the Word file has their pages, each photo by its number in the list', async () => {
+  const app = await openFlows();
+  try {
+    const { page } = app;
+    await addPhotos(page, set, CAPTIONS);
+    // A wide plan with photos 1 and 3, a tall one with photo 2, and one nobody stands on.
+    await page.evaluate(async () => {
+      const { state } = /** @type {any} */ (window).app;
+      const plan = async (name, width, height) => {
+        const c = new OffscreenCanvas(width, height);
+        const g = c.getContext('2d');
+        g.fillStyle = '#ffffff';
+        g.fillRect(0, 0, width, height);
+        g.strokeStyle = '#202020';
+        g.lineWidth = 12;
+        g.strokeRect(width / 10, height / 10, (8 * width) / 10, (8 * height) / 10);
+        const blob = await c.convertToBlob({ type: 'image/png' });
+        return { blob, name, page: 1, picture: blob, width, height };
+      };
+      const floor = await plan('Erdgeschoss', 1600, 1000);
+      const garden = await plan('Garten', 700, 1100);
+      const roof = await plan('Dach', 500, 500);
+      const [a, b, c] = state.photos;
+      state.setPlans([floor, garden, roof], new Map([
+        [a, { plan: floor, x: 0.25, y: 0.5, angle: 90 }],
+        [c, { plan: floor, x: 0.75, y: 0.5, angle: 270 }],
+        [b, { plan: garden, x: 0.5, y: 0.5, angle: 0 }],
+      ]));
+    });
+    const download = page.waitForEvent('download');
+    await command(page, 'docx');
+    const file = path.join(set.dir, 'plans.docx');
+    await (await download).saveAs(file);
+    await checkWordFile(file);
+    const read = await readWord(file);
+    const text = read.paragraphs.join('\n');
+    let at = -1;
+    for (const part of ['Fotoübersichtsplan: Erdgeschoss', 'Fotos 1, 3', 'Fotoübersichtsplan: Garten', 'Foto 2', 'Foto 01']) {
+      const next = text.indexOf(part, at + 1);
+      assert.ok(next > at, `${part} in order`);
+      at = next;
+    }
+    assert.doesNotMatch(text, /Dach/);
+    assert.deepEqual(read.sections.map((s) => s.orientation), ['LANDSCAPE (1)', 'PORTRAIT (0)']);
+    assert.ok(['Fotoübersichtsplan: Erdgeschoss', 'Fotoübersichtsplan: Garten'].every((name) => read.pictureNames.includes(name)));
+    assert.deepEqual(app.errors, []);
+  } finally {
+    await app.close();
   }
 });

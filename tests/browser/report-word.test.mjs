@@ -174,3 +174,175 @@ test('with "email" the Word file keeps within 10 MB by its own size, at the larg
   const high = await app.page.evaluate((i) => window.buildWord(i, 'mail-high.docx'), { ...input, quality: 'high' });
   assert.ok(high.length > 10000000, `at "high" ${high.length} B`);
 });
+
+// A floor plan wider than tall (white, dark walls) and a site plan taller than wide, dark at the
+// top; a third plan nobody stands on, which gets no page.
+const FLOOR = {
+  name: 'Erdgeschoss', file: 'floor.png', type: 'image/png', width: 2400, height: 1600,
+  positions: [{ number: 1, x: 0.2, y: 0.3, angle: 90 }, { number: 2, x: 0.5, y: 0.6, angle: 180 }, { number: 3, x: 0.8, y: 0.3, angle: 270 }],
+};
+const SITE = { name: 'Lageplan Süd', file: 'site.jpg', type: 'image/jpeg', width: 1200, height: 1800, positions: [{ number: 5, x: 0.5, y: 0.15, angle: 0 }] };
+const CELLAR = { name: 'Keller', file: 'floor.png', type: 'image/png', width: 2400, height: 1600, positions: [] };
+
+async function makePlans() {
+  await run('/usr/bin/convert', [
+    '-size', '2400x1600', 'xc:white', '-fill', 'none', '-stroke', '#202020', '-strokewidth', '14',
+    '-draw', 'rectangle 80,80 2320,1520', '-draw', 'line 1200,80 1200,1520', '-draw', 'line 80,800 1200,800',
+    path.join(dir, 'floor.png'),
+  ]);
+  await run('/usr/bin/convert', ['-size', '1200x1800', 'gradient:#1c2733-#e8eef4', '-quality', '90', path.join(dir, 'site.jpg')]);
+}
+
+/** Both reports of `input`, its plans' pictures read from the folder, and the Word file's page count as the writer gives it. */
+async function buildBothWithPlans(input, name) {
+  const result = await app.page.evaluate(async ([input, name]) => {
+    const w = /** @type {any} */ (window);
+    const plans = [];
+    for (const { file, type, ...rest } of input.plans) plans.push({ ...rest, raster: await w.imageData(file, type) });
+    const pdf = await w.buildReport({ ...input, plans }, `${name}.pdf`);
+    const word = await w.buildWord(input, `${name}.docx`, { plans });
+    const photos = input.photos.map(() => ({}));
+    return { pdf, word, counted: w.word.wordPageCount({ ...input, photos, plans }) };
+  }, [input, name]);
+  assert.equal(result.pdf.error, null);
+  assert.equal(result.word.error, null);
+  return { pdf: path.join(dir, `${name}.pdf`), docx: path.join(dir, `${name}.docx`), counted: result.counted };
+}
+
+/** The mean place of the markers' red in the left, middle and right third of a page rendered at 72 dpi. */
+async function redPlaces(pdfFile, page) {
+  const ppm = readPpm(Buffer.from(await run('pdftoppm', ['-r', '72', '-f', String(page), '-l', String(page), pdfFile], { encoding: 'buffer' })));
+  const thirds = [0, 1, 2].map(() => ({ x: 0, y: 0, n: 0 }));
+  for (let y = 0; y < ppm.height; y++) {
+    for (let x = 0; x < ppm.width; x++) {
+      const i = 3 * (y * ppm.width + x);
+      const [r, g, b] = [ppm.data[i], ppm.data[i + 1], ppm.data[i + 2]];
+      if (r > 180 && g < 90 && b < 90) {
+        const t = thirds[Math.min(2, Math.floor((3 * x) / ppm.width))];
+        t.x += x;
+        t.y += y;
+        t.n += 1;
+      }
+    }
+  }
+  return thirds.map((t) => (t.n ? { x: t.x / t.n, y: t.y / t.n } : null));
+}
+
+test('plan pages: one a plan with positions, landscape for a wide plan, the picture with its markers, the numbers as text, the index\'s column "Plan", on the PDF\'s pages', async () => {
+  await makePlans();
+  const photos = PHOTOS.slice(0, 5).map((p, i) => ({ name: p.name, type: p.type, origin: `IMG_000${i + 1}.JPG`, caption: captions[i], date: '2026-12-14' }));
+  const input = { ...project, photos, logo: LOGO.name, perPage: 2, quality: 'standard', cover: true, index: true, plans: [FLOOR, CELLAR, SITE], created: '2026-12-19T04:12:00Z' };
+  const { pdf, docx, counted } = await buildBothWithPlans(input, 'plans');
+  const read = await readWord(docx);
+
+  // Cover, the two plan pages, then the photos and the index.
+  const text = read.paragraphs.join('\n');
+  const order = ['Bericht erstellt am', 'Fotoübersichtsplan: Erdgeschoss', 'Fotos 1 – 3', 'Fotoübersichtsplan: Lageplan Süd', 'Foto 5', 'Foto 01', 'Fotoverzeichnis'];
+  let at = -1;
+  for (const part of order) {
+    const next = text.indexOf(part, at + 1);
+    assert.ok(next > at, `${part} in order`);
+    at = next;
+  }
+  assert.doesNotMatch(text, /Keller/, 'a plan without positions is nowhere');
+
+  // The wide plan's page lies on its side, with the header and footer across it; the pages
+  // before and after it stand upright.
+  const sizes = read.sections.map((s) => [Math.round(s.width), Math.round(s.height)]);
+  assert.deepEqual(sizes, [[595, 842], [842, 595], [595, 842]]);
+  assert.ok(read.sections[1].header.join(' ').includes(project.project) && read.sections[2].header.join(' ').includes(project.project));
+  assert.match(read.sections[1].footer.join(' '), /Seite .*von/);
+
+  // Each plan is one picture of its own, its markers in the pixels; nothing floats.
+  assert.equal(read.floating, 0);
+  const planParts = ['Fotoübersichtsplan: Erdgeschoss', 'Fotoübersichtsplan: Lageplan Süd'].map((name) => {
+    const i = read.pictureNames.indexOf(name);
+    assert.ok(i >= 0 && read.pictureNames.lastIndexOf(name) === i, `${name}: one picture`);
+    return read.pictures[i];
+  });
+  for (const part of planParts) assert.equal(read.pictures.filter((p) => p === part).length, 1, `${part} stored for its plan alone`);
+  // At the largest photo size of "standard", a JPEG as the photos are.
+  const media = path.join(dir, 'media-plans');
+  await mkdir(media, { recursive: true });
+  await run('unzip', ['-o', '-q', docx, 'word/media/*', '-d', media]);
+  for (const part of planParts) {
+    const sides = (await run('/usr/bin/identify', ['-format', '%m %w %h', path.join(media, part)])).split(' ');
+    assert.deepEqual([sides[0], Math.max(+sides[1], +sides[2])], ['JPEG', 1600], part);
+  }
+
+  // The index names each photo's plan; a photo on none has an empty cell.
+  const index = read.tables.find((t) => t[0].includes('Bildunterschrift'));
+  assert.deepEqual(index[0], ['Nr.', 'Bildunterschrift', 'Aufgenommen', 'Datei', 'Plan', 'SHA-256']);
+  assert.deepEqual(index.slice(1).map((r) => [r[0], r[4]]), [['01', 'Erdgeschoss'], ['02', 'Erdgeschoss'], ['03', 'Erdgeschoss'], ['04', ''], ['05', 'Lageplan Süd']]);
+
+  // LibreOffice lays it out on the PDF's pages, the plan pages where the PDF has them, with the
+  // markers where the PDF draws them.
+  const converted = `${docx}.lo.pdf`;
+  await writeFile(converted, await convertWithLibreOffice(docx));
+  assert.equal(await pageCount(converted), await pageCount(pdf));
+  assert.equal(counted, await pageCount(pdf), 'the writer\'s own count');
+  const info = await run('pdfinfo', ['-f', '2', '-l', '3', converted]);
+  assert.match(info, /Page\s+2 size:\s+841\.\d+ x 595\.\d+ pts/);
+  assert.match(info, /Page\s+3 size:\s+595\.\d+ x 841\.\d+ pts/);
+  const floorPage = (await run('pdftotext', ['-layout', '-f', '2', '-l', '2', converted, '-'])).replace(/[ \t]+/g, ' ');
+  assert.match(floorPage, /Fotoübersichtsplan: Erdgeschoss/);
+  assert.match(floorPage, /Fotos 1 – 3/);
+  assert.match(floorPage, /Seite 2 von 7/);
+  for (const page of [2, 3]) {
+    const [inPdf, inWord] = [await redPlaces(pdf, page), await redPlaces(converted, page)];
+    inPdf.forEach((place, t) => {
+      assert.equal(Boolean(inWord[t]), Boolean(place), `page ${page}, third ${t}: red in both or neither`);
+      if (place) assert.ok(Math.hypot(place.x - inWord[t].x, place.y - inWord[t].y) < 2, `page ${page}, third ${t}: ${JSON.stringify([place, inWord[t]])}`);
+    });
+  }
+});
+
+test('LibreOffice lays the plan pages out on the PDF\'s pages, whichever page they follow and whatever the header takes', async () => {
+  await makePlans();
+  const long = { project: 'Sanierung und Erweiterung des Verwaltungsgebäudes der Stadtwerke Müller & Söhne, Bauabschnitt Nord mit Tiefgarage' };
+  const cases = [
+    // The wide plan's page first of all: the document begins with a landscape section.
+    { cover: false, index: false, perPage: 2, plans: [FLOOR] },
+    // Upright, on its side, then the photos four a page and the index.
+    { cover: false, index: true, perPage: 4, plans: [SITE, FLOOR] },
+    // Only upright plan pages: one section, as without plans.
+    { cover: true, index: false, perPage: 2, plans: [SITE] },
+    // A title over two lines makes the header taller, on the landscape page less so.
+    { cover: true, index: true, perPage: 4, plans: [FLOOR, SITE], fields: long, logo: LOGO.name },
+  ];
+  const built = [];
+  for (const [k, c] of cases.entries()) {
+    const photos = Array.from({ length: 9 }, (_, i) => ({ name: 'plain.jpg', type: 'image/jpeg', caption: captions[i % captions.length], date: '2026-12-14' }));
+    const input = { ...project, ...c.fields, photos, logo: c.logo ?? null, perPage: c.perPage, quality: 'compact', cover: c.cover, index: c.index, plans: c.plans };
+    built.push({ k, ...(await buildBothWithPlans(input, `plan-pages-${k}`)) });
+  }
+  const counts = await inParallel(built.map((b) => async () => {
+    const converted = `${b.docx}.lo.pdf`;
+    await writeFile(converted, await convertWithLibreOffice(b.docx));
+    return { case: b.k, word: await pageCount(converted), pdf: await pageCount(b.pdf), counted: b.counted };
+  }), 4);
+  assert.deepEqual(counts.filter((c) => c.word !== c.pdf || c.counted !== c.pdf), [], 'every case on the PDF\'s page count');
+});
+
+test('with "email" the plans\' pictures count in the size search of the Word file', async () => {
+  // Four plans of noise, which no encoder makes small: at the highest level they alone take more
+  // than 10 MB, so the search must go down for them, the one photo being small.
+  const files = ['noise-a.jpg', 'noise-b.jpg', 'noise-c.jpg', 'noise-d.jpg'];
+  for (const name of files) {
+    await run('/usr/bin/convert', ['-size', '2400x1600', 'xc:gray', '+noise', 'Random', '-quality', '95', path.join(dir, name)]);
+  }
+  const plans = files.map((file, i) => ({
+    name: `Plan ${i + 1}`, file, type: 'image/jpeg', width: 2400, height: 1600, positions: [{ number: 1, x: 0.5, y: 0.5, angle: 0 }],
+  }));
+  const photos = [{ name: 'plain.jpg', type: 'image/jpeg', caption: 'Flur' }];
+  const { docx } = await buildBothWithPlans({ ...project, photos, perPage: 2, quality: 'email', plans }, 'mail-plans');
+  assert.ok((await stat(docx)).size <= 10000000, `${(await stat(docx)).size} B`);
+  const media = path.join(dir, 'media-mail-plans');
+  await mkdir(media, { recursive: true });
+  await run('unzip', ['-o', '-q', docx, 'word/media/*', '-d', media]);
+  const read = await readWord(docx);
+  const sides = [];
+  for (const part of read.pictures) sides.push((await run('/usr/bin/identify', ['-format', '%w', path.join(media, part)])).trim());
+  // The plans' pictures below the highest level's 2400 pixels; the photo (640 wide) whole.
+  assert.deepEqual(sides, ['1600', '1600', '1600', '1600', '640']);
+});

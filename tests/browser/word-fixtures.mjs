@@ -37,7 +37,7 @@ export async function openWordPage(dir) {
     // @ts-ignore
     window.word = await import('./word-report.js');
     // @ts-ignore
-    window.buildWord = async (input, outName) => {
+    window.buildWord = async (input, outName, extra = {}) => {
       const photos = [];
       for (const p of input.photos) {
         // @ts-ignore
@@ -53,7 +53,7 @@ export async function openWordPage(dir) {
       try {
         // @ts-ignore
         length = await window.word.writeWordReport(
-          { ...input, photos, logo, created: input.created ? new Date(input.created) : undefined },
+          { ...input, photos, logo, created: input.created ? new Date(input.created) : undefined, ...extra },
           async (bytes) => { chunks.push(bytes.slice()); },
           (i, n) => progress.push([i, n]),
         );

@@ -1,7 +1,8 @@
 # Reads a Word file with python-docx and prints what the Word report tests check, as JSON:
 # the body's pictures in order (the package part each one shows), whether anything floats over
 # them, the body's paragraph texts in order, the header's and footer's texts and field codes,
-# the page's measures and the document properties.
+# the page's measures and the document properties; every section's page and header, the body's
+# tables as cell texts and each picture's name.
 import json
 import sys
 
@@ -17,9 +18,11 @@ def texts(element):
 
 
 pictures = []
+picture_names = []
 for inline in body.iter(qn("wp:inline")):
     blip = inline.find(".//" + qn("a:blip"))
     pictures.append(document.part.related_parts[blip.get(qn("r:embed"))].partname)
+    picture_names.append(inline.find(qn("wp:docPr")).get("name"))
 
 section = document.sections[0]
 header_pictures = []
@@ -31,6 +34,12 @@ core = document.core_properties
 print(json.dumps({
     "inlineShapes": len(document.inline_shapes),
     "pictures": pictures,
+    "pictureNames": picture_names,
+    "sections": [{
+        "width": s.page_width.pt, "height": s.page_height.pt, "orientation": str(s.orientation),
+        "top": s.top_margin.pt, "header": texts(s.header._element), "footer": texts(s.footer._element),
+    } for s in document.sections],
+    "tables": [[[c.text for c in row.cells] for row in table.rows] for table in document.tables],
     "headerPictures": header_pictures,
     "floating": sum(1 for _ in body.iter(qn("wp:anchor"))) + sum(1 for _ in body.iter(qn("w:pict"))),
     "paragraphs": texts(body),

@@ -3,7 +3,7 @@
 import { MAIL_LIMIT, endPictureWorkers, writeWordReport } from '../formats/index.js';
 import { run, progress, notify } from '../shell/index.js';
 import { writeTo } from '../host/index.js';
-import { reportInput, tooLargeForMail, windowRenderer } from './report-flow.js';
+import { reportInput, tooLargeForMail, windowRenderer, withPlanPictures } from './report-flow.js';
 import { savedActions } from './saved-actions.js';
 
 export const CREATING_WORD = 'Word-Datei erstellen …';
@@ -23,7 +23,7 @@ export async function createWordReport() {
         length += bytes.length;
         return write(bytes);
       };
-      await writeWordReport(input, counted, (i, n) => progress(i < n ? CREATING_WORD : FINISHING_WORD, i, n), renderer);
+      await writeWordReport(await withPlanPictures(input), counted, (i, n) => progress(i < n ? CREATING_WORD : FINISHING_WORD, i, n), renderer);
     });
   } finally {
     await endPictureWorkers();

@@ -5,7 +5,7 @@ import {
   TableRow, TabStopType, TextRun, VerticalAlign, WidthType,
 } from 'docx';
 import { displayDate } from '../../model/index.js';
-import { bodyWidth, margin, clean, headerTitle, headerFields, logoCell, typography } from '../pdf/index.js';
+import { A4, bodyWidth, margin, clean, headerTitle, headerFields, logoCell, typography } from '../pdf/index.js';
 import { FONT, NO_BORDERS, colours, exactly, pixels, rule, text, twip } from './page.js';
 
 /** @typedef {{ project?: string, location?: string, date?: string, author?: string }} HeaderFields */
@@ -29,14 +29,28 @@ export function picture(image, w, h, name) {
 }
 
 /**
+ * The fields' columns across a page of `width`, spread in their A4 proportions as the PDF
+ * spreads them; A4 upright gives them as they are.
+ * @param {number} width
+ */
+function fieldsAcross(width) {
+  const body = width - 2 * margin;
+  if (body === bodyWidth) return { body, fields: headerFields };
+  const scale = body / bodyWidth;
+  return { body, fields: headerFields.map((f) => ({ ...f, x: margin + (f.x - margin) * scale, width: f.width * scale })) };
+}
+
+/**
  * The header: the kind of document and the title, the logo at the right, then the four fields.
  * @param {HeaderFields} fields
  * @param {Image | null} logo
+ * @param {number} [width] the page's width in points, A4 upright unless given
  */
-export function reportHeader(fields, logo) {
+export function reportHeader(fields, logo, width = A4.width) {
   const name = clean(fields.project);
-  const { size, lines } = headerTitle(typography().wrap, name, logo !== null);
-  const titleWidth = logo ? bodyWidth - 118 : bodyWidth;
+  const { body, fields: columns } = fieldsAcross(width);
+  const { size, lines } = headerTitle(typography().wrap, name, logo !== null, body);
+  const titleWidth = logo ? body - 118 : body;
   const titleCell = new TableCell({
     width: { size: twip(titleWidth), type: WidthType.DXA },
     margins: { top: 0, bottom: 0, left: 0, right: 0 },
@@ -54,15 +68,15 @@ export function reportHeader(fields, logo) {
   const cells = [titleCell];
   if (logo) {
     cells.push(new TableCell({
-      width: { size: twip(bodyWidth - titleWidth), type: WidthType.DXA },
+      width: { size: twip(body - titleWidth), type: WidthType.DXA },
       margins: { top: 0, bottom: 0, left: 0, right: 0 },
       verticalAlign: VerticalAlign.TOP,
       children: [new Paragraph({ alignment: AlignmentType.RIGHT, children: [picture(logo, logoCell.w, logoCell.h, 'Logo')] })],
     }));
   }
   const titleEnd = 46 + lines.length * 1.15 * size;
-  const fieldCells = headerFields.map((field, i) => {
-    const next = headerFields[i + 1]?.x ?? margin + bodyWidth;
+  const fieldCells = columns.map((field, i) => {
+    const next = columns[i + 1]?.x ?? margin + body;
     const raw = field.key === 'date' ? displayDate(fields.date) : clean(fields[/** @type {keyof HeaderFields} */ (field.key)]);
     return new TableCell({
       width: { size: twip(next - field.x), type: WidthType.DXA },
@@ -74,13 +88,13 @@ export function reportHeader(fields, logo) {
       ],
     });
   });
-  const widths = headerFields.map((field, i) => twip((headerFields[i + 1]?.x ?? margin + bodyWidth) - field.x));
+  const widths = columns.map((field, i) => twip((columns[i + 1]?.x ?? margin + body) - field.x));
   return new Header({
     children: [
       new Table({
         layout: TableLayoutType.FIXED,
-        width: { size: twip(bodyWidth), type: WidthType.DXA },
-        columnWidths: cells.length === 2 ? [twip(titleWidth), twip(bodyWidth - titleWidth)] : [twip(bodyWidth)],
+        width: { size: twip(body), type: WidthType.DXA },
+        columnWidths: cells.length === 2 ? [twip(titleWidth), twip(body - titleWidth)] : [twip(body)],
         borders: NO_BORDERS,
         rows: [new TableRow({ children: cells })],
       }),
@@ -88,7 +102,7 @@ export function reportHeader(fields, logo) {
       new Paragraph({ spacing: exactly(Math.max(1, Math.max(titleEnd, 70) + 6 - titleEnd)), children: [] }),
       new Table({
         layout: TableLayoutType.FIXED,
-        width: { size: twip(bodyWidth), type: WidthType.DXA },
+        width: { size: twip(body), type: WidthType.DXA },
         columnWidths: widths,
         borders: NO_BORDERS,
         rows: [new TableRow({ children: fieldCells })],
@@ -100,14 +114,16 @@ export function reportHeader(fields, logo) {
 /**
  * The footer: the number of photos at the left, "Seite k von N" at the right, over a rule.
  * @param {number} photoCount
+ * @param {number} [width] the page's width in points, A4 upright unless given
  */
-export function reportFooter(photoCount) {
+export function reportFooter(photoCount, width = A4.width) {
+  const body = width - 2 * margin;
   const bold = { size: 18, color: colours.blue, bold: true, font: FONT };
   return new Footer({
     children: [
       new Paragraph({
         border: { top: { ...rule(0.8), space: 6 } },
-        tabStops: [{ type: TabStopType.RIGHT, position: twip(bodyWidth) }],
+        tabStops: [{ type: TabStopType.RIGHT, position: twip(body) }],
         spacing: exactly(12),
         children: [
           text(`Merkalobilder  \u00b7  ${photoCount} ${photoCount === 1 ? 'Foto' : 'Fotos'}`, { size: 9, colour: 'muted' }),

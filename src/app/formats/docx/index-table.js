@@ -1,11 +1,13 @@
 // The photo index ("Fotoverzeichnis") as Word tables, one a page with the rows the PDF puts on
-// that page, so that its pages are the PDF's; the fingerprints in the monospaced font.
+// that page, so that its pages are the PDF's; the fingerprints in the monospaced font; in a
+// project with plans the PDF's column "Plan".
 import { HeightRule, Paragraph, Table, TableCell, TableLayoutType, TableRow, WidthType } from 'docx';
 import { NO_DATE, displayDate } from '../../model/index.js';
 import {
   CHECK_SENTENCE, FINGERPRINT_DIGITS, INDEX_TITLE, bodyWidth, clean, columns, indexCell, indexPageCount, margin, rowsPerPage,
   typography,
 } from '../pdf/index.js';
+import { planColumns } from '../pdf/photo-index.js';
 import { NO_BORDERS, exactly, rule, text, twip } from './page.js';
 
 /** @typedef {import('../pdf/photo-index.js').IndexRow} IndexRow */
@@ -17,18 +19,27 @@ const ROW = 27;
 const HEAD = 22;
 
 const measure = typography();
-const widths = columns.map((column, i) => (columns[i + 1]?.x ?? margin + bodyWidth) - column.x);
+
+/**
+ * The columns of the index and their cells' widths, each reaching to the next column.
+ * @param {boolean} withPlans
+ */
+function columnsOf(withPlans) {
+  const shown = withPlans ? planColumns : columns;
+  return { shown, widths: shown.map((column, i) => (shown[i + 1]?.x ?? margin + bodyWidth) - column.x) };
+}
 
 /**
  * A cell of fixed lines.
+ * @param {ReturnType<typeof columnsOf>} table
  * @param {number} i the column
  * @param {Paragraph[]} children
  * @param {boolean} [head]
  */
-function cell(i, children, head = false) {
+function cell({ shown, widths }, i, children, head = false) {
   return new TableCell({
     width: { size: twip(widths[i]), type: WidthType.DXA },
-    margins: { top: twip(head ? 0 : 3), bottom: 0, left: 0, right: twip(widths[i] - columns[i].width) },
+    margins: { top: twip(head ? 0 : 3), bottom: 0, left: 0, right: twip(widths[i] - shown[i].width) },
     borders: { bottom: rule(head ? 0.9 : 0.5) },
     children,
   });
@@ -39,26 +50,32 @@ const line = (value, how) => new Paragraph({ spacing: exactly(LEADING), children
 
 /**
  * The index row of one photo.
+ * @param {ReturnType<typeof columnsOf>} table
  * @param {IndexRow} row
  * @param {number} number 1-based
  */
-function indexRow(row, number) {
+function indexRow(table, row, number) {
+  const { shown } = table;
+  const withPlans = shown === planColumns;
   const date = displayDate(row.date);
   const when = [line(date || NO_DATE, { size: SIZE, colour: date ? 'ink' : 'muted' })];
   if (date && row.time) when.push(line(`${row.time} Uhr`, { size: SIZE, colour: 'muted' }));
   // At most two lines, shortened as the PDF shortens them.
-  const caption = indexCell(measure, row.caption, columns[1].width).join(' ');
-  const name = indexCell(measure, clean(row.name), columns[3].width).join(' ');
+  const caption = indexCell(measure, row.caption, shown[1].width).join(' ');
+  const name = indexCell(measure, clean(row.name), shown[3].width).join(' ');
+  const cells = [
+    cell(table, 0, [line(String(number).padStart(2, '0'), { size: SIZE, bold: true })]),
+    cell(table, 1, [line(caption, { size: SIZE })]),
+    cell(table, 2, when),
+    cell(table, 3, [line(name, { size: SIZE })]),
+  ];
+  // A photo on no plan leaves its cell empty.
+  if (withPlans) cells.push(cell(table, 4, clean(row.plan) ? [line(indexCell(measure, row.plan, shown[4].width).join(' '), { size: SIZE })] : [new Paragraph({ children: [] })]));
+  cells.push(cell(table, shown.length - 1, [line(row.fingerprint.slice(0, FINGERPRINT_DIGITS), { size: SIZE, mono: true })]));
   return new TableRow({
     cantSplit: true,
     height: { value: twip(ROW), rule: HeightRule.EXACT },
-    children: [
-      cell(0, [line(String(number).padStart(2, '0'), { size: SIZE, bold: true })]),
-      cell(1, [line(caption, { size: SIZE })]),
-      cell(2, when),
-      cell(3, [line(name, { size: SIZE })]),
-      cell(4, [line(row.fingerprint.slice(0, FINGERPRINT_DIGITS), { size: SIZE, mono: true })]),
-    ],
+    children: cells,
   });
 }
 
@@ -67,9 +84,11 @@ function indexRow(row, number) {
  * checking a photo.
  * @param {readonly IndexRow[]} rows one per photo, in page order
  * @param {number} top the PDF's photo area top, in points from the page's top edge
+ * @param {boolean} [withPlans] whether the column "Plan" is shown
  * @returns {(Paragraph | Table)[][]}
  */
-export function indexPages(rows, top) {
+export function indexPages(rows, top, withPlans = false) {
+  const table = columnsOf(withPlans);
   const count = indexPageCount(rows.length, top);
   const per = rowsPerPage(top);
   const pages = [];
@@ -78,15 +97,15 @@ export function indexPages(rows, top) {
       tableHeader: true,
       cantSplit: true,
       height: { value: twip(HEAD), rule: HeightRule.EXACT },
-      children: columns.map((column, i) => cell(i, [new Paragraph({ spacing: exactly(HEAD - 6, { before: 6 }), children: [text(column.label, { size: 8, colour: 'muted', bold: true })] })], true)),
+      children: table.shown.map((column, i) => cell(table, i, [new Paragraph({ spacing: exactly(HEAD - 6, { before: 6 }), children: [text(column.label, { size: 8, colour: 'muted', bold: true })] })], true)),
     });
-    const body = rows.slice(p * per, (p + 1) * per).map((row, i) => indexRow(row, p * per + i + 1));
+    const body = rows.slice(p * per, (p + 1) * per).map((row, i) => indexRow(table, row, p * per + i + 1));
     const page = [
       new Paragraph({ spacing: exactly(18), children: [text(INDEX_TITLE, { size: 15, colour: 'blue', bold: true })] }),
       new Table({
         layout: TableLayoutType.FIXED,
         width: { size: twip(bodyWidth), type: WidthType.DXA },
-        columnWidths: widths.map(twip),
+        columnWidths: table.widths.map(twip),
         borders: NO_BORDERS,
         rows: [head, ...body],
       }),

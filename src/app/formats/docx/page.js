@@ -33,12 +33,20 @@ export const BREAK_ROOM = 10;
  * The section's page: the body starts where the PDF's photo area starts, below a header of the
  * project data, and ends where the PDF's does.
  * @param {number} top the PDF's photo area top, in points from the page's top edge
+ * @param {{ width: number, height: number }} [size] A4 upright unless given; wider than tall is landscape
  */
-export function pageProperties(top) {
+export function pageProperties(top, size = A4) {
+  const landscape = size.width > size.height;
   return {
-    size: { width: twip(A4.width), height: twip(A4.height), orientation: PageOrientation.PORTRAIT },
+    // The package gives a landscape page's sides upright and swaps them itself.
+    size: {
+      width: twip(Math.min(size.width, size.height)),
+      height: twip(Math.max(size.width, size.height)),
+      orientation: landscape ? PageOrientation.LANDSCAPE : PageOrientation.PORTRAIT,
+    },
     margin: {
       top: twip(top),
+      // The footer keeps its distance from the page's bottom edge, whichever way the page lies.
       bottom: twip(A4.height - bodyBottom),
       left: twip(margin),
       right: twip(margin),
@@ -51,10 +59,11 @@ export function pageProperties(top) {
 /**
  * A run of text in the report's fonts.
  * @param {string} text
- * @param {{ size: number, colour?: keyof typeof colours, bold?: boolean, mono?: boolean }} how size in points
+ * @param {{ size: number, colour?: keyof typeof colours, bold?: boolean, mono?: boolean, newLine?: boolean }} how
+ *   size in points; `newLine`: the run starts a new line of its paragraph
  */
-export function text(text, { size, colour = 'ink', bold = false, mono = false }) {
-  return new TextRun({ text, size: Math.round(size * 2), color: colours[colour], bold, font: mono ? MONO : FONT });
+export function text(text, { size, colour = 'ink', bold = false, mono = false, newLine = false }) {
+  return new TextRun({ text, size: Math.round(size * 2), color: colours[colour], bold, font: mono ? MONO : FONT, ...(newLine ? { break: 1 } : {}) });
 }
 
 /**
