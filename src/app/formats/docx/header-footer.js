@@ -5,7 +5,7 @@ import {
   TableRow, TabStopType, TextRun, VerticalAlign, WidthType,
 } from 'docx';
 import { displayDate } from '../../model/index.js';
-import { A4, bodyWidth, margin, clean, headerTitle, headerFields, logoCell, typography } from '../pdf/index.js';
+import { A4, across, clean, headerTitle, logoCell, margin, typography } from '../pdf/index.js';
 import { FONT, NO_BORDERS, colours, exactly, pixels, rule, text, twip } from './page.js';
 
 /** @typedef {{ project?: string, location?: string, date?: string, author?: string }} HeaderFields */
@@ -29,18 +29,6 @@ export function picture(image, w, h, name) {
 }
 
 /**
- * The fields' columns across a page of `width`, spread in their A4 proportions as the PDF
- * spreads them; A4 upright gives them as they are.
- * @param {number} width
- */
-function fieldsAcross(width) {
-  const body = width - 2 * margin;
-  if (body === bodyWidth) return { body, fields: headerFields };
-  const scale = body / bodyWidth;
-  return { body, fields: headerFields.map((f) => ({ ...f, x: margin + (f.x - margin) * scale, width: f.width * scale })) };
-}
-
-/**
  * The header: the kind of document and the title, the logo at the right, then the four fields.
  * @param {HeaderFields} fields
  * @param {Image | null} logo
@@ -48,7 +36,7 @@ function fieldsAcross(width) {
  */
 export function reportHeader(fields, logo, width = A4.width) {
   const name = clean(fields.project);
-  const { body, fields: columns } = fieldsAcross(width);
+  const { body, fields: columns } = across(width);
   const { size, lines } = headerTitle(typography().wrap, name, logo !== null, body);
   const titleWidth = logo ? body - 118 : body;
   const titleCell = new TableCell({

@@ -9,7 +9,7 @@ import { planPictures } from './plan-picture.js';
 /** @typedef {import('../pdf/report.js').ReportInput} ReportInput */
 /** @typedef {import('../pdf/report.js').QualityLevel} QualityLevel */
 /** @typedef {{ jpeg: Uint8Array, w: number, h: number }} Image */
-/** @typedef {import('./plan-page.js').PlanLayout} PlanLayout */
+/** @typedef {import('./plan-page.js').WordPlanLayout} PlanLayout */
 /**
  * A plan that gets a page: its picture and the page's layout for a picture of a given size.
  * @typedef {{ raster: import('../../media/image-meta/byte-window.js').ImageBytes, layoutOf: (image: { w: number, h: number }) => PlanLayout }} PagePlan

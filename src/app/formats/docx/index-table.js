@@ -4,10 +4,9 @@
 import { HeightRule, Paragraph, Table, TableCell, TableLayoutType, TableRow, WidthType } from 'docx';
 import { NO_DATE, displayDate } from '../../model/index.js';
 import {
-  CHECK_SENTENCE, FINGERPRINT_DIGITS, INDEX_TITLE, bodyWidth, clean, columns, indexCell, indexPageCount, margin, rowsPerPage,
-  typography,
+  CHECK_SENTENCE, FINGERPRINT_DIGITS, INDEX_TITLE, bodyWidth, clean, columns, indexCell, indexPageCount, margin, planColumns,
+  rowsPerPage, typography,
 } from '../pdf/index.js';
-import { planColumns } from '../pdf/photo-index.js';
 import { NO_BORDERS, exactly, rule, text, twip } from './page.js';
 
 /** @typedef {import('../pdf/photo-index.js').IndexRow} IndexRow */

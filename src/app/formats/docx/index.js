@@ -3,13 +3,13 @@
 // the PDF's pages; written with the docx package and handed to the save target in blocks.
 import { Document, Header, LineRuleType, Packer, Paragraph } from 'docx';
 import { captureTimeOf } from '../../media/index.js';
-import { A4, HERE, fingerprint, header, reportPageCount, sheet, typography } from '../pdf/index.js';
+import { A4, HERE, fingerprint, header, plansShown, reportPageCount, sheet, typography } from '../pdf/index.js';
 import { FONT, pageBreak, pageProperties } from './page.js';
 import { reportHeader, reportFooter } from './header-footer.js';
 import { photoTable } from './photo-table.js';
 import { coverPage } from './cover.js';
 import { indexPages } from './index-table.js';
-import { planLayout, planPageTable } from './plan-page.js';
+import { planPageLayout, planPageTable } from './plan-page.js';
 import { propertyParts } from './properties.js';
 import { reportImages } from './images.js';
 
@@ -26,22 +26,13 @@ const BLOCK = 1 << 20;
 const SOME_LOGO = Object.freeze({ id: 0, w: 1, h: 1 });
 
 /**
- * The plans that get a page, as the PDF report gives them one: those with a photo's position.
- * @param {ReportInput} input
- * @returns {ReportPlan[]}
- */
-function plansWithPages(input) {
-  return Array.isArray(input.plans) ? input.plans.filter((plan) => Array.isArray(plan.positions) && plan.positions.length > 0) : [];
-}
-
-/**
  * The number of pages the Word report has: the PDF report's.
  * @param {ReportInput} input
  */
 export function wordPageCount(input) {
   return reportPageCount(input, {
     photos: input.photos.length, perPage: input.perPage, cover: input.cover === true, index: input.index === true, logo: Boolean(input.logo),
-    plans: plansWithPages(input).length,
+    plans: plansShown(input).length,
   });
 }
 
@@ -78,9 +69,9 @@ export async function writeWordReport(input, write, progress, renderer = HERE) {
   const fields = { project: input.project, location: input.location, date: input.date, author: input.author };
 
   const withLogo = Boolean(input.logo);
-  const shown = plansWithPages(input).map((plan) => ({
+  const shown = plansShown(input).map((plan) => ({
     raster: /** @type {import('../../media/image-meta/byte-window.js').ImageBytes} */ (plan.raster),
-    layoutOf: (/** @type {{ w: number, h: number }} */ image) => planLayout(plan, image, fields, withLogo),
+    layoutOf: (/** @type {{ w: number, h: number }} */ image) => planPageLayout(plan, image, fields, withLogo),
   }));
   const { photo, logo, measured, plan } = await reportImages(input, renderer, progress, shown);
   const step = measured && progress ? (/** @type {number} */ i) => progress(n + i, 2 * n) : (/** @type {number} */ i) => progress?.(i, n);
@@ -92,7 +83,7 @@ export async function writeWordReport(input, write, progress, renderer = HERE) {
   /** @type {{ size: PageSize, content: PageContent }[]} */
   const pages = [];
   if (input.cover === true) pages.push({ size: A4, content: coverPage(fields, logo, photos.map((p) => p.date ?? ''), created) });
-  const named = plansWithPages(input);
+  const named = plansShown(input);
   for (let p = 0; p < named.length; p++) {
     const { image, layout } = await plan(p);
     pages.push({ size: layout.size, content: [planPageTable(layout, image, named[p].name)] });

@@ -4,17 +4,14 @@
 // over a picture where it belongs, so the markers and their numbers are drawn into the plan's
 // picture (plan-picture.js); the title and the numbers line are text.
 import { AlignmentType, HeightRule, Paragraph, Table, TableCell, TableLayoutType, TableRow, VerticalAlign, WidthType } from 'docx';
-import { markerShape } from '../../model/index.js';
-import { header, margin, sheet, typography } from '../pdf/index.js';
-import { MARKER_RADIUS, planPage, planPageSize, planTitle } from '../pdf/plan-page.js';
-import { blue, bodyBottomOf } from '../pdf/layout.js';
+import { bodyBottomOf, header, margin, planLayout, planPageSize, planTitle, sheet, typography } from '../pdf/index.js';
 import { NO_BORDERS, exactly, text, twip } from './page.js';
 import { picture } from './header-footer.js';
 
 /** @typedef {import('../pdf/layout.js').PageSize} PageSize */
 /** @typedef {{ jpeg: Uint8Array, w: number, h: number }} Image */
 /** @typedef {{ x: number, y: number, w: number, h: number }} Box */
-/** @typedef {{ value: string, x: number, y: number, size: number }} SetText */
+/** @typedef {import('../pdf/plan-page.js').SetText} SetText */
 
 /** The marker's outline width in points, as the PDF strokes it. */
 export const MARKER_OUTLINE = 1.2;
@@ -26,8 +23,9 @@ const SOME_LOGO = Object.freeze({ id: 0, w: 1, h: 1 });
 const END_ROOM = 3;
 
 /**
- * Where a plan page's parts lie, in points from the page's top left corner.
- * @typedef {object} PlanLayout
+ * Where a plan page's parts lie, in points from the page's top left corner: the PDF's layout
+ * (title, frame, markers, numbers) with the page, where its body begins and the picture's box.
+ * @typedef {object} WordPlanLayout
  * @property {PageSize} size the page
  * @property {number} top where the header ends and the body begins
  * @property {SetText[]} title the title's lines
@@ -44,26 +42,14 @@ const END_ROOM = 3;
  * @param {{ w: number, h: number }} image
  * @param {{ project?: string, location?: string, date?: string, author?: string }} fields
  * @param {boolean} withLogo
- * @returns {PlanLayout}
+ * @returns {WordPlanLayout}
  */
-export function planLayout(plan, image, fields, withLogo) {
+export function planPageLayout(plan, image, fields, withLogo) {
   const size = planPageSize(plan);
   const typo = typography();
   const top = header(sheet(typo, size), fields, withLogo ? SOME_LOGO : null);
-  /** @type {(SetText & { bold: boolean, colour: string })[]} */
-  const set = [];
-  const page = sheet(typo, size);
-  page.text = (value, { x, y, size: textSize, colour = '', bold = false }) => { set.push({ value: String(value), x, y, size: textSize, colour, bold }); };
-  planPage(page, top, plan.name, { id: 1, ...image }, plan.positions);
-
-  // The plan is the one picture the page draws: "q w 0 0 h x y cm /I1 Do Q", y from the bottom.
-  const drawn = page.commands.map((c) => /^q (\S+) 0 0 (\S+) (\S+) (\S+) cm \/I1 Do Q$/.exec(c)).find(Boolean);
-  const frame = drawn ? { x: +drawn[3], y: size.height - +drawn[4] - +drawn[2], w: +drawn[1], h: +drawn[2] } : null;
-  const title = set.filter((t) => t.bold && t.colour === blue);
-  const numbers = set.filter((t) => !t.bold);
-  const numberTexts = set.filter((t) => t.bold && t.colour !== blue);
-  const ordered = [...plan.positions].sort((p, q) => p.number - q.number);
-  const markers = frame ? ordered.map((position, i) => ({ ...markerShape(position, frame.w, frame.h, MARKER_RADIUS), number: numberTexts[i] })) : [];
+  const { title, frame, markers: placed, numbers } = planLayout(sheet(typo, size), top, plan.name, image, plan.positions);
+  const markers = placed.map(({ shape, number }) => ({ ...shape, number }));
   return { size, top, title, frame, box: frame && pictureBox(frame, markers), markers, numbers };
 }
 
@@ -106,7 +92,7 @@ function linesParagraph(lines, { colour, bold, before }) {
 /**
  * The page's body: a table of three rows of fixed heights (the title, the plan's picture, the
  * photo numbers), so that nothing in it can push the page onto a second one.
- * @param {PlanLayout} layout
+ * @param {WordPlanLayout} layout
  * @param {Image | null} image the plan's picture with its markers, for `layout.box`
  * @param {string} name the plan's name, the picture's name for a reader of the file
  */

@@ -7,7 +7,7 @@ import { Picture, createSurface, context2d, encode, releaseSurface } from '../..
 import { typography } from '../pdf/index.js';
 import { MARKER_OUTLINE } from './plan-page.js';
 
-/** @typedef {import('./plan-page.js').PlanLayout} PlanLayout */
+/** @typedef {import('./plan-page.js').WordPlanLayout} PlanLayout */
 /** @typedef {import('../pdf/report.js').QualityLevel} QualityLevel */
 /** @typedef {import('../../media/image-meta/byte-window.js').ImageBytes} ImageBytes */
 /** @typedef {{ jpeg: Uint8Array, w: number, h: number }} Image */

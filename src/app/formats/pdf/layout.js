@@ -147,7 +147,7 @@ export const logoCell = Object.freeze({ x: A4.width - margin - 104, y: 26, w: 10
  * above exactly.
  * @param {number} width
  */
-function across(width) {
+export function across(width) {
   if (width === A4.width) return { body: bodyWidth, fields: headerFields, logo: logoCell };
   const body = width - 2 * margin;
   const scale = body / bodyWidth;

@@ -60,15 +60,51 @@ const WHITE = '1 1 1';
 const KAPPA = 0.5522847498;
 
 /**
- * The commands of one marker at layout coordinates: the wedge, then the circle over its base,
- * both red with the dark outline, then the number centred in the circle.
- * @param {Sheet} page
- * @param {NumberedPosition} position
- * @param {{ x: number, y: number, w: number, h: number }} frame where the plan is drawn
- * @returns {number} the layout y of the marker's lowest point
+ * A text set on the page: its value, where its baseline starts (layout points) and its size.
+ * @typedef {{ value: string, x: number, y: number, size: number }} SetText
  */
-function marker(page, position, frame) {
-  const { cx, cy, r, wedge } = markerShape(position, frame.w, frame.h, MARKER_RADIUS);
+
+/**
+ * One marker of a plan page: its position, its shape in the frame's coordinates and its number.
+ * @typedef {{ position: NumberedPosition, shape: ReturnType<typeof markerShape>, number: SetText }} PlacedMarker
+ */
+
+/**
+ * Where a plan page's parts go below the header, in layout points: the title's lines, the frame
+ * the plan is drawn in (null when the page has no room for it; then nothing but the title), the
+ * markers and the lines of photo numbers. The PDF draws it, the Word report sets the same.
+ * @typedef {object} PlanLayout
+ * @property {SetText[]} title
+ * @property {{ x: number, y: number, w: number, h: number } | null} frame
+ * @property {PlacedMarker[]} markers in the order of their numbers
+ * @property {SetText[]} numbers
+ */
+
+/**
+ * A marker's number, centred in its circle, in bold, made smaller until it fits.
+ * @param {Sheet} page measures the text
+ * @param {NumberedPosition} position
+ * @param {{ cx: number, cy: number, r: number }} shape
+ * @param {{ x: number, y: number }} frame
+ * @returns {SetText}
+ */
+function markerNumber(page, position, { cx, cy, r }, frame) {
+  const value = String(position.number);
+  let size = 8.5;
+  while (page.width(value, size, true) > 1.6 * r && size > 5) size -= 0.5;
+  // Digits stand about 0.7 of the size tall: half of that below the centre is the baseline.
+  return { value, x: frame.x + cx - page.width(value, size, true) / 2, y: frame.y + cy + 0.355 * size, size };
+}
+
+/**
+ * The commands of one marker: the wedge, then the circle over its base, both red with the dark
+ * outline, then the number in white.
+ * @param {Sheet} page
+ * @param {PlacedMarker} marker
+ * @param {{ x: number, y: number }} frame where the plan is drawn
+ */
+function drawMarker(page, { shape, number: digits }, frame) {
+  const { cx, cy, r, wedge } = shape;
   const X = (/** @type {number} */ x) => number(frame.x + x);
   const Y = (/** @type {number} */ y) => number(page.pdfY(frame.y + y));
   const [a, tip, b] = wedge;
@@ -85,18 +121,12 @@ function marker(page, position, frame) {
       `${X(a[0])} ${Y(a[1])} m ${X(tip[0])} ${Y(tip[1])} l ${X(b[0])} ${Y(b[1])} l h B ` +
       `${circle} h B Q`,
   );
-  const text = String(position.number);
-  let size = 8.5;
-  while (page.width(text, size, true) > 1.6 * r && size > 5) size -= 0.5;
-  // Digits stand about 0.7 of the size tall: half of that below the centre is the baseline.
-  const left = frame.x + cx - page.width(text, size, true) / 2;
-  page.text(text, { x: left, y: frame.y + cy + 0.355 * size, size, colour: WHITE, bold: true });
-  return frame.y + Math.max(cy + r, ...wedge.map(([, y]) => y)) + OUTLINE;
+  page.text(digits.value, { x: digits.x, y: digits.y, size: digits.size, colour: WHITE, bold: true });
 }
 
 /**
  * The largest frame of the image's proportions in `box`, centred across, at its top.
- * @param {ImageRecord} image
+ * @param {{ w: number, h: number }} image
  * @param {{ x: number, y: number, w: number, h: number }} box
  */
 function fit(image, box) {
@@ -126,8 +156,44 @@ function overhang(positions, frame) {
 }
 
 /**
- * Draws a plan page's body below the header: the title, the plan as large as the page allows,
- * the markers and the line of photo numbers.
+ * Lays a plan page's body out below the header: the title, the plan as large as the page
+ * allows, the markers and the line of photo numbers.
+ * @param {Sheet} page the page (of the plan's page size), which measures the texts
+ * @param {number} top layout y where the header ends
+ * @param {string} name the plan's name
+ * @param {{ w: number, h: number }} image the plan's image
+ * @param {readonly NumberedPosition[]} positions
+ * @returns {PlanLayout}
+ */
+export function planLayout(page, top, name, image, positions) {
+  const body = page.size.width - 2 * margin;
+  const title = shorten(page.wrap(planTitle(name), body, TITLE_SIZE, { bold: true }), 2)
+    .map((value, i) => ({ value, x: margin, y: top + 14 + i * TITLE_LEADING, size: TITLE_SIZE }));
+  const ordered = [...positions].sort((p, q) => p.number - q.number);
+  const lines = shorten(page.wrap(photoNumbersLine(ordered.map((p) => p.number)), body, LINE_SIZE), MOST_NUMBER_LINES);
+  const nothing = { title, frame: null, markers: [], numbers: [] };
+
+  const areaTop = top + 14 + (title.length - 1) * TITLE_LEADING + 14;
+  const area = { x: margin, y: areaTop, w: body, h: bodyBottomOf(page.size) - areaTop - 10 - lines.length * LINE_LEADING };
+  if (!(area.h > 0) || !(image.w > 0 && image.h > 0)) return nothing;
+  // Markers at the plan's edge reach beyond it: the plan is made smaller by as much as they do.
+  const first = fit(image, area);
+  const over = overhang(ordered, first);
+  const side = Math.max(over.left, over.right);
+  const frame = fit(image, { x: area.x + side, y: area.y + over.top, w: area.w - 2 * side, h: area.h - over.top - over.bottom });
+  if (!(frame.w > 0 && frame.h > 0)) return nothing;
+  let lowest = frame.y + frame.h;
+  const markers = ordered.map((position) => {
+    const shape = markerShape(position, frame.w, frame.h, MARKER_RADIUS);
+    lowest = Math.max(lowest, frame.y + Math.max(shape.cy + shape.r, ...shape.wedge.map(([, y]) => y)) + OUTLINE);
+    return { position, shape, number: markerNumber(page, position, shape, frame) };
+  });
+  const numbers = lines.map((value, i) => ({ value, x: margin, y: lowest + 16 + i * LINE_LEADING, size: LINE_SIZE }));
+  return { title, frame, markers, numbers };
+}
+
+/**
+ * Draws a plan page's body below the header, as `planLayout` lays it out.
  * @param {Sheet} page
  * @param {number} top layout y where the header ends
  * @param {string} name the plan's name
@@ -135,25 +201,12 @@ function overhang(positions, frame) {
  * @param {readonly NumberedPosition[]} positions
  */
 export function planPage(page, top, name, image, positions) {
-  const body = page.size.width - 2 * margin;
-  const titleLines = shorten(page.wrap(planTitle(name), body, TITLE_SIZE, { bold: true }), 2);
-  titleLines.forEach((text, i) => page.text(text, { x: margin, y: top + 14 + i * TITLE_LEADING, size: TITLE_SIZE, colour: blue, bold: true }));
-  const ordered = [...positions].sort((p, q) => p.number - q.number);
-  const numbers = shorten(page.wrap(photoNumbersLine(ordered.map((p) => p.number)), body, LINE_SIZE), MOST_NUMBER_LINES);
-
-  const areaTop = top + 14 + (titleLines.length - 1) * TITLE_LEADING + 14;
-  const area = { x: margin, y: areaTop, w: body, h: bodyBottomOf(page.size) - areaTop - 10 - numbers.length * LINE_LEADING };
-  if (!(area.h > 0) || !(image.w > 0 && image.h > 0)) return;
-  // Markers at the plan's edge reach beyond it: the plan is made smaller by as much as they do.
-  const first = fit(image, area);
-  const over = overhang(ordered, first);
-  const side = Math.max(over.left, over.right);
-  const frame = fit(image, { x: area.x + side, y: area.y + over.top, w: area.w - 2 * side, h: area.h - over.top - over.bottom });
-  if (!(frame.w > 0 && frame.h > 0)) return;
+  const { title, frame, markers, numbers } = planLayout(page, top, name, image, positions);
+  for (const { value, x, y, size } of title) page.text(value, { x, y, size, colour: blue, bold: true });
+  if (!frame) return;
   page.commands.push(`q ${number(frame.w)} 0 0 ${number(frame.h)} ${number(frame.x)} ${number(page.pdfY(frame.y + frame.h))} cm /I${image.id} Do Q`);
   // A thin edge, so that a white plan keeps its bounds on the white page.
   page.commands.push(`q ${line} RG 0.6 w ${number(frame.x)} ${number(page.pdfY(frame.y + frame.h))} ${number(frame.w)} ${number(frame.h)} re S Q`);
-  let lowest = frame.y + frame.h;
-  for (const position of ordered) lowest = Math.max(lowest, marker(page, position, frame));
-  numbers.forEach((text, i) => page.text(text, { x: margin, y: lowest + 16 + i * LINE_LEADING, size: LINE_SIZE, colour: ink }));
+  for (const marker of markers) drawMarker(page, marker, frame);
+  for (const { value, x, y, size } of numbers) page.text(value, { x, y, size, colour: ink });
 }
