@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { sharedApp, loadPhotos, flags } from './photo-list-fixtures.mjs';
 import { pressed } from './lib/waits.mjs';
+import { makePdf } from '../fixtures/plan-pdfs.mjs';
 
 const app = sharedApp({ viewport: { width: 1180, height: 780 } });
 
@@ -33,32 +34,6 @@ async function planPng(page, width, height) {
     return btoa(text);
   }, { width, height });
   return Buffer.from(base64, 'base64');
-}
-
-/**
- * A PDF of two pages written by hand: an A4 page upright, then one across, each with a frame.
- * @returns {Buffer}
- */
-export function twoPagePdf() {
-  const streams = ['0 0 0 RG 8 w 40 40 515 762 re S', '0 0 0 RG 8 w 40 40 762 515 re S 421 40 m 421 555 l S'];
-  const objects = [
-    '<< /Type /Catalog /Pages 2 0 R >>',
-    '<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>',
-    '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << >> /Contents 5 0 R >>',
-    '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Resources << >> /Contents 6 0 R >>',
-    ...streams.map((s) => `<< /Length ${s.length} >>\nstream\n${s}\nendstream`),
-  ];
-  let text = '%PDF-1.4\n';
-  const offsets = objects.map((body, i) => {
-    const at = text.length;
-    text += `${i + 1} 0 obj\n${body}\nendobj\n`;
-    return at;
-  });
-  const xref = text.length;
-  text += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const at of offsets) text += `${String(at).padStart(10, '0')} 00000 n \n`;
-  text += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return Buffer.from(text, 'latin1');
 }
 
 async function openPlans(page) {
@@ -404,12 +379,12 @@ test('the page question: "Seite 1 von 3", other pages by button and key, "Übern
   }
 });
 
-// Until the PDF reader of plans is in this build, a PDF is refused as no image: then this waits.
 test('a PDF plan of two pages: the page question chooses the second, its bytes kept as taken in', async () => {
   const { page } = app;
   await fresh(page, ['Fassade', 'Eingang']);
   await openPlans(page);
-  const pdf = twoPagePdf();
+  // An A4 page upright, then one across.
+  const pdf = makePdf([{ width: 595, height: 842 }, { width: 842, height: 595 }]);
   const add = async () => {
     const chooser = page.waitForEvent('filechooser');
     await page.getByRole('button', { name: 'Plan hinzufügen …' }).click();

@@ -4,6 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openProjectFilePage } from './lib/project-file-page.mjs';
+import { makePdf } from '../fixtures/plan-pdfs.mjs';
 
 const app = /** @type {any} */ ({});
 
@@ -102,6 +103,47 @@ test('version 4: a project with image plans and positions saved, opened and save
   }
   assert.equal(at + 16, file.length);
   assert.equal(file.subarray(at).toString('latin1'), '\nMerkaloBilder.\n');
+});
+
+test('a PDF plan is opened on the page it was placed on, drawn again from its bytes', async () => {
+  const { page } = app;
+  await buildProject(page);
+  // An A4 page upright, then a blue one across: the plan is the second.
+  const pdf = makePdf([{ width: 595, height: 842 }, { width: 842, height: 595, fill: [0.1, 0.3, 0.8] }]);
+  const outcome = await page.evaluate(async (base64) => {
+    const app = await import('./app.js');
+    const file = new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], 'Lageplan.pdf', { type: 'application/pdf' });
+    const asked = [];
+    const plan = await app.takePlan(file, file.name, { choosePage: async (count) => { asked.push(count); return 2; } });
+    app.state.setPlans([...app.state.plans, plan], new Map([[app.state.photos[1], { plan, x: 0.5, y: 0.25, angle: 90 }]]));
+    const shown = async (p) => {
+      const bitmap = await createImageBitmap(p.picture);
+      const g = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+      g.drawImage(bitmap, 0, 0);
+      const [r, gr, b] = g.getImageData(bitmap.width >> 1, bitmap.height >> 1, 1, 1).data;
+      return { page: p.page, width: p.width, height: p.height, picture: bitmap.width > bitmap.height, blue: b > 150 && r < 80 && gr < 120 };
+    };
+    const before = await shown(plan);
+    const first = await pf.saved();
+    app.replaceProject({ project: '', location: '', date: '', author: '', perPage: 4, quality: 'standard' }, [], null);
+    await app.loadProject(first);
+    const opened = app.state.plans[2];
+    return {
+      asked,
+      before,
+      after: await shown(opened),
+      placed: await pf.placed(),
+      bytes: await pf.same(opened.blob, file),
+      again: await pf.same(first, await pf.saved()),
+    };
+  }, pdf.toString('base64'));
+  assert.deepEqual(outcome.asked, [2], 'the page was asked once, when the plan was taken in');
+  assert.deepEqual(outcome.before, { page: 2, width: 842, height: 595, picture: true, blue: true });
+  assert.deepEqual(outcome.after, outcome.before, 'opened on its page, drawn again');
+  assert.deepEqual(outcome.placed.plans[2], ['Lageplan', 2, 'application/pdf', 842, 595]);
+  assert.deepEqual(outcome.placed.positions[1], [2, 0.5, 0.25, 90]);
+  assert.equal(outcome.bytes, true, 'the PDF\'s bytes as taken in');
+  assert.equal(outcome.again, true, 'saved again: the same bytes');
 });
 
 test('a damaged version 4 file is refused with its message; the open project, its plans and positions stay', async () => {
