@@ -1,38 +1,16 @@
-// Benchmark: an A1 floor plan (841 × 594 mm, a PDF made here: walls, doors, room labels and
-// dimension lines, its fonts embedded by cairo) taken in as a plan in headless Chromium (pdf.js
-// in its worker, the page drawn at the picture's 2400 px), and drawn again for the report at
-// 2400 px, beside poppler's pdftoppm drawing the same page at the same size. Prints times and
-// peak memory. Usage: node bench/plan-pdf.mjs [runs] (default 3).
+// Benchmark: an A1 floor plan (841 × 594 mm, the PDF of lib/a1-plan.mjs: walls, doors, room
+// labels and dimension lines, its fonts embedded by cairo) taken in as a plan in headless
+// Chromium (pdf.js in its worker, the page drawn at the picture's 2400 px), and drawn again for
+// the report at 2400 px, beside poppler's pdftoppm drawing the same page at the same size. Prints
+// times and peak memory. Usage: node bench/plan-pdf.mjs [runs] (default 3).
 import { readFileSync, writeFileSync } from 'node:fs';
 import { openApp } from '../tests/browser/lib/browser.mjs';
 import { tempDir } from '../tests/fixtures/images.mjs';
-import { makePdf, withEmbeddedFonts } from '../tests/fixtures/plan-pdfs.mjs';
+import { a1PlanPdf, A1_WIDTH as W, A1_HEIGHT as H } from './lib/a1-plan.mjs';
 import { watchBrowserMemory, measured } from './lib/memory.mjs';
 
 const RUNS = Number(process.argv[2] ?? 3);
-const MM = 72 / 25.4;
-const W = Math.round(841 * MM);
-const H = Math.round(594 * MM);
 const EDGE = 2400;
-
-/** A plan's drawing: a grid of rooms with thick walls, door arcs, labels and dimension lines. */
-function floorPlan() {
-  let ops = '0 0 0 RG 0 0 0 rg 1 J 1 j\n';
-  let room = 0;
-  for (let y = 60; y + 110 < H - 180; y += 110) {
-    for (let x = 60; x + 140 < W - 60; x += 140) {
-      room += 1;
-      ops += `4 w ${x} ${y} 140 110 re S\n`;
-      // A door: its leaf and its swing.
-      ops += `1 w ${x + 20} ${y} m ${x + 20} ${y + 30} l S ${x + 20} ${y + 30} m ${x + 36} ${y + 30} ${x + 50} ${y + 16} ${x + 50} ${y} c S\n`;
-      // Dimension lines with ticks.
-      ops += `0.3 w ${x} ${y - 8} m ${x + 140} ${y - 8} l S ${x} ${y - 12} m ${x} ${y - 4} l S ${x + 140} ${y - 12} m ${x + 140} ${y - 4} l S\n`;
-      ops += `BT /F1 9 Tf ${x + 45} ${y + 60} Td (Raum ${room}) Tj 0 -12 Td (${(14 + (room % 9)).toFixed(1)} m2) Tj ET\n`;
-      ops += `BT /F1 6 Tf ${x + 58} ${y - 16} Td (3,50) Tj ET\n`;
-    }
-  }
-  return { ops, rooms: room };
-}
 
 async function chromiumRuns(pdf) {
   const app = await openApp();
@@ -67,8 +45,7 @@ async function chromiumRuns(pdf) {
 async function main() {
   const tmp = tempDir('merkalo-bench-plan-');
   try {
-    const { ops, rooms } = floorPlan();
-    const pdf = withEmbeddedFonts(tmp.dir, makePdf([{ width: W, height: H, fill: [1, 1, 1], drawing: ops }]));
+    const { pdf, rooms } = a1PlanPdf(tmp.dir);
     console.log(`A1 plan ${W} × ${H} pt, ${rooms} rooms, ${(pdf.length / 1024).toFixed(0)} KiB of PDF; picture and report drawing at ${EDGE} px`);
     const runs = await chromiumRuns(pdf);
     const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];

@@ -3,6 +3,7 @@ import { appendFile, readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { cachedPhotos } from './photos.mjs';
+import { uiDir } from '../../tests/browser/lib/browser.mjs';
 
 const DISTINCT = 10;
 export const PHOTO_WIDTH = 4000;
@@ -23,7 +24,8 @@ export async function reportPhotos(count) {
 }
 
 /**
- * The benchmark page's routes: an empty page, photo `i` of `files`, and the blocks a report is
+ * The benchmark page's routes: an empty page, the program's own page (its policy as shipped but
+ * for letting the page reach these routes), photo `i` of `files`, and the blocks a report is
  * written in (the saving flow's native target sends blocks of up to 16 MiB; this stands in for
  * it), appended to the file `target` names for the request's query.
  * @param {string[]} files
@@ -34,6 +36,11 @@ export function reportRoutes(files, target) {
     '/blank.html': (/** @type {any} */ _req, /** @type {any} */ res) => {
       res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
       res.end('<!doctype html><meta charset="utf-8"><title>Bench</title>');
+    },
+    '/program.html': async (/** @type {any} */ _req, /** @type {any} */ res) => {
+      const page = await readFile(path.join(uiDir, 'index.html'), 'utf8');
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end(page.replace('connect-src ', "connect-src 'self' "));
     },
     '/photo': async (/** @type {any} */ req, /** @type {any} */ res) => {
       const i = Number(new URL(req.url, 'http://x').searchParams.get('i'));

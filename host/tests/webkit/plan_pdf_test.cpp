@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../unit/save_test_support.h"
+#include "handwritten_pdf.h"
 #include "harness.h"
 #include "outside_tools.h"
 
@@ -24,64 +25,16 @@ std::string base64(const std::string& bytes) {
     return s;
 }
 
-struct Page {
-    int width, height;
-    const char* fill;  // "r g b", 0 to 1
-    const char* text;  // set in Helvetica; cairo embeds the font it finds for it
-    std::string jp2 = {};  // a 64 × 48 JPEG 2000 image over the lower left quarter, or none
-};
-
-// A PDF of `pages`, each filled with its colour, a dark bar along its top and a line of text.
-std::string make_pdf(const std::vector<Page>& pages) {
-    std::vector<std::string> objects = {"", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    std::string kids;
-    for (const Page& p : pages) {
-        const int bar = p.height / 10;
-        std::string content = std::string(p.fill) + " rg 0 0 " + std::to_string(p.width) + " " + std::to_string(p.height) +
-                              " re f 0.1 0.1 0.1 rg 0 " + std::to_string(p.height - bar) + " " + std::to_string(p.width) +
-                              " " + std::to_string(bar) + " re f BT /F1 " + std::to_string(p.height / 12) + " Tf 0 0 0 rg " +
-                              std::to_string(p.width / 10) + " " + std::to_string(p.height / 2) + " Td (" + p.text + ") Tj ET\n";
-        std::string images;
-        if (!p.jp2.empty()) {
-            objects.push_back("<< /Type /XObject /Subtype /Image /Width 64 /Height 48 /Filter /JPXDecode /Length " +
-                              std::to_string(p.jp2.size()) + " >>\nstream\n" + p.jp2 + "\nendstream");
-            images = " /XObject << /Im1 " + std::to_string(objects.size()) + " 0 R >>";
-            content += "q " + std::to_string(p.width / 2) + " 0 0 " + std::to_string(p.height / 2) + " 0 0 cm /Im1 Do Q\n";
-        }
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
-        const std::string stream = std::to_string(objects.size());
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(p.width) + " " +
-                          std::to_string(p.height) + "] /Resources << /Font << /F1 3 0 R >>" + images + " >> /Contents " +
-                          stream + " 0 R >>");
-        kids += std::to_string(objects.size()) + " 0 R ";
-    }
-    objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
-    std::string out = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t o : offsets) {
-        std::string n = std::to_string(o);
-        out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
-}
-
 TEST(PlanPdf, TheChosenPageIsDrawnByTheWorkerUnderThePolicyAsShipped) {
     test::ScratchFolder dir;
     ASSERT_TRUE(test::run_tool({"/usr/bin/convert", "-size", "64x48", "xc:rgb(200,30,30)", dir / "red.jp2"}).ok());
-    test::write_file(dir / "plain.pdf", make_pdf({{595, 842, "1 1 1", "Deckblatt"}, {842, 595, "0.2 0.4 0.9", "MMMMMMMMMM"}}));
+    test::write_file(dir / "plain.pdf",
+                     test::handwritten_pdf({{595, 842, "1 1 1", "Deckblatt"}, {842, 595, "0.2 0.4 0.9", "MMMMMMMMMM"}}));
     ASSERT_TRUE(test::run_tool({"pdftocairo", "-pdf", dir / "plain.pdf", dir / "fonts.pdf"}).ok());
     ASSERT_TRUE(test::run_tool({"pdffonts", dir / "fonts.pdf"}).out.find(" yes ") != std::string::npos) << "font embedded";
     // The image's page joins after cairo, which would have decoded the image and stored it anew.
-    test::write_file(dir / "image.pdf", make_pdf({{842, 595, "0.2 0.4 0.9", "Bild", test::read_file(dir / "red.jp2")}}));
+    test::write_file(dir / "image.pdf",
+                     test::handwritten_pdf({{842, 595, "0.2 0.4 0.9", "Bild", test::read_file(dir / "red.jp2")}}));
     ASSERT_TRUE(test::run_tool({"qpdf", "--empty", "--pages", dir / "fonts.pdf", dir / "image.pdf", "--", dir / "plan.pdf"}).ok());
 
     Harness h;
