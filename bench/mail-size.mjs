@@ -10,6 +10,7 @@ import path from 'node:path';
 import { openApp } from '../tests/browser/lib/browser.mjs';
 import { cachedPhotos, exec, CONVERT } from './lib/photos.mjs';
 import { watchBrowserMemory } from './lib/memory.mjs';
+import { blockSinkRoute } from './lib/report-page.mjs';
 
 const NOISE = process.argv.includes('--noise');
 const COUNT = Number(process.argv.slice(2).find((a) => !a.startsWith('--')) ?? 100);
@@ -60,7 +61,7 @@ const block = async (req, res) => {
   res.writeHead(204);
   res.end();
 };
-const app = await openApp({ path: 'blank.html', routes: { '/blank.html': blank, '/photo': photo, '/block': block } });
+const app = await openApp({ path: 'blank.html', routes: { '/blank.html': blank, '/photo': photo, '/block-sink.js': blockSinkRoute, '/block': block } });
 try {
   app.page.setDefaultTimeout(0);
   await app.page.evaluate(async (count) => {
@@ -77,25 +78,14 @@ try {
   const memory = await watchBrowserMemory();
   const t = performance.now();
   const length = await app.page.evaluate(async () => {
-    let parts = [];
-    let held = 0;
-    const flush = async () => {
-      if (!held) return;
-      await fetch('/block', { method: 'POST', body: new Blob(parts) });
-      parts = [];
-      held = 0;
-    };
+    const sink = (await import('/block-sink.js')).blockSink();
     // @ts-ignore
     const n = await window.pdf.createPDF(
       // @ts-ignore
       { project: 'Benchmark', location: 'Köln', date: '2026-12-14', author: 'Bench', photos: window.benchPhotos, perPage: 4, quality: 'email', cover: true, index: true },
-      async (bytes) => {
-        parts.push(bytes);
-        held += bytes.length;
-        if (held >= 16 * 1024 * 1024) await flush();
-      },
+      sink.write,
     );
-    await flush();
+    await sink.flush();
     return n;
   });
   const seconds = (performance.now() - t) / 1000;

@@ -124,15 +124,7 @@ async function browserRun(files, plans, withPlans) {
     const t = performance.now();
     const length = await app.page.evaluate(async () => {
       const w = /** @type {any} */ (window);
-      const BLOCK = 16 * 1024 * 1024;
-      let parts = [];
-      let held = 0;
-      const flush = async () => {
-        if (!held) return;
-        await fetch('/block', { method: 'POST', body: new Blob(parts) });
-        parts = [];
-        held = 0;
-      };
+      const sink = (await import('/block-sink.js')).blockSink();
       const quality = 'standard';
       // As "PDF erstellen": each plan with positions drawn at the quality's largest photo size.
       const plans = [];
@@ -141,13 +133,9 @@ async function browserRun(files, plans, withPlans) {
       }
       const n = await w.pdf.createPDF(
         { project: 'Benchmark', location: 'Köln', date: '2026-12-14', author: 'Bench', photos: w.benchPhotos, plans, perPage: 4, quality, index: true },
-        async (/** @type {Uint8Array} */ bytes) => {
-          parts.push(bytes);
-          held += bytes.length;
-          if (held >= BLOCK) await flush();
-        },
+        sink.write,
       );
-      await flush();
+      await sink.flush();
       return n;
     });
     const seconds = (performance.now() - t) / 1000;

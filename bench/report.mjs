@@ -40,26 +40,14 @@ async function browserRun(files) {
     const memory = await watchBrowserMemory();
     const t = performance.now();
     const length = await app.page.evaluate(async () => {
-      const BLOCK = 16 * 1024 * 1024;
-      let parts = [];
-      let held = 0;
-      const flush = async () => {
-        if (!held) return;
-        await fetch('/block', { method: 'POST', body: new Blob(parts) });
-        parts = [];
-        held = 0;
-      };
+      const sink = (await import('/block-sink.js')).blockSink();
       // @ts-ignore
       const n = await window.pdf.createPDF(
         // @ts-ignore
         { project: 'Benchmark', location: 'Köln', date: '2026-12-14', author: 'Bench', photos: window.benchPhotos, perPage: 4, quality: 'standard' },
-        async (bytes) => {
-          parts.push(bytes);
-          held += bytes.length;
-          if (held >= BLOCK) await flush();
-        },
+        sink.write,
       );
-      await flush();
+      await sink.flush();
       return n;
     });
     const seconds = (performance.now() - t) / 1000;

@@ -23,11 +23,17 @@ export async function reportPhotos(count) {
   return Array.from({ length: count }, (_, i) => made[i % DISTINCT]);
 }
 
+/** Serves block-sink.js, which the page imports as `/block-sink.js`. */
+export async function blockSinkRoute(/** @type {any} */ _req, /** @type {any} */ res) {
+  res.writeHead(200, { 'Content-Type': 'text/javascript; charset=utf-8' });
+  res.end(await readFile(new URL('./block-sink.js', import.meta.url)));
+}
+
 /**
  * The benchmark page's routes: an empty page, the program's own page (its policy as shipped but
- * for letting the page reach these routes), photo `i` of `files`, and the blocks a report is
- * written in (the saving flow's native target sends blocks of up to 16 MiB; this stands in for
- * it), appended to the file `target` names for the request's query.
+ * for letting the page reach these routes), photo `i` of `files`, the page's sink
+ * (`blockSink` of block-sink.js) and the blocks it sends, appended to the file `target` names
+ * for the request's query.
  * @param {string[]} files
  * @param {(query: URLSearchParams) => string} target
  */
@@ -47,6 +53,7 @@ export function reportRoutes(files, target) {
       res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
       res.end(await readFile(files[i]));
     },
+    '/block-sink.js': blockSinkRoute,
     '/block': async (/** @type {any} */ req, /** @type {any} */ res) => {
       const file = target(new URL(req.url, 'http://x').searchParams);
       for await (const c of req) await appendFile(file, c);
