@@ -98,6 +98,28 @@ function positions(page) {
 const planNames = (page) => page.evaluate(async () => (await import('./app.js')).state.plans.map((p) => p.name));
 const dateTitle = (page, n) => page.locator('#photo-list > li').nth(n - 1).locator('.date').getAttribute('title');
 
+/**
+ * Once the page question shows the picture of page `n`: its colour at the middle (below the
+ * dark bar along a page's top) as RGB, and its size as drawn.
+ */
+async function pagePicture(page, n) {
+  await page.waitForFunction((alt) => {
+    const img = document.getElementById('plan-page-picture');
+    return !img.hidden && img.alt === alt && img.complete && img.naturalWidth > 0;
+  }, `Vorschau Seite ${n}`);
+  return page.evaluate(() => {
+    const img = document.getElementById('plan-page-picture');
+    const canvas = new OffscreenCanvas(img.naturalWidth, img.naturalHeight);
+    const g = canvas.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const [r, gr, b] = g.getImageData(img.naturalWidth >> 1, (img.naturalHeight * 0.6) | 0, 1, 1).data;
+    return { rgb: [r, gr, b], width: img.naturalWidth, height: img.naturalHeight };
+  });
+}
+
+/** Whether two colours are the same, give or take rounding. */
+const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 6);
+
 test('a plan chosen in the file chooser takes positions by pointer and keyboard; "Übernehmen" is one step', async () => {
   const { page } = app;
   await fresh(page, ['Fassade', 'Eingang', 'Flur', 'Dach']);
@@ -379,12 +401,71 @@ test('the page question: "Seite 1 von 3", other pages by button and key, "Übern
   }
 });
 
+test('the page question\'s picture: the newest page asked wins over pictures drawn late; none drawn leaves the box empty', async () => {
+  const { page } = app;
+  // Pictures answered when the test says so; each page a colour of its own.
+  await page.evaluate(async () => {
+    const app = await import('./app.js');
+    window.pageAnswer = undefined;
+    window.pending = {};
+    window.altsSet = [];
+    const img = document.getElementById('plan-page-picture');
+    window.altWatch?.disconnect();
+    window.altWatch = new MutationObserver(() => { if (img.alt) window.altsSet.push(img.alt); });
+    window.altWatch.observe(img, { attributes: true, attributeFilter: ['alt'] });
+    const preview = (n) => new Promise((resolve, reject) => { window.pending[n] = { resolve, reject }; });
+    app.choosePage(4, preview).then((answer) => { window.pageAnswer = answer; });
+  });
+  const answerWith = (n, rgb) => page.evaluate(async ({ n, rgb }) => {
+    const canvas = new OffscreenCanvas(120, 80);
+    const g = canvas.getContext('2d');
+    g.fillStyle = `rgb(${rgb.join(' ')})`;
+    g.fillRect(0, 0, 120, 80);
+    const blob = await canvas.convertToBlob({ type: 'image/png' });
+    window.pending[n].resolve(blob);
+    // Back once the page has decoded a picture as this one and drawn a frame: by then the
+    // question has had its turn with the answer.
+    const probe = new Image();
+    probe.src = URL.createObjectURL(blob);
+    await probe.decode();
+    URL.revokeObjectURL(probe.src);
+    await new Promise(requestAnimationFrame);
+  }, { n, rgb });
+  const next = page.getByRole('button', { name: 'Nächste Seite' });
+  const hidden = () => page.locator('#plan-page-picture').isHidden();
+
+  assert.equal(await hidden(), true, 'nothing shown while page 1 is drawn');
+  await next.click();
+  await next.click();
+  // Pages 1 and 2 come after the user went on to page 3, then page 3's picture.
+  await answerWith(1, [200, 40, 40]);
+  await answerWith(2, [40, 40, 200]);
+  assert.equal(await hidden(), true, 'no older page shown while page 3 is drawn');
+  await answerWith(3, [40, 160, 40]);
+  assert.ok(near((await pagePicture(page, 3)).rgb, [40, 160, 40]), 'page 3 shown');
+  assert.deepEqual(await page.evaluate(() => window.altsSet), ['Vorschau Seite 3']);
+
+  // Back on page 2, its picture drawn late shows at once; page 4's fails: an empty box, and the
+  // question still takes page 4.
+  await page.getByRole('button', { name: 'Vorige Seite' }).click();
+  assert.ok(near((await pagePicture(page, 2)).rgb, [40, 40, 200]), 'page 2 shown');
+  await pressed(page, 'End');
+  await page.evaluate(() => window.pending[4].reject(new Error('kaputt')));
+  assert.equal(await page.locator('#plan-page-text').textContent(), 'Seite 4 von 4');
+  assert.equal(await hidden(), true);
+  await page.locator('#plan-page').getByRole('button', { name: 'Übernehmen' }).click();
+  await page.waitForFunction(() => window.pageAnswer !== undefined);
+  assert.equal(await page.evaluate(() => window.pageAnswer), 4);
+});
+
 test('a PDF plan of two pages: the page question chooses the second, its bytes kept as taken in', async () => {
   const { page } = app;
   await fresh(page, ['Fassade', 'Eingang']);
   await openPlans(page);
-  // An A4 page upright, then one across.
-  const pdf = makePdf([{ width: 595, height: 842 }, { width: 842, height: 595 }]);
+  // An A4 page upright in orange, then one across in blue.
+  const [orange, blue] = [[0.9, 0.5, 0.1], [0.2, 0.4, 0.9]];
+  const pdf = makePdf([{ width: 595, height: 842, fill: orange }, { width: 842, height: 595, fill: blue }]);
+  const rgb = (fill) => fill.map((v) => Math.round(v * 255));
   const add = async () => {
     const chooser = page.waitForEvent('filechooser');
     await page.getByRole('button', { name: 'Plan hinzufügen …' }).click();
@@ -401,9 +482,16 @@ test('a PDF plan of two pages: the page question chooses the second, its bytes k
   assert.equal(await page.locator('#plan-stage').isHidden(), true);
   assert.equal(await page.locator('#plans-note').textContent(), '');
 
+  // Each page shown as a small picture of its own, upright or across as the page lies.
   await add();
+  const first = await pagePicture(page, 1);
+  assert.ok(near(first.rgb, rgb(orange)), `page 1 is orange: ${first.rgb}`);
+  assert.ok(first.height > first.width && first.height <= 480, `page 1 small and upright: ${first.width} × ${first.height}`);
   await page.getByRole('button', { name: 'Nächste Seite' }).click();
   assert.equal(await text(), 'Seite 2 von 2');
+  const second = await pagePicture(page, 2);
+  assert.ok(near(second.rgb, rgb(blue)), `page 2 is blue: ${second.rgb}`);
+  assert.ok(second.width > second.height, 'page 2 across');
   await page.locator('#plan-page').getByRole('button', { name: 'Übernehmen' }).click();
   await page.waitForFunction(() => !document.getElementById('plan-stage').hidden && !document.getElementById('add-plan').disabled);
   const box = await page.getByRole('application', { name: 'Plan Lageplan' }).boundingBox();

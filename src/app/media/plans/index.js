@@ -22,13 +22,14 @@ async function pdfBytes(blob) {
 
 /**
  * Takes a file in as a plan: its checks and limits, for a PDF of several pages the page asked of
- * `choosePage` (its page count in, the chosen page from 1 out, or null when the user cancels).
+ * `choosePage` (its page count in, the chosen page from 1 out, or null when the user cancels;
+ * its second argument, `preview(n)`, resolves to a small PNG of page n while it asks).
  * Resolves to the new plan named after the file, or null when the user cancelled; fails with a
  * `Notice` carrying a German message for a file that cannot be a plan. What the file is comes
  * from its bytes, never from its name.
  * @param {Blob} file
  * @param {string} name the file's name
- * @param {{ choosePage: (count: number) => Promise<number | null> }} ask
+ * @param {{ choosePage: (count: number, preview: (page: number) => Promise<Blob>) => Promise<number | null> }} ask
  * @returns {Promise<Plan | null>}
  */
 export async function takePlan(file, name, ask) {

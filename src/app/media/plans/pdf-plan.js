@@ -91,18 +91,57 @@ async function kept(data) {
   return copy;
 }
 
+/** The longer side of a page's picture in the page question, in pixels. */
+export const PREVIEW_EDGE = 480;
+
+/**
+ * Small pictures of the pages of `pages` for the page question, each drawn once and kept until
+ * `end`; after that a picture asked for fails, as the document is about to close.
+ * @param {PdfPages} pages
+ */
+function pagePreviews(pages) {
+  /** @type {Map<number, Promise<Blob>>} */
+  const drawn = new Map();
+  let open = true;
+  /** @param {number} n from 1 */
+  const preview = (n) => {
+    if (!open) return Promise.reject(new Error('Die Seitenfrage ist beantwortet.'));
+    if (!(Number.isInteger(n) && n >= 1 && n <= pages.count)) return Promise.reject(new RangeError(`Keine Seite ${n}.`));
+    let picture = drawn.get(n);
+    if (!picture) {
+      picture = fromPage(() => pages.render(n, PREVIEW_EDGE));
+      drawn.set(n, picture);
+    }
+    return picture;
+  };
+  const end = () => {
+    open = false;
+    drawn.clear();
+  };
+  return { preview, end };
+}
+
 /**
  * A PDF plan of the page `choose` picks out of the page count (null: none, the user cancelled).
+ * `choose` may show the pages: its second argument draws a small picture of a page.
  * @param {Blob} data
  * @param {string} name
- * @param {(count: number) => Promise<number | null>} choose
+ * @param {(count: number, preview: (page: number) => Promise<Blob>) => Promise<number | null>} choose
  * @returns {Promise<Plan | null>}
  */
 export async function pdfPlan(data, name, choose) {
   const blob = await kept(data);
   return withPages(blob, async (pages) => {
     if (!(pages.count >= 1)) throw new Notice(PDF_DAMAGED);
-    const page = pages.count === 1 ? 1 : await choose(pages.count);
+    let page = 1;
+    if (pages.count > 1) {
+      const previews = pagePreviews(pages);
+      try {
+        page = await choose(pages.count, previews.preview);
+      } finally {
+        previews.end();
+      }
+    }
     if (page === null) return null;
     const { width, height } = await checkedSize(pages, page);
     const picture = await fromPage(() => pages.render(page, PICTURE_EDGE));

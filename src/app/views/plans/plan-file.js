@@ -51,7 +51,8 @@ async function read(file, taken) {
   let took = false;
   try {
     // The question is asked only while the dialog it belongs to is open.
-    const ask = (/** @type {number} */ count) => (mine === session ? choosePage(count) : Promise.resolve(null));
+    /** @type {(count: number, preview: (page: number) => Promise<Blob>) => Promise<number | null>} */
+    const ask = (count, preview) => (mine === session ? choosePage(count, preview) : Promise.resolve(null));
     const plan = await takePlan(file, file.name, { choosePage: ask });
     if (mine !== session) return;
     note('');
