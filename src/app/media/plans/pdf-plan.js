@@ -92,7 +92,7 @@ async function kept(data) {
 }
 
 /** The longer side of a page's picture in the page question, in pixels. */
-export const PREVIEW_EDGE = 480;
+const PREVIEW_EDGE = 480;
 
 /**
  * Small pictures of the pages of `pages` for the page question, each drawn once and kept until
