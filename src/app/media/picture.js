@@ -37,7 +37,7 @@ async function decodedOrWhy(decode) {
  * @param {string} type
  * @returns {Promise<Blob>}
  */
-async function keep(data, type) {
+export async function keep(data, type) {
   if (typeof File !== 'undefined' && data instanceof File) {
     await sizedMemory();
     const kept = await held(new Blob([await data.arrayBuffer()], { type }));

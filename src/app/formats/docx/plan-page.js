@@ -4,7 +4,7 @@
 // over a picture where it belongs, so the markers and their numbers are drawn into the plan's
 // picture (plan-picture.js); the title and the numbers line are text.
 import { AlignmentType, HeightRule, Paragraph, Table, TableCell, TableLayoutType, TableRow, VerticalAlign, WidthType } from 'docx';
-import { bodyBottomOf, header, margin, planLayout, planPageSize, planTitle, sheet, typography } from '../pdf/index.js';
+import { bodyBottomOf, header, margin, markerBox, planLayout, planPageSize, planTitle, sheet, typography } from '../pdf/index.js';
 import { NO_BORDERS, exactly, text, twip } from './page.js';
 import { picture } from './header-footer.js';
 
@@ -12,9 +12,6 @@ import { picture } from './header-footer.js';
 /** @typedef {{ jpeg: Uint8Array, w: number, h: number }} Image */
 /** @typedef {{ x: number, y: number, w: number, h: number }} Box */
 /** @typedef {import('../pdf/plan-page.js').SetText} SetText */
-
-/** The marker's outline width in points, as the PDF strokes it. */
-export const MARKER_OUTLINE = 1.2;
 
 /** Stands in for the logo where only the header's height matters. */
 const SOME_LOGO = Object.freeze({ id: 0, w: 1, h: 1 });
@@ -61,15 +58,13 @@ export function planPageLayout(plan, image, fields, withLogo) {
  * @returns {Box}
  */
 function pictureBox(frame, markers) {
-  const half = MARKER_OUTLINE / 2;
   let [left, right, up, down] = [0, frame.w, 0, frame.h];
-  for (const { cx, cy, r, wedge } of markers) {
-    const xs = [cx - r, cx + r, ...wedge.map(([x]) => x)];
-    const ys = [cy - r, cy + r, ...wedge.map(([, y]) => y)];
-    left = Math.min(left, Math.min(...xs) - half);
-    right = Math.max(right, Math.max(...xs) + half);
-    up = Math.min(up, Math.min(...ys) - half);
-    down = Math.max(down, Math.max(...ys) + half);
+  for (const marker of markers) {
+    const box = markerBox(marker);
+    left = Math.min(left, box.left);
+    right = Math.max(right, box.right);
+    up = Math.min(up, box.top);
+    down = Math.max(down, box.bottom);
   }
   const side = Math.max(-left, right - frame.w);
   return { x: frame.x - side, y: frame.y + up, w: frame.w + 2 * side, h: down - up };

@@ -4,17 +4,14 @@
 // and encoded as a new JPEG, as the report's photos are; its longer side is the level's edge.
 import { MARKER_RED, MARKER_UNDER } from '../../model/index.js';
 import { Picture, createSurface, context2d, encode, releaseSurface } from '../../media/index.js';
-import { typography } from '../pdf/index.js';
-import { MARKER_OUTLINE } from './plan-page.js';
+import { MARKER_OUTLINE, PLAN_EDGE, typography } from '../pdf/index.js';
+import { colours } from './page.js';
 
 /** @typedef {import('./plan-page.js').WordPlanLayout} PlanLayout */
 /** @typedef {import('../pdf/report.js').QualityLevel} QualityLevel */
 /** @typedef {import('../../media/image-meta/byte-window.js').ImageBytes} ImageBytes */
 /** @typedef {{ jpeg: Uint8Array, w: number, h: number }} Image */
 
-/** The PDF's edge around a plan: its line colour, 0.6 pt wide. */
-const EDGE = '#D9CFBB';
-const EDGE_WIDTH = 0.6;
 const FONT = 'Helvetica, Arial, "Liberation Sans", sans-serif';
 
 /**
@@ -63,8 +60,9 @@ async function drawn(bitmap, full, layout, level) {
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = 'high';
     ctx.drawImage(bitmap, frame.x, frame.y, frame.w, frame.h);
-    ctx.strokeStyle = EDGE;
-    ctx.lineWidth = EDGE_WIDTH;
+    // The PDF's thin edge around the plan, in its line colour.
+    ctx.strokeStyle = `#${colours.line}`;
+    ctx.lineWidth = PLAN_EDGE;
     ctx.strokeRect(frame.x, frame.y, frame.w, frame.h);
     const measure = typography();
     for (const { cx, cy, r, wedge, number } of markers) {

@@ -14,8 +14,11 @@ export const PLAN_TITLE = 'Fotoübersichtsplan';
 
 /** A marker's radius in points: readable on paper whatever the plan's scale. */
 export const MARKER_RADIUS = 7.5;
-/** Half the marker's outline, which lies outside its shape. */
-const OUTLINE = 0.6;
+/** The marker's outline width in points; half of it lies outside its shape. */
+export const MARKER_OUTLINE = 1.2;
+const OUTLINE = MARKER_OUTLINE / 2;
+/** The thin edge drawn around a plan, in points. */
+export const PLAN_EDGE = 0.6;
 
 const TITLE_SIZE = 15;
 const TITLE_LEADING = 1.15 * TITLE_SIZE;
@@ -117,7 +120,7 @@ function drawMarker(page, { shape, number: digits }, frame) {
     `${X(cx + k)} ${Y(cy - r)} ${X(cx + r)} ${Y(cy - k)} ${X(cx + r)} ${Y(cy)} c`,
   ].join(' ');
   page.commands.push(
-    `q ${RED} rg ${UNDER} RG 1.2 w 1 j ` +
+    `q ${RED} rg ${UNDER} RG ${MARKER_OUTLINE} w 1 j ` +
       `${X(a[0])} ${Y(a[1])} m ${X(tip[0])} ${Y(tip[1])} l ${X(b[0])} ${Y(b[1])} l h B ` +
       `${circle} h B Q`,
   );
@@ -137,6 +140,16 @@ function fit(image, box) {
 }
 
 /**
+ * The box a marker covers, its outline included, in the coordinates of its shape.
+ * @param {{ cx: number, cy: number, r: number, wedge: number[][] }} shape
+ */
+export function markerBox({ cx, cy, r, wedge }) {
+  const xs = [cx - r, cx + r, ...wedge.map(([x]) => x)];
+  const ys = [cy - r, cy + r, ...wedge.map(([, y]) => y)];
+  return { left: Math.min(...xs) - OUTLINE, right: Math.max(...xs) + OUTLINE, top: Math.min(...ys) - OUTLINE, bottom: Math.max(...ys) + OUTLINE };
+}
+
+/**
  * How far the markers reach beyond each edge of the plan drawn at `frame`.
  * @param {readonly NumberedPosition[]} positions
  * @param {{ w: number, h: number }} frame
@@ -144,13 +157,11 @@ function fit(image, box) {
 function overhang(positions, frame) {
   const over = { top: 0, bottom: 0, left: 0, right: 0 };
   for (const position of positions) {
-    const { cx, cy, r, wedge } = markerShape(position, frame.w, frame.h, MARKER_RADIUS);
-    const xs = [cx - r, cx + r, ...wedge.map(([x]) => x)];
-    const ys = [cy - r, cy + r, ...wedge.map(([, y]) => y)];
-    over.left = Math.max(over.left, OUTLINE - Math.min(...xs));
-    over.right = Math.max(over.right, Math.max(...xs) + OUTLINE - frame.w);
-    over.top = Math.max(over.top, OUTLINE - Math.min(...ys));
-    over.bottom = Math.max(over.bottom, Math.max(...ys) + OUTLINE - frame.h);
+    const box = markerBox(markerShape(position, frame.w, frame.h, MARKER_RADIUS));
+    over.left = Math.max(over.left, -box.left);
+    over.right = Math.max(over.right, box.right - frame.w);
+    over.top = Math.max(over.top, -box.top);
+    over.bottom = Math.max(over.bottom, box.bottom - frame.h);
   }
   return over;
 }
@@ -185,7 +196,7 @@ export function planLayout(page, top, name, image, positions) {
   let lowest = frame.y + frame.h;
   const markers = ordered.map((position) => {
     const shape = markerShape(position, frame.w, frame.h, MARKER_RADIUS);
-    lowest = Math.max(lowest, frame.y + Math.max(shape.cy + shape.r, ...shape.wedge.map(([, y]) => y)) + OUTLINE);
+    lowest = Math.max(lowest, frame.y + markerBox(shape).bottom);
     return { position, shape, number: markerNumber(page, position, shape, frame) };
   });
   const numbers = lines.map((value, i) => ({ value, x: margin, y: lowest + 16 + i * LINE_LEADING, size: LINE_SIZE }));
@@ -206,7 +217,7 @@ export function planPage(page, top, name, image, positions) {
   if (!frame) return;
   page.commands.push(`q ${number(frame.w)} 0 0 ${number(frame.h)} ${number(frame.x)} ${number(page.pdfY(frame.y + frame.h))} cm /I${image.id} Do Q`);
   // A thin edge, so that a white plan keeps its bounds on the white page.
-  page.commands.push(`q ${line} RG 0.6 w ${number(frame.x)} ${number(page.pdfY(frame.y + frame.h))} ${number(frame.w)} ${number(frame.h)} re S Q`);
+  page.commands.push(`q ${line} RG ${PLAN_EDGE} w ${number(frame.x)} ${number(page.pdfY(frame.y + frame.h))} ${number(frame.w)} ${number(frame.h)} re S Q`);
   for (const marker of markers) drawMarker(page, marker, frame);
   for (const { value, x, y, size } of numbers) page.text(value, { x, y, size, colour: ink });
 }

@@ -5,20 +5,12 @@ import { Notice, planNameOf } from '../../model/index.js';
 import { NOT_AN_IMAGE } from '../image-type.js';
 import { imagePlan } from './image-plan.js';
 import { PDF_TYPE, pdfPlan, pdfRaster, storedPdfPlan } from './pdf-plan.js';
-import { NOT_A_PLAN, checkPlanSize, isPdf } from './plan-kind.js';
+import { NOT_A_PLAN, checkPlanSize, isPdfFile } from './plan-kind.js';
 
 export { NOT_A_PLAN, PDF_DAMAGED, PDF_ENCRYPTED, PDF_PAGE_TOO_BIG, PLAN_MISSING_OR_TOO_BIG } from './plan-kind.js';
 export { PICTURE_EDGE } from './pdf-plan.js';
 
 /** @typedef {import('../../model/photo-item.js').Plan} Plan */
-
-/**
- * Whether the bytes of `blob` begin as a PDF's do.
- * @param {Blob} blob
- */
-async function pdfBytes(blob) {
-  return isPdf(new Uint8Array(await blob.slice(0, 1024).arrayBuffer()));
-}
 
 /**
  * Takes a file in as a plan: its checks and limits, for a PDF of several pages the page asked of
@@ -34,7 +26,7 @@ async function pdfBytes(blob) {
  */
 export async function takePlan(file, name, ask) {
   checkPlanSize(file);
-  if (await pdfBytes(file)) return pdfPlan(file, planNameOf(name), ask.choosePage);
+  if (await isPdfFile(file)) return pdfPlan(file, planNameOf(name), ask.choosePage);
   try {
     return await imagePlan(file, planNameOf(name), false);
   } catch (error) {
@@ -53,7 +45,7 @@ export async function takePlan(file, name, ask) {
 export async function readPlan(blob, name, page) {
   checkPlanSize(blob);
   if (blob.type === PDF_TYPE) {
-    if (!(await pdfBytes(blob))) throw new Notice(NOT_A_PLAN);
+    if (!(await isPdfFile(blob))) throw new Notice(NOT_A_PLAN);
     return storedPdfPlan(blob, name, page);
   }
   if (page !== 1) throw new Notice(NOT_A_PLAN);

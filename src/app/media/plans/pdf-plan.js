@@ -1,7 +1,6 @@
 // PDF plans: one page of a PDF file, measured and drawn by pdf.js (loaded on first use).
 import { Notice } from '../../model/index.js';
-import { held, sizedMemory } from '../held.js';
-import { keptFrom } from '../file-links.js';
+import { keep } from '../picture.js';
 import { PDF_DAMAGED, PDF_ENCRYPTED, PDF_PAGE_TOO_BIG, pageSizeOK } from './plan-kind.js';
 
 /** @typedef {import('../../model/photo-item.js').Plan} Plan */
@@ -75,20 +74,17 @@ async function checkedSize(pages, n) {
 }
 
 /**
- * The bytes to keep, typed as PDF; a user's file is read into memory now, so that later
- * changes on disk never reach the project.
- * @param {Blob} data
+ * The plan of page `page` of the open `pages`: its size checked, its picture drawn.
+ * @param {PdfPages} pages
+ * @param {Blob} blob the PDF's bytes as kept
+ * @param {string} name
+ * @param {number} page
+ * @returns {Promise<Plan>}
  */
-async function kept(data) {
-  let copy;
-  if (typeof File !== 'undefined' && data instanceof File) {
-    await sizedMemory();
-    copy = await held(new Blob([await data.arrayBuffer()], { type: PDF_TYPE }));
-  } else {
-    copy = data.type === PDF_TYPE ? data : data.slice(0, data.size, PDF_TYPE);
-  }
-  keptFrom(data, copy);
-  return copy;
+async function planOfPage(pages, blob, name, page) {
+  const { width, height } = await checkedSize(pages, page);
+  const picture = await fromPage(() => pages.render(page, PICTURE_EDGE));
+  return { blob, name, page, picture, width, height };
 }
 
 /** The longer side of a page's picture in the page question, in pixels. */
@@ -130,7 +126,8 @@ function pagePreviews(pages) {
  * @returns {Promise<Plan | null>}
  */
 export async function pdfPlan(data, name, choose) {
-  const blob = await kept(data);
+  // A user's file is read into memory now, so that later changes on disk never reach the project.
+  const blob = await keep(data, PDF_TYPE);
   return withPages(blob, async (pages) => {
     if (!(pages.count >= 1)) throw new Notice(PDF_DAMAGED);
     let page = 1;
@@ -142,10 +139,7 @@ export async function pdfPlan(data, name, choose) {
         previews.end();
       }
     }
-    if (page === null) return null;
-    const { width, height } = await checkedSize(pages, page);
-    const picture = await fromPage(() => pages.render(page, PICTURE_EDGE));
-    return { blob, name, page, picture, width, height };
+    return page === null ? null : planOfPage(pages, blob, name, page);
   });
 }
 
@@ -170,9 +164,5 @@ export function pdfRaster(blob, page, edge) {
  * @returns {Promise<Plan>}
  */
 export function storedPdfPlan(blob, name, page) {
-  return withPages(blob, async (pages) => {
-    const { width, height } = await checkedSize(pages, page);
-    const picture = await fromPage(() => pages.render(page, PICTURE_EDGE));
-    return { blob, name, page, picture, width, height };
-  });
+  return withPages(blob, (pages) => planOfPage(pages, blob, name, page));
 }

@@ -1,4 +1,4 @@
-// What a plan file is, told from its bytes before anything reads it. Pure: no DOM.
+// What a plan file is, told from its bytes before anything reads it. No DOM.
 import { Notice, MAX_PLAN_BYTES, MAX_PLAN_POINTS } from '../../model/index.js';
 
 export const PLAN_MISSING_OR_TOO_BIG = 'Plan fehlt oder überschreitet 32 MiB.';
@@ -30,6 +30,14 @@ export function isPdf(head) {
     if (PDF_HEADER.every((byte, k) => head[i + k] === byte)) return true;
   }
   return false;
+}
+
+/**
+ * Whether the bytes of `file` begin as a PDF's do.
+ * @param {Blob} file
+ */
+export async function isPdfFile(file) {
+  return isPdf(new Uint8Array(await file.slice(0, PDF_HEADER_WINDOW).arrayBuffer()));
 }
 
 /**

@@ -22,14 +22,15 @@ function said(item) {
 }
 
 /**
- * What a key that works on a position says when the chosen photo has none on the plan shown.
- * @returns {boolean} whether there is one
+ * The chosen photo's position on the plan shown for a key that works on it; when there is none,
+ * says so and gives null.
  */
 function hereOrSay() {
-  if (chosenHere()) return true;
+  const position = chosenHere();
+  if (position) return position;
   if (!draft.chosen) note(CHOOSE_FIRST);
   else announce(`Foto ${photoNumber(draft.chosen)} liegt nicht auf diesem Plan. Eingabe setzt es in die Mitte.`);
-  return false;
+  return null;
 }
 
 function redraw() {
@@ -75,8 +76,7 @@ export function place(x, y) {
  * @param {number} dy
  */
 export function moveBy(dx, dy) {
-  if (!hereOrSay()) return;
-  const position = chosenHere();
+  const position = hereOrSay();
   if (!position || !draft.chosen) return;
   position.x = clamp01(position.x + dx);
   position.y = clamp01(position.y + dy);
@@ -102,8 +102,7 @@ export function turnTo(degrees, quiet = false) {
 
 /** @param {number} degrees */
 export function turnBy(degrees) {
-  if (!hereOrSay()) return;
-  const position = chosenHere();
+  const position = hereOrSay();
   if (position) turnTo(position.angle + degrees);
 }
 
