@@ -23,4 +23,4 @@ export { today } from './today.js';
 export { MAX_TEXT_BLOCKS, MAX_TEXT_BLOCK_FILE } from './limits.js';
 export { blockFile, blockText, fileLines, matchingBlocks, mergeBlocks, mergeSummary, readBlocks, wordStart } from './text-blocks.js';
 export { MAX_PLANS, MAX_PLAN_BYTES, MAX_PLAN_NAME, MAX_PLAN_POINTS } from './limits.js';
-export { PLAN_TYPES, MARKER_RED, MARKER_UNDER, markerShape, photoNumbersLine, planNameOK, planNameOf, positionOK, wholeAngle } from './plans.js';
+export { PLAN_TYPES, MARKER_RED, MARKER_UNDER, listedPosition, markerShape, photoNumbersLine, planNameOK, planNameOf, positionOK, wholeAngle } from './plans.js';

@@ -5,6 +5,7 @@ import { HEADER_KEYS } from './text-rules.js';
 import { clampCaption } from './labels.js';
 import { normalOptions } from './options.js';
 import { createHistory } from './history.js';
+import { listedPosition } from './plans.js';
 
 /** @typedef {import('./photo-item.js').PhotoItem} PhotoItem */
 /** @typedef {import('./photo-item.js').ProjectHeader} ProjectHeader */
@@ -272,7 +273,7 @@ export function createProject(settings = {}) {
   }
 
   /** @param {PhotoItem} item @returns {PlanPosition | null} */
-  const positionOf = (item) => (item.position && plans.includes(item.position.plan) ? item.position : null);
+  const positionOf = (item) => listedPosition(item, plans);
 
   /** @param {ProjectStep} step */
   function edit(step) {

@@ -40,6 +40,16 @@ export function positionOK({ x, y, angle }) {
 }
 
 /**
+ * A photo's position when its plan is one of `plans`, else null: a position left on a plan that
+ * is gone counts as none.
+ * @param {{ position?: import('./photo-item.js').PlanPosition | null }} item
+ * @param {readonly import('./photo-item.js').Plan[]} plans
+ */
+export function listedPosition(item, plans) {
+  return item.position && plans.includes(item.position.plan) ? item.position : null;
+}
+
+/**
  * An angle in whole degrees 0 to 359.
  * @param {number} degrees
  */

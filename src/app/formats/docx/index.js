@@ -3,7 +3,7 @@
 // the PDF's pages; written with the docx package and handed to the save target in blocks.
 import { Document, Header, LineRuleType, Packer, Paragraph } from 'docx';
 import { captureTimeOf } from '../../media/index.js';
-import { A4, HERE, fingerprint, header, plansShown, reportPageCount, sheet, typography } from '../pdf/index.js';
+import { A4, HERE, fingerprint, header, indexPlans, plansShown, reportPageCount, sheet, typography } from '../pdf/index.js';
 import { FONT, pageBreak, pageProperties } from './page.js';
 import { reportHeader, reportFooter } from './header-footer.js';
 import { photoTable } from './photo-table.js';
@@ -14,7 +14,6 @@ import { propertyParts } from './properties.js';
 import { reportImages } from './images.js';
 
 /** @typedef {import('../pdf/report.js').ReportInput} ReportInput */
-/** @typedef {import('../pdf/report.js').ReportPlan} ReportPlan */
 /** @typedef {import('../pdf/report.js').Renderer} Renderer */
 /** @typedef {import('../pdf/layout.js').PageSize} PageSize */
 /** @typedef {(import('docx').Paragraph | import('docx').Table)[]} PageContent */
@@ -97,12 +96,7 @@ export async function writeWordReport(input, write, progress, renderer = HERE) {
     pages.push({ size: A4, content: [photoTable(entries, start, top, perPage)] });
   }
   if (input.index === true) {
-    const withPlans = Array.isArray(input.plans) && input.plans.length > 0;
-    /** @type {Map<number, string>} the plan each photo number is placed on */
-    const planOf = new Map();
-    for (const { name, positions } of withPlans ? /** @type {readonly ReportPlan[]} */ (input.plans) : []) {
-      for (const position of positions ?? []) planOf.set(position.number, name);
-    }
+    const { withPlans, planOf } = indexPlans(input);
     const rows = [];
     for (const [i, p] of photos.entries()) {
       const [time, print] = await Promise.all([captureTimeOf(p.blob, p.date ?? ''), fingerprint(p.blob)]);

@@ -4,7 +4,7 @@ export { drawMarks, drawPreview } from './draw-marks.js';
 export { MAIL_LIMIT, createPDF, encodeImage, fingerprint, planEdge } from './report.js';
 export { reportPageCount } from './page-count.js';
 // What the Word report shares with this one: the images, the layout's measures and the texts.
-export { HERE, photosAhead, plansShown, qualityLevels, mailLevels, logoLevel } from './report.js';
+export { HERE, indexPlans, photosAhead, plansShown, qualityLevels, mailLevels, logoLevel } from './report.js';
 export { A4, across, margin, bodyWidth, bodyBottom, bodyBottomOf, gap, sheet, header, headerTitle, headerFields, logoCell, photoNumber } from './layout.js';
 export { MARKER_OUTLINE, MARKER_RADIUS, PLAN_EDGE, markerBox, planLayout, planPageSize, planTitle } from './plan-page.js';
 export { typography, shorten } from './typography.js';

@@ -220,6 +220,21 @@ export function plansShown(input) {
 }
 
 /**
+ * What the photo index says of the plans: whether it has the column "Plan" (the project has a
+ * plan) and the name of the plan each photo number lies on.
+ * @param {ReportInput} input
+ */
+export function indexPlans(input) {
+  const withPlans = Array.isArray(input.plans) && input.plans.length > 0;
+  /** @type {Map<number, string>} */
+  const planOf = new Map();
+  for (const plan of withPlans ? /** @type {readonly ReportPlan[]} */ (input.plans) : []) {
+    for (const position of plan.positions ?? []) planOf.set(position.number, plan.name);
+  }
+  return { withPlans, planOf };
+}
+
+/**
  * Makes one picture's images at `levels`, as `encodeImage` does. A maker that decodes pictures
  * reduced decodes them at the longer edge `decodeEdge`, so that the images of one level are the
  * same bytes whichever levels are asked for with them.
@@ -300,7 +315,6 @@ async function assemble(input, level, images, facts, sink, progress) {
   const pages = pdf.reserve();
   const logo = input.logo ? await writeImage(pdf, await images.logo(logoLevel)) : null;
   const plans = plansShown(input);
-  const withPlans = Array.isArray(input.plans) && input.plans.length > 0;
 
   // The header's height depends on the project data alone: the index pages are counted up front.
   const indexTop = withIndex ? header(sheet(typo), fields, logo) : 0;
@@ -365,11 +379,7 @@ async function assemble(input, level, images, facts, sink, progress) {
   }
 
   if (withIndex) {
-    /** @type {Map<number, string>} the plan each photo number is placed on */
-    const planOf = new Map();
-    for (const plan of withPlans ? /** @type {readonly ReportPlan[]} */ (input.plans) : []) {
-      for (const position of plan.positions ?? []) planOf.set(position.number, plan.name);
-    }
+    const { withPlans, planOf } = indexPlans(input);
     const perIndexPage = rowsPerPage(indexTop);
     for (let p = 0; p < indexPages; p++) {
       const from = p * perIndexPage;

@@ -1,7 +1,7 @@
 // Writing a project file in the lowest version that holds the project: the manifest is built and
 // checked first, then head, manifest, logo, photos and plans are streamed one part at a time.
 // Pure: no DOM.
-import { Notice, textOK, MAX_CAPTION, MiB } from '../../model/index.js';
+import { Notice, listedPosition, textOK, MAX_CAPTION, MiB } from '../../model/index.js';
 import { validateProject, shapeFor, TOP, PHOTO, WRITTEN, LATEST } from './validate.js';
 import {
   PROJECT_HEAD, PROJECT_END, HEAD_SIZE, MAX_MANIFEST, FORMAT, MANIFEST_TOO_BIG, IMAGE_GONE, INVALID, BAD_CAPTION,
@@ -122,7 +122,7 @@ function storedPosition(position, plans) {
 export function prepareManifest({ header, logo, options, photos, plans: planList = [], positionOf }) {
   const items = [...photos];
   const plans = [...planList];
-  const where = positionOf ?? ((item) => (item.position && plans.includes(item.position.plan) ? item.position : null));
+  const where = positionOf ?? ((item) => listedPosition(item, plans));
   const full = {
     format: FORMAT,
     version: LATEST,
